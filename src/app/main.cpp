@@ -1,0 +1,34 @@
+// Entry point: single-instance lock, the windows, the message loop.
+#include "shell/forms.h"
+#include "shell/instancelock.h"
+#include "shell/korvexapplication.h"
+#include "shell/korvexerror.h"
+#include "shell/mainwindow.h"
+#include "shell/prompts.h"
+
+int main(int argc, char** argv) {
+    KorvexApplication app(argc, argv);
+
+    InstanceLock lock;
+    if (!lock.acquire(QStringLiteral("tempfile.tmp"))) {
+        ShowMessage(QStringLiteral("Application already launched"));
+        return 1;
+    }
+
+    try {
+        CreateForms();
+    } catch (const SilentStop&) {
+        return 2;
+    } catch (const KorvexError& e) {
+        ShowErrorMessage(e.message());
+        return 2;
+    } catch (const std::exception& e) {
+        ShowErrorMessage(QString::fromLocal8Bit(e.what()));
+        return 2;
+    }
+
+    forms().Form1->showMaximized();
+    const int rc = app.exec();
+    DestroyForms();
+    return rc;
+}

@@ -1,0 +1,5 @@
+#include "searchcard.h"
+
+TForm4::TForm4(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("Form4"));
+}

@@ -1,0 +1,99 @@
+#pragma once
+// The connection to one database file (SQLite through QtSql).
+//
+// It speaks the program's connection strings
+//   "Provider=Microsoft.Jet.OLEDB.4.0;Data Source='<path>';Persist Security Info=False"
+// and takes the file from "Data Source". Opening refuses a missing file or a file that is not
+// a database (SQLite would silently create or accept one). Closing the connection closes
+// the data sets that work on it.
+#include <QHash>
+#include <QObject>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QStringList>
+#include <QVariant>
+
+class DataSet;
+
+enum class FieldKind { AutoNumber, Integer, Float, Text, Memo, Bool, DateTime };
+
+struct ColumnInfo {
+    QString name;
+    FieldKind kind = FieldKind::Text;
+    int maxLength = 0;     // text(n); 0 = unbounded
+    QVariant defaultValue; // the column default, already in stored form
+    bool primaryKey = false;
+};
+
+class Connection : public QObject {
+    Q_OBJECT
+public:
+    explicit Connection(QObject* parent = nullptr);
+    ~Connection() override;
+
+    // "Provider=...;Data Source='path';Persist Security Info=False"; a quote in the path is
+    // doubled so that any path can be expressed.
+    static QString BuildConnectionString(const QString& path);
+    // The file named by "Data Source" (quoted or not, blanks around it trimmed).
+    static QString DataSourceOf(const QString& connectionString);
+
+    void setConnectionString(const QString& s);
+    QString connectionString() const { return m_connectionString; }
+
+    void Open(); // throws KorvexError with the engine's message
+    void Close();
+    bool Connected() const { return m_open; }
+    QString filePath() const { return m_filePath; }
+
+    // One logical change made of several writes.
+    void BeginTrans();
+    void CommitTrans();
+    void RollbackTrans();
+    bool InTransaction() const { return m_inTransaction; }
+
+    // Runs a statement without rows; returns the number of rows it changed.
+    int Execute(const QString& sql, const QVariantHash& parameters = {});
+
+    // What the schema declares for tables and columns (read on open).
+    QStringList tables() const { return m_tableOrder; }
+    QList<ColumnInfo> tableColumns(const QString& table) const;
+    // Column by name over all tables (names mean the same in every table).
+    const ColumnInfo* column(const QString& name) const;
+
+    QSqlDatabase database() const;
+    // A prepared statement, reused while the connection stays open.
+    QSqlQuery& prepared(const QString& sqliteText);
+
+    void attach(DataSet* ds);
+    void detach(DataSet* ds);
+
+    static FieldKind kindOfDeclaredType(const QString& declared, bool primaryKey, int* maxLength);
+
+signals:
+    void AfterConnect();
+    void AfterDisconnect();
+
+private:
+    void readSchema();
+
+    QString m_connectionString;
+    QString m_connName;
+    QString m_filePath;
+    bool m_open = false;
+    bool m_inTransaction = false;
+    QStringList m_tableOrder;
+    QHash<QString, QList<ColumnInfo>> m_tables; // lower-case table name
+    QHash<QString, ColumnInfo> m_columns;       // lower-case column name
+    QHash<QString, QSqlQuery> m_prepared;
+    QList<DataSet*> m_dataSets;
+};
+
+// Dates are stored as days since 1899-12-30 with the time as the fraction, so that
+// "ORDER BY -date" orders by the whole date.
+double toStoredDate(const QDateTime& dt);
+double toStoredDate(const QDate& d);
+QDateTime fromStoredDate(double days);
+
+// Writes a compacted copy of the closed database file `source` to `destination`, which must
+// not exist yet; throws KorvexError and writes nothing otherwise.
+void CompactDatabase(const QString& source, const QString& destination);

@@ -1,0 +1,5 @@
+#include "porttest.h"
+
+TFInform::TFInform(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("FInform"));
+}

@@ -1,0 +1,5 @@
+#include "diagnosisreport.h"
+
+TFKrvReport::TFKrvReport(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("FKrvReport"));
+}

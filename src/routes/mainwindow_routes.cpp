@@ -1,0 +1,12 @@
+#include "shell/mainwindow.h"
+#include "shell/settingsstore.h"
+
+#include <QComboBox>
+
+void TForm1::LoadRouteNames() {
+    Reg->OpenKey(SettingsStore::KrvKey, true);
+    ComboBox1->clear();
+    for (int i = 1; i <= 5; ++i)
+        ComboBox1->addItem(Reg->ReadString(QStringLiteral("Mar%1").arg(i)));
+    ComboBox1->setCurrentIndex(0);
+}

@@ -1,0 +1,44 @@
+#pragma once
+// Every window of the program, created once at start-up in a fixed order and hidden until a
+// command shows it.
+class TForm1;
+class TForm2;
+class TForm3;
+class TForm4;
+class TForm5;
+class TForm6;
+class TForm7;
+class TForm8;
+class TFileOption;
+class TFIO;
+class TFKrvReport;
+class TReportW;
+class TFKrvStat;
+class TRepStatW;
+class TFInform;
+
+struct Forms {
+    TForm1* Form1 = nullptr;
+    TForm2* Form2 = nullptr;
+    TForm3* Form3 = nullptr;
+    TForm5* Form5 = nullptr;
+    TForm4* Form4 = nullptr;
+    TForm6* Form6 = nullptr;
+    TForm7* Form7 = nullptr;
+    TForm8* Form8 = nullptr;
+    TFileOption* FileOption = nullptr;
+    TFIO* FIO = nullptr;
+    TFKrvReport* FKrvReport = nullptr;
+    TReportW* ReportW = nullptr;
+    TFKrvStat* FKrvStat = nullptr;
+    TRepStatW* RepStatW = nullptr;
+    TFInform* FInform = nullptr;
+};
+
+Forms& forms();
+
+// Creates the windows in the documented order; the main window first (its construction runs
+// the start-up steps and the splash), then its FormCreate, then the others. An error escapes.
+void CreateForms();
+// Destroys them in reverse order.
+void DestroyForms();

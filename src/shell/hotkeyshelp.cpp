@@ -1,0 +1,5 @@
+#include "hotkeyshelp.h"
+
+TForm7::TForm7(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("Form7"));
+}

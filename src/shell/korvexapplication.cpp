@@ -1,0 +1,28 @@
+#include "korvexapplication.h"
+#include "korvexerror.h"
+#include "prompts.h"
+
+KorvexApplication::KorvexApplication(int& argc, char** argv) : QApplication(argc, argv) {
+    setApplicationName(QStringLiteral("korvex"));
+    setApplicationDisplayName(QStringLiteral("Velmora-PK"));
+    setApplicationVersion(
+        QStringLiteral("%1.%2").arg(KORVEX_VERSION_MAJOR).arg(KORVEX_VERSION_MINOR));
+    setOrganizationName(QStringLiteral("Velmora-PK"));
+}
+
+void ShowErrorMessage(const QString& text) {
+    Prompts::instance().message(QApplication::activeWindow(), Prompts::Kind::Error,
+                                applicationTitle(), text, QMessageBox::Ok, QMessageBox::Ok);
+}
+
+bool KorvexApplication::notify(QObject* receiver, QEvent* event) {
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const SilentStop&) {
+    } catch (const KorvexError& e) {
+        ShowErrorMessage(e.message());
+    } catch (const std::exception& e) {
+        ShowErrorMessage(QString::fromLocal8Bit(e.what()));
+    }
+    return false;
+}

@@ -1,0 +1,136 @@
+#pragma once
+// The main window: owner of the connection, the data sets, the serial link, the timers and the
+// run-time state shared by the device link, the measurement and the diagnosis subsystems.
+// It conducts; the logic lives in the plain classes of each subsystem. Handlers keep their
+// documented names and may be defined in the subsystem's own source file.
+#include <QByteArray>
+#include <QLabel>
+#include <QMainWindow>
+#include <QPointer>
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QTabWidget;
+class QTimer;
+class QToolButton;
+class QToolBar;
+class Connection;
+class DataSet;
+class SettingsStore;
+class StatusBar;
+
+class TForm1 : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TForm1(QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // ---- process-wide state ----
+    QString Db_Path = QStringLiteral("data.vlm");
+    QString Sort_Key;
+    SettingsStore* Reg = nullptr; // the main window's store handle
+
+    bool DiagnosisActive = false;
+    bool DeviceHeard = false;
+    QChar DeviceMode = QLatin1Char('0');
+    QChar ShownMode = QLatin1Char('0');
+    bool PointPhase = false;
+    bool ResumePending = false;
+    int UtestWhole = 0;
+    int StableThreshold = 80;
+    int PauseMs = 2500;
+    QByteArray FrameBytes;
+    // Port number read from the settings at start-up (1..8, COM1..COM8).
+    int ComPortNumber = 1;
+
+    // ---- owned components ----
+    Connection* ADOConnection1 = nullptr;
+    DataSet* ADODataSet1 = nullptr;
+    DataSet* ADODataSet2 = nullptr;
+    DataSet* ADODataSet3 = nullptr;
+    DataSet* ADODataSet4 = nullptr;
+    DataSet* ADODataSet5 = nullptr;
+
+    QTimer* Timer2 = nullptr;
+    QTimer* Timer5 = nullptr;
+    QTimer* Timer6 = nullptr;
+    QTimer* Timer7 = nullptr;
+    QTimer* Timer8 = nullptr;
+    QTimer* TimerDelay = nullptr;
+
+    QTabWidget* PageControl1 = nullptr;
+    QWidget* TabSheet1 = nullptr;
+    QWidget* TabSheet2 = nullptr;
+    QWidget* TabSheet3 = nullptr;
+    QWidget* TabSheet4 = nullptr;
+    QWidget* TabSheet5 = nullptr;
+    QToolBar* ToolBar1 = nullptr;
+    QToolBar* ToolBar2 = nullptr;
+    QToolBar* ToolBar3 = nullptr;
+    QToolBar* ToolBar4 = nullptr;
+    QToolBar* ToolBar5 = nullptr;
+    StatusBar* StatusBar1 = nullptr;
+    QLabel* Label3 = nullptr;       // hidden link marker: "1" = no frame decoded since (re)start
+    QCheckBox* CheckBox1 = nullptr; // "Automatic mode"
+    QCheckBox* CheckBox3 = nullptr; // "Sound"
+    QToolButton* ToolButton8 = nullptr; // "Mode"
+    QComboBox* ComboBox1 = nullptr;     // route names of the Routes page
+
+    // The folder the program was started in (the program's folder on a first start).
+    QString StartDir;
+
+    // ---- window events ----
+    void FormCreate();
+    void FormShow();
+    void FormResize();
+
+    // ---- database (Part of the database subsystem) ----
+    void CreateDataSets();
+    void CheckDatabaseAtStart(); // construction step 4
+    void OpenCurrentDatabase();  // close, connection string for Db_Path, open
+    void ADOConnection1AfterConnect();
+    void OpenCardList(); // construction step 12
+
+    // ---- device link ----
+    void Start_Prog();         // availability scan, construction step 11
+    void OpenConfiguredPort(); // construction step 13
+    void VaComm1_Close();
+    void SendToDevice(char c);
+
+    // ---- diagnosis ----
+    void Save();             // close-time save of an unfinished diagnosis
+    void DiscardDiagnosis(); // close-time discard (as Cancel)
+
+    // ---- routes ----
+    void LoadRouteNames(); // construction step 15
+
+    void Delay(int ms);
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+
+private:
+    void buildFrame();
+    void FormClose();
+    void ShowSplash();
+    bool m_shownOnce = false;
+    bool m_closed = false;
+};
+
+// The status bar with the product's three fixed panels.
+class StatusBar : public QWidget {
+    Q_OBJECT
+public:
+    explicit StatusBar(QWidget* parent = nullptr);
+    QLabel* panel(int i) const { return m_panels[i]; }
+    void setPanelText(int i, const QString& text);
+    QString panelText(int i) const;
+    void setPanelWidth(int i, int width);
+    int panelWidth(int i) const;
+
+private:
+    QLabel* m_panels[3];
+};

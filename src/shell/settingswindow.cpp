@@ -1,0 +1,5 @@
+#include "settingswindow.h"
+
+TForm6::TForm6(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("Form6"));
+}
