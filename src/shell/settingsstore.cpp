@@ -8,7 +8,15 @@ const QString SettingsStore::MainKey = QStringLiteral("\\Software\\Velmora-PK\\"
 const QString SettingsStore::DoctorKey = QStringLiteral("\\Software\\Velmora-PK\\Doctor\\");
 const QString SettingsStore::KrvKey = QStringLiteral("\\Software\\Velmora-PK\\Krv\\");
 
+static QString g_defaultFile;
+
+void SettingsStore::setDefaultFile(const QString& iniFile) { g_defaultFile = iniFile; }
+
 SettingsStore::SettingsStore() {
+    if (!g_defaultFile.isEmpty()) {
+        m_settings = std::make_unique<QSettings>(g_defaultFile, QSettings::IniFormat);
+        return;
+    }
 #ifdef Q_OS_WIN
     m_settings =
         std::make_unique<QSettings>(QStringLiteral("HKEY_LOCAL_MACHINE"), QSettings::NativeFormat);

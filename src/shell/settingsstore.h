@@ -16,6 +16,9 @@ public:
     SettingsStore();
     // Opens an explicit INI file (tests, tools).
     explicit SettingsStore(const QString& iniFile);
+    // Makes every store opened with the default constructor use this INI file ("" = the
+    // platform's default again). Tests use it to isolate a window's settings.
+    static void setDefaultFile(const QString& iniFile);
     ~SettingsStore();
     SettingsStore(const SettingsStore&) = delete;
     SettingsStore& operator=(const SettingsStore&) = delete;

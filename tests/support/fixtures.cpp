@@ -1,0 +1,60 @@
+#include "fixtures.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTest>
+#include <QUuid>
+#include <stdexcept>
+
+namespace fixtures {
+
+QString sourcePath(const QString& relative) {
+    return QDir(QStringLiteral(KORVEX_SOURCE_DIR)).filePath(relative);
+}
+
+void execSql(const QString& path, const QStringList& statements) {
+    const QString name = QUuid::createUuid().toString();
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        if (!db.open())
+            throw std::runtime_error(db.lastError().text().toStdString());
+        QSqlQuery q(db);
+        for (const QString& s : statements) {
+            if (s.trimmed().isEmpty())
+                continue;
+            if (!q.exec(s))
+                throw std::runtime_error((s + QStringLiteral(": ") + q.lastError().text()).toStdString());
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+QString makeDatabase(const QString& path, const QStringList& extraSql) {
+    QFile f(sourcePath(QStringLiteral("data/schema.sql")));
+    if (!f.open(QIODevice::ReadOnly))
+        throw std::runtime_error("data/schema.sql not found");
+    QString text = QString::fromUtf8(f.readAll());
+    // Drop comment lines, then split at statement ends.
+    QStringList lines;
+    for (const QString& l : text.split(QLatin1Char('\n')))
+        if (!l.trimmed().startsWith(QLatin1String("--")))
+            lines << l;
+    QStringList statements = lines.join(QLatin1Char('\n')).split(QStringLiteral(";\n"));
+    statements << extraSql;
+    QFile::remove(path);
+    execSql(path, statements);
+    return path;
+}
+
+QString isolateSettings(const QString& folder) {
+    QDir().mkpath(folder);
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(folder));
+    return QDir(folder).filePath(QStringLiteral("Velmora-PK/korvex.ini"));
+}
+
+} // namespace fixtures

@@ -1,0 +1,24 @@
+#pragma once
+// Small fixtures for tests: temporary folders with their own settings, databases made from
+// the schema, and a recording prompt service.
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+namespace fixtures {
+
+// Path of a file in the source tree.
+QString sourcePath(const QString& relative);
+
+// Creates a database file from data/schema.sql, then runs `extraSql` (statements separated
+// by ';' at line ends). Returns the path.
+QString makeDatabase(const QString& path, const QStringList& extraSql = {});
+
+// Runs several statements on an existing file with the sqlite engine (no program layer).
+void execSql(const QString& path, const QStringList& statements);
+
+// Points the settings store of this process at a fresh folder (XDG_CONFIG_HOME) and returns
+// the INI file the store will use. Call before the first SettingsStore is made.
+QString isolateSettings(const QString& folder);
+
+} // namespace fixtures
