@@ -10,3 +10,6 @@ void TForm1::LoadRouteNames() {
         ComboBox1->addItem(Reg->ReadString(QStringLiteral("Mar%1").arg(i)));
     ComboBox1->setCurrentIndex(0);
 }
+
+// Route editor page: built with the route editor.
+void TForm1::TabSheet5Show() {}

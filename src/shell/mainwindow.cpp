@@ -177,6 +177,7 @@ void TForm1::buildFrame() {
         PageControl1->addTab(*pages[i], QString::fromUtf8(pageCaptions[i]));
     }
     setCentralWidget(PageControl1);
+    connect(PageControl1, &QTabWidget::currentChanged, this, [this] { PageControl1Change(); });
 
     // One tool bar per page; each page's entry rule shows its own.
     QToolBar** bars[5] = {&ToolBar1, &ToolBar2, &ToolBar3, &ToolBar4, &ToolBar5};
@@ -295,6 +296,20 @@ void TForm1::FormClose() {
     // 4.
     Reg->CloseKey();
     if (auto* p = findChild<QWidget*>(QStringLiteral("Tok_Panel1"))) p->hide();
+}
+
+void TForm1::PageControl1Change() {
+    QWidget* page = PageControl1->currentWidget();
+    if (page == TabSheet1)
+        TabSheet1Show();
+    else if (page == TabSheet2)
+        TabSheet2Show();
+    else if (page == TabSheet3)
+        TabSheet3Show();
+    else if (page == TabSheet4)
+        TabSheet4Show();
+    else if (page == TabSheet5)
+        TabSheet5Show();
 }
 
 void TForm1::Delay(int ms) {
