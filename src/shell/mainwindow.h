@@ -104,6 +104,43 @@ public:
 
     // ---- routes ----
     void LoadRouteNames(); // construction step 15
+    void TabSheet5Show();
+
+    // ---- page entry rules (run each time a page becomes visible) ----
+    void PageControl1Change();
+
+    // ---- card index (card tool bar, card menu) ----
+    void TabSheet1Show();
+    void TabSheet4Show();
+    void ToolButton6Click();  // new card
+    void ToolButton16Click(); // edit card
+    void ToolButton17Click(); // delete card
+    void ToolButton18Click(); // alphabetical order
+    void ToolButton19Click(); // numerical order
+    void ToolButton20Click(); // by date
+    void ToolButton21Click(); // search
+
+    // ---- database file commands ----
+    void N11Click(); // New base
+    void N4Click();  // Open
+    void N5Click();  // Save as
+    void N18Click(); // Compress database
+
+    // ---- diagnosis tool bar ----
+    void TabSheet2Show();
+    void ToolButton22Click(); // new diagnosis
+    void ToolButton23Click(); // save
+    void ToolButton12Click(); // delete diagnosis
+    void ToolButton24Click(); // cancel
+    void ToolButton8Click();  // automatic mode
+    void ToolButton10Click(); // prompt picture
+    void ToolButton11Click(); // manual input
+    void ToolButton27Click(); // routes
+    void ToolButton15Click(); // report
+
+    // ---- statistics ----
+    void TabSheet3Show();
+    void ToolButton4Click(); // statistics report
 
     void Delay(int ms);
 
