@@ -81,6 +81,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     Reg = new SettingsStore();
     buildFrame();
     CreateDataSets();
+    BuildCardPages();
 
     // 1. The Utest entry and display panels sit at the top right of the diagnosis page.
     for (const char* name : {"Panel4", "Panel3"})
@@ -251,6 +252,8 @@ void TForm1::showEvent(QShowEvent* e) {
     if (!m_shownOnce) {
         m_shownOnce = true;
         FormShow();
+        // The active page is shown for the first time: its entry rule runs.
+        PageControl1Change();
     }
 }
 
@@ -273,6 +276,8 @@ void TForm1::closeEvent(QCloseEvent* e) {
 }
 
 void TForm1::FormClose() {
+    // History texts typed on the page that still has the focus are the doctor's work.
+    StoreHistoryTexts();
     // 1.
     VaComm1_Close();
     // 2.
