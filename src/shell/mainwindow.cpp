@@ -13,7 +13,6 @@
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
-#include <QHBoxLayout>
 #include <QLocale>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -42,21 +41,33 @@ QString folderPart(const QString& path) {
 
 StatusBar::StatusBar(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("StatusBar1"));
-    auto* lay = new QHBoxLayout(this);
-    lay->setContentsMargins(2, 1, 2, 1);
-    lay->setSpacing(2);
+    // Panels sit side by side at their own widths, clipped at the right edge like the
+    // classic status bar, rather than being squeezed by a layout.
     const int widths[3] = {620, 110, 70};
     const Qt::Alignment align[3] = {Qt::AlignLeft, Qt::AlignRight, Qt::AlignLeft};
     for (int i = 0; i < 3; ++i) {
         m_panels[i] = new QLabel(this);
-        m_panels[i]->setObjectName(QStringLiteral("Panel%1").arg(i));
+        m_panels[i]->setObjectName(
+            QStringLiteral("StatusPanel%1").arg(i)); // not "PanelN": those are page panels
         m_panels[i]->setFrameShape(QFrame::Panel);
         m_panels[i]->setFrameShadow(QFrame::Sunken);
         m_panels[i]->setAlignment(align[i] | Qt::AlignVCenter);
-        m_panels[i]->setFixedWidth(widths[i]);
-        lay->addWidget(m_panels[i]);
+        m_panels[i]->resize(widths[i], 20);
     }
-    lay->addStretch(1);
+    setMinimumHeight(22);
+    layoutPanels();
+}
+
+void StatusBar::layoutPanels() {
+    int x = 0;
+    for (QLabel* p : m_panels) {
+        p->setGeometry(x, 1, p->width(), std::max(18, height() - 2));
+        x += p->width() + 2;
+    }
+}
+
+void StatusBar::resizeEvent(QResizeEvent*) {
+    layoutPanels();
 }
 
 void StatusBar::setPanelText(int i, const QString& text) {

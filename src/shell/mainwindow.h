@@ -168,6 +168,10 @@ public:
     void setPanelWidth(int i, int width);
     int panelWidth(int i) const;
 
+protected:
+    void resizeEvent(QResizeEvent*) override;
+
 private:
+    void layoutPanels();
     QLabel* m_panels[3];
 };
