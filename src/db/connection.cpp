@@ -134,6 +134,11 @@ void Connection::Open() {
                           ? QSqlDatabase::database(m_connName, false)
                           : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connName);
     db.setDatabaseName(fi.absoluteFilePath());
+    // A file marked read-only is opened read-only, also for a user whose rights would let the
+    // engine write it anyway (an administrator): the mark is the user's wish to keep the file
+    // as it is. Reads work; each write fails with the engine's "readonly database" error.
+    const bool readOnly = !fi.isWritable() || !(fi.permissions() & QFileDevice::WriteOwner);
+    db.setConnectOptions(readOnly ? QStringLiteral("QSQLITE_OPEN_READONLY") : QString());
     if (!db.open()) throw KorvexError(engineMessage(db.lastError()));
     {
         // A file that is not a database opens; the first read tells.
