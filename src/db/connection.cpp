@@ -63,6 +63,7 @@ Connection::Connection(QObject* parent) : QObject(parent) {
 
 Connection::~Connection() {
     Close();
+    m_dataSets.clear();
     QSqlDatabase::removeDatabase(m_connName);
 }
 

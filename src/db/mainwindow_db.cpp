@@ -59,12 +59,6 @@ void TForm1::CreateDataSets() {
 
     ADOCommand1 = new Command(ADOConnection1, this);
     ADOCommand1->setObjectName(QStringLiteral("ADOCommand1"));
-
-    // Children are destroyed in the order they were added, and a data set tells its connection
-    // when it goes: the connection must outlive its data sets, so it moves to the end of the
-    // list. (Also when the window is torn down half-built by a failed start.)
-    ADOConnection1->setParent(nullptr);
-    ADOConnection1->setParent(this);
 }
 
 void TForm1::OpenCurrentDatabase() {
