@@ -3,11 +3,14 @@
 // opened on it.
 #include "db/connection.h"
 #include "db/dataset.h"
+#include "shell/korvexerror.h"
 #include "support/fixtures.h"
 
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QProcess>
 #include <QSet>
 #include <QSqlQuery>
 #include <QSvgRenderer>
@@ -251,6 +254,109 @@ private slots:
         ds.Open();
         QCOMPARE(ds.FieldNames(), fields);
         ds.Close();
+    }
+
+    // The columns refuse what the original engine refuses, and keep their defaults.
+    void columnRules_data() {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<bool>("accepted");
+        const QString measurement = QStringLiteral("INSERT INTO Tabl_Izmer_Krv (Ind_kl, Ind_izmer, "
+                                                   "Base_Left, Ind_Toch) VALUES (1, 1, %1, 1)");
+        QTest::newRow("byte 255") << measurement.arg(255) << true;
+        QTest::newRow("byte 256") << measurement.arg(256) << false;
+        QTest::newRow("byte -1") << measurement.arg(-1) << false;
+        const QString card = QStringLiteral("INSERT INTO Card_Index (Famili) VALUES ('%1')");
+        QTest::newRow("text(30) full") << card.arg(QString(30, QChar(0x0416))) << true;
+        QTest::newRow("text(30) too long") << card.arg(QString(31, 'x')) << false;
+        QTest::newRow("integer 32767")
+            << QStringLiteral("INSERT INTO Card_Index (God) VALUES (32767)") << true;
+        QTest::newRow("integer 32768")
+            << QStringLiteral("INSERT INTO Card_Index (God) VALUES (32768)") << false;
+        QTest::newRow("yes/no 2") << QStringLiteral("INSERT INTO Card_Index (Pol) VALUES (2)")
+                                  << false;
+    }
+    void columnRules() {
+        QFETCH(QString, sql);
+        QFETCH(bool, accepted);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("rules.vlm"));
+        QVERIFY(QFile::copy(kTemplate, file));
+        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+        Connection c;
+        c.setConnectionString(Connection::BuildConnectionString(file));
+        c.Open();
+        bool ok = true;
+        try {
+            c.Execute(sql);
+        } catch (const KorvexError&) {
+            ok = false;
+        }
+        QCOMPARE(ok, accepted);
+        c.Close();
+    }
+
+    void columnDefaults() {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("defaults.vlm"));
+        QVERIFY(QFile::copy(kTemplate, file));
+        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+        fixtures::execSql(file, {"INSERT INTO Table_Date_Krv (Nomer_Izm, Ind_Kl) VALUES (1, 1)",
+                                 "INSERT INTO Tabl_Izmer_Krv (Ind_kl, Ind_izmer, Ind_Toch) "
+                                 "VALUES (1, 1, 1)"});
+        Connection c;
+        c.setConnectionString(Connection::BuildConnectionString(file));
+        c.Open();
+        QSqlQuery q(c.database());
+        QVERIFY(q.exec(QStringLiteral("SELECT Save_Flag FROM Table_Date_Krv")) && q.next());
+        QCOMPARE(q.value(0).toInt(), 0);
+        QVERIFY(q.exec(QStringLiteral("SELECT Flag_Izmer FROM Tabl_Izmer_Krv")) && q.next());
+        QCOMPARE(q.value(0).toInt(), 0);
+        q.finish();
+        c.Close();
+    }
+
+    // The generator gives the same bytes from the same sources, and stops on a bad source
+    // without leaving a file behind.
+    void generatorIsDeterministic() {
+        QTemporaryDir dir;
+        const QString data = fixtures::sourcePath(QStringLiteral("data"));
+        for (const char* name : {"a.ett", "b.ett"}) {
+            QProcess p;
+            p.start(QStringLiteral(MAKEETALON),
+                    {data + "/schema.sql", data + "/systems.csv", data + "/points.csv",
+                     dir.filePath(QLatin1String(name))});
+            QVERIFY(p.waitForFinished(60000));
+            QCOMPARE(p.exitCode(), 0);
+        }
+        QFile a(dir.filePath("a.ett")), b(dir.filePath("b.ett")), built(kTemplate);
+        QVERIFY(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly) &&
+                built.open(QIODevice::ReadOnly));
+        const QByteArray bytes = a.readAll();
+        QCOMPARE(b.readAll(), bytes);
+        QCOMPARE(built.readAll(), bytes);
+    }
+
+    void generatorRefusesBadSources_data() {
+        QTest::addColumn<QString>("line");
+        QTest::newRow("missing field") << "1;Name;0;1;10;10;0;0;255";
+        QTest::newRow("name too long") << "1;" + QString(71, 'n') + ";0;1;10;10;0;0;255;Place";
+        QTest::newRow("not a number") << "1;Name;zero;1;10;10;0;0;255;Place";
+        QTest::newRow("byte out of range") << "1;Name;0;1;10;10;0;0;256;Place";
+    }
+    void generatorRefusesBadSources() {
+        QFETCH(QString, line);
+        QTemporaryDir dir;
+        QFile f(dir.filePath("points.csv"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(("# header\n" + line + "\n").toUtf8());
+        f.close();
+        const QString data = fixtures::sourcePath(QStringLiteral("data"));
+        QProcess p;
+        p.start(QStringLiteral(MAKEETALON), {data + "/schema.sql", data + "/systems.csv",
+                                             f.fileName(), dir.filePath("out.ett")});
+        QVERIFY(p.waitForFinished(60000));
+        QVERIFY(p.exitCode() != 0);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"points.csv"});
     }
 
     // A measurement row whose point is not in the point table is left out by the joins.
