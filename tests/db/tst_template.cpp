@@ -3,6 +3,7 @@
 // opened on it.
 #include "db/connection.h"
 #include "db/dataset.h"
+#include "db/templatecopy.h"
 #include "shell/korvexerror.h"
 #include "support/fixtures.h"
 
@@ -357,6 +358,35 @@ private slots:
         QVERIFY(p.waitForFinished(60000));
         QVERIFY(p.exitCode() != 0);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"points.csv"});
+    }
+
+    // The copy is exact and replaces an older file; a copy that cannot be made leaves nothing.
+    void copyTemplate() {
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("new.vlm"));
+        {
+            QFile old(target);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write(QByteArray(100000, 'o'));
+        }
+        CopyTemplate(kTemplate, target);
+        QFile a(kTemplate), b(target);
+        QVERIFY(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+        QCOMPARE(b.readAll(), a.readAll());
+
+        const QString nowhere = dir.filePath(QStringLiteral("no such folder/new.vlm"));
+        QVERIFY_THROWS_EXCEPTION(KorvexError, CopyTemplate(kTemplate, nowhere));
+        QString message;
+        try {
+            CopyTemplate(dir.filePath(QStringLiteral("etalon.ett")), target);
+        } catch (const KorvexError& e) {
+            message = e.message();
+        }
+        QVERIFY2(message.contains(dir.filePath(QStringLiteral("etalon.ett"))), qPrintable(message));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 QStringList{"new.vlm"});
+        b.seek(0);
+        QCOMPARE(b.size(), a.size()); // the failed copy did not touch the existing file
     }
 
     // A measurement row whose point is not in the point table is left out by the joins.
