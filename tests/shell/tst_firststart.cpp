@@ -241,6 +241,27 @@ private slots:
         QCOMPARE(readSetting(ini, QStringLiteral("Path")), bad);
     }
 
+    // A read-only database starts normally: it is read, and nothing is written to it.
+    void readOnlyDatabaseStarts() {
+        const QString ro = path(QStringLiteral("ro.vlm"));
+        QVERIFY(QFile::copy(kTemplate, ro));
+        QFile::setPermissions(ro, QFile::ReadOwner | QFile::WriteOwner);
+        fixtures::execSql(ro, {"INSERT INTO Card_Index (Number, Famili) VALUES (3, 'Belova')"});
+        QVERIFY(QFile::setPermissions(ro, QFile::ReadOwner));
+        const QByteArray before = bytesOf(ro);
+        writeSettings(ini, ro, prog + QStringLiteral("/"));
+        QDir::setCurrent(prog);
+        {
+            TForm1 form;
+            QVERIFY(form.ADOConnection1->Connected());
+            QCOMPARE(form.ADODataSet1->RecordCount(), 1);
+            QVERIFY_THROWS_EXCEPTION(KorvexError, form.ADOConnection1->Execute(
+                                                      QStringLiteral("DELETE FROM Card_Index")));
+        }
+        QCOMPARE(bytesOf(ro), before);
+        QFile::setPermissions(ro, QFile::ReadOwner | QFile::WriteOwner);
+    }
+
     // The program itself: the error's message is shown and the process ends with a non-zero
     // exit code.
     void programEndsOnRefusedStart_data() {
