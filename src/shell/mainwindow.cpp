@@ -114,7 +114,9 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
             QFileInfo(QDir::current(), QStringLiteral("data.vlm")).absoluteFilePath();
         const QString workDir = folderPart(QDir::toNativeSeparators(full));
         Reg->WriteString(QStringLiteral("WorkDir"), workDir);
-        Reg->WriteString(QStringLiteral("Path"), workDir + Db_Path);
+        // A path that is already absolute (a folder given in the settings) stays as it is.
+        Reg->WriteString(QStringLiteral("Path"),
+                         QFileInfo(Db_Path).isAbsolute() ? Db_Path : workDir + Db_Path);
     }
 
     // 6.

@@ -15,6 +15,7 @@ class QTabWidget;
 class QTimer;
 class QToolButton;
 class QToolBar;
+class Command;
 class Connection;
 class DataSet;
 class SettingsStore;
@@ -51,6 +52,7 @@ public:
     DataSet* ADODataSet3 = nullptr;
     DataSet* ADODataSet4 = nullptr;
     DataSet* ADODataSet5 = nullptr;
+    Command* ADOCommand1 = nullptr; // DELETE of a diagnosis's measurement rows
 
     QTimer* Timer2 = nullptr;
     QTimer* Timer5 = nullptr;
