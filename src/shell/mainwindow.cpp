@@ -89,7 +89,8 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Velmora-ПК-KORVEX"));
     StartDir = QDir::currentPath();
-    Reg = new SettingsStore();
+    m_reg = std::make_unique<SettingsStore>();
+    Reg = m_reg.get();
     buildFrame();
     CreateDataSets();
 

@@ -155,6 +155,7 @@ private:
     void buildFrame();
     void FormClose();
     void ShowSplash();
+    std::unique_ptr<SettingsStore> m_reg; // owns Reg, also when construction fails
     bool m_shownOnce = false;
     bool m_closed = false;
 };
