@@ -173,9 +173,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     ShowSplash();
 }
 
-TForm1::~TForm1() {
-    delete Reg;
-}
+TForm1::~TForm1() = default;
 
 void TForm1::buildFrame() {
     PageControl1 = new QTabWidget(this);
