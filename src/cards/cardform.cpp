@@ -21,8 +21,8 @@ Layout begin(QDialog* dialog) {
     return l;
 }
 
-QLineEdit* addBox(Layout& l, QDialog* dialog, const char* name, const QString& label,
-                  int maxLength, bool starred) {
+QLineEdit* addBox(Layout& l, QDialog* dialog, const char* name, const QString& label, int maxLength,
+                  bool starred) {
     auto* edit = new QLineEdit(dialog);
     edit->setObjectName(QLatin1String(name));
     edit->setMaxLength(maxLength);

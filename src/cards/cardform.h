@@ -20,8 +20,8 @@ struct Layout {
 
 Layout begin(QDialog* dialog);
 // A labelled box; `starred` marks a mandatory field.
-QLineEdit* addBox(Layout& l, QDialog* dialog, const char* name, const QString& label,
-                  int maxLength, bool starred = false);
+QLineEdit* addBox(Layout& l, QDialog* dialog, const char* name, const QString& label, int maxLength,
+                  bool starred = false);
 // "Sex": "Male" / "Female".
 void addSex(Layout& l, QDialog* dialog, QRadioButton** male, QRadioButton** female);
 void addFootnote(Layout& l, QDialog* dialog);

@@ -15,10 +15,11 @@ struct CardColumn {
 
 // The columns the grid shows, in order; every other field of the card is hidden.
 const CardColumn kColumns[] = {
-    {"Number", "Number", 44},   {"Famili", "Surname", 150},    {"Name", "Firsname", 130},
-    {"Otches", "Patronymic", 150}, {"God", "Year of birth", 80}, {"Adres", "Address", 170},
-    {"Tel", "Telephone", 105},  {"Prof", "Occupation", 105},   {"Date", "Date", 80},
-    {"Pol", "Sex", 40},
+    {"Number", "Number", 44},     {"Famili", "Surname", 150},
+    {"Name", "Firsname", 130},    {"Otches", "Patronymic", 150},
+    {"God", "Year of birth", 80}, {"Adres", "Address", 170},
+    {"Tel", "Telephone", 105},    {"Prof", "Occupation", 105},
+    {"Date", "Date", 80},         {"Pol", "Sex", 40},
 };
 
 const CardColumn* columnOf(const QString& field) {
@@ -56,8 +57,7 @@ QVariant CardListModel::headerData(int section, Qt::Orientation o, int role) con
 
 QVariant CardListModel::data(const QModelIndex& index, int role) const {
     if (role == Qt::DisplayRole && isSexColumn(m_cards, index.column()))
-        return SexColumnDelegate::textFor(
-            QIdentityProxyModel::data(index, Qt::EditRole).toBool());
+        return SexColumnDelegate::textFor(QIdentityProxyModel::data(index, Qt::EditRole).toBool());
     return QIdentityProxyModel::data(index, role);
 }
 

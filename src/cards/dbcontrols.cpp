@@ -23,8 +23,8 @@ TDBMemo::TDBMemo(DataSet* ds, const QString& field, QWidget* parent)
 }
 
 void TDBMemo::refresh() {
-    const QString text = hasRow(m_ds) && m_ds->FieldIndex(m_field) >= 0 ? m_ds->asString(m_field)
-                                                                        : QString();
+    const QString text =
+        hasRow(m_ds) && m_ds->FieldIndex(m_field) >= 0 ? m_ds->asString(m_field) : QString();
     setReadOnly(!hasRow(m_ds));
     // Only when it differs: keeps the caret where it is after the row is stored.
     if (text == toPlainText()) return;
@@ -50,6 +50,5 @@ TDBText::TDBText(DataSet* ds, const QString& field, QWidget* parent)
 }
 
 void TDBText::refresh() {
-    setText(hasRow(m_ds) && m_ds->FieldIndex(m_field) >= 0 ? m_ds->asString(m_field)
-                                                           : QString());
+    setText(hasRow(m_ds) && m_ds->FieldIndex(m_field) >= 0 ? m_ds->asString(m_field) : QString());
 }

@@ -10,14 +10,14 @@ class TForm3 : public QDialog {
 public:
     explicit TForm3(QWidget* parent = nullptr);
 
-    QLineEdit* Edit5; // number
-    QLineEdit* Edit1; // surname
-    QLineEdit* Edit2; // first name
-    QLineEdit* Edit3; // patronymic
-    QLineEdit* Edit4; // year of birth
-    QLineEdit* Edit6; // address
-    QLineEdit* Edit7; // telephone
-    QLineEdit* Edit8; // occupation
+    QLineEdit* Edit5;     // number
+    QLineEdit* Edit1;     // surname
+    QLineEdit* Edit2;     // first name
+    QLineEdit* Edit3;     // patronymic
+    QLineEdit* Edit4;     // year of birth
+    QLineEdit* Edit6;     // address
+    QLineEdit* Edit7;     // telephone
+    QLineEdit* Edit8;     // occupation
     QPushButton* Button1; // Ok
     QPushButton* Button2; // Cancel
 

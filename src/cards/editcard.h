@@ -11,14 +11,14 @@ class TForm5 : public QDialog {
 public:
     explicit TForm5(QWidget* parent = nullptr);
 
-    QLineEdit* Edit1; // surname
-    QLineEdit* Edit2; // first name
-    QLineEdit* Edit3; // patronymic
-    QLineEdit* Edit4; // year of birth
-    QLineEdit* Edit5; // number (read-only)
-    QLineEdit* Edit6; // address
-    QLineEdit* Edit7; // telephone
-    QLineEdit* Edit8; // occupation
+    QLineEdit* Edit1;           // surname
+    QLineEdit* Edit2;           // first name
+    QLineEdit* Edit3;           // patronymic
+    QLineEdit* Edit4;           // year of birth
+    QLineEdit* Edit5;           // number (read-only)
+    QLineEdit* Edit6;           // address
+    QLineEdit* Edit7;           // telephone
+    QLineEdit* Edit8;           // occupation
     QRadioButton* RadioButton1; // male
     QRadioButton* RadioButton2; // female
     QPushButton* Button1;       // Ok

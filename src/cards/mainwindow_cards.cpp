@@ -102,11 +102,14 @@ void TForm1::BuildCardPages() {
     // Card tool bar.
     ToolButton6 = cardButton(ToolBar2, "ToolButton6", "contact-new-symbolic", "New card(F5)");
     ToolButton16 = cardButton(ToolBar2, "ToolButton16", "document-edit-symbolic", "Edit card(F4)");
-    ToolButton17 = cardButton(ToolBar2, "ToolButton17", "edit-delete-symbolic", "Delete card (Del)");
+    ToolButton17 =
+        cardButton(ToolBar2, "ToolButton17", "edit-delete-symbolic", "Delete card (Del)");
     ToolButton18 =
         cardButton(ToolBar2, "ToolButton18", "view-sort-ascending-symbolic", "Alphabetical(F6)");
-    ToolButton19 = cardButton(ToolBar2, "ToolButton19", "view-list-ordered-symbolic", "Numerical(F7)");
-    ToolButton20 = cardButton(ToolBar2, "ToolButton20", "x-office-calendar-symbolic", "By date(F8)");
+    ToolButton19 =
+        cardButton(ToolBar2, "ToolButton19", "view-list-ordered-symbolic", "Numerical(F7)");
+    ToolButton20 =
+        cardButton(ToolBar2, "ToolButton20", "x-office-calendar-symbolic", "By date(F8)");
     ToolButton21 = cardButton(ToolBar2, "ToolButton21", "edit-find-symbolic", "Search(F3)");
     connect(ToolButton6, &QToolButton::clicked, this, [this] { ToolButton6Click(); });
     connect(ToolButton16, &QToolButton::clicked, this, [this] { ToolButton16Click(); });
@@ -151,13 +154,13 @@ void TForm1::BuildCardPages() {
     patient->setFrameShape(QFrame::StyledPanel);
     patient->setFixedWidth(337);
     auto* patientLayout = new QGridLayout(patient);
-    patientLayout->addWidget(boldTitle(QStringLiteral("Patient information"), patient, 4), 0, 0,
-                             1, 2, Qt::AlignHCenter);
+    patientLayout->addWidget(boldTitle(QStringLiteral("Patient information"), patient, 4), 0, 0, 1,
+                             2, Qt::AlignHCenter);
     TDBText** labels[8] = {&DBText1, &DBText2, &DBText3, &DBText4,
                            &DBText5, &DBText6, &DBText7, &DBText8};
     const char* fields[8] = {"Famili", "Name", "Otches", "God", "Adres", "Tel", "Prof", "Date"};
     const char* captions[8] = {"Surname", "First name", "Patronymic", "Year of birth",
-                               "Address",  "Telephone",  "Occupation", "Date"};
+                               "Address", "Telephone",  "Occupation", "Date"};
     for (int i = 0; i < 8; ++i) {
         patientLayout->addWidget(new QLabel(QLatin1String(captions[i]), patient), i + 1, 0);
         *labels[i] = new TDBText(ADODataSet1, QLatin1String(fields[i]), patient);
@@ -170,13 +173,15 @@ void TForm1::BuildCardPages() {
 
     // The texts are stored when the keyboard focus leaves the page, and when the page is left
     // by its tab while the focus had nowhere else to go.
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+    // (Not while the window is going away: closing has stored them already.)
+    connect(qApp, &QApplication::focusChanged, TabSheet4, [this](QWidget* old, QWidget* now) {
+        if (!isVisible()) return;
         if (old && TabSheet4->isAncestorOf(old) && !(now && TabSheet4->isAncestorOf(now)))
             TabSheet4Exit();
     });
     auto previousPage = std::make_shared<QWidget*>(PageControl1->currentWidget());
-    connect(PageControl1, &QTabWidget::currentChanged, this, [this, previousPage] {
-        if (*previousPage == TabSheet4 && PageControl1->currentWidget() != TabSheet4)
+    connect(PageControl1, &QTabWidget::currentChanged, TabSheet4, [this, previousPage] {
+        if (*previousPage == TabSheet4 && PageControl1->currentWidget() != TabSheet4 && isVisible())
             TabSheet4Exit();
         *previousPage = PageControl1->currentWidget();
     });

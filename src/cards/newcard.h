@@ -11,13 +11,13 @@ class TForm2 : public QDialog {
 public:
     explicit TForm2(QWidget* parent = nullptr);
 
-    QLineEdit* Edit1; // surname
-    QLineEdit* Edit2; // first name
-    QLineEdit* Edit3; // patronymic
-    QLineEdit* Edit4; // year of birth
-    QLineEdit* Edit5; // address
-    QLineEdit* Edit6; // telephone
-    QLineEdit* Edit7; // occupation
+    QLineEdit* Edit1;           // surname
+    QLineEdit* Edit2;           // first name
+    QLineEdit* Edit3;           // patronymic
+    QLineEdit* Edit4;           // year of birth
+    QLineEdit* Edit5;           // address
+    QLineEdit* Edit6;           // telephone
+    QLineEdit* Edit7;           // occupation
     QRadioButton* RadioButton1; // male
     QRadioButton* RadioButton2; // female
     QPushButton* Button1;       // Ok

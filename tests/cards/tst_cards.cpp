@@ -49,10 +49,11 @@ QString cardRow(int number, const QString& surname, const QDate& created, bool m
 
 // A diagnosis of card `card` with its 87 measurement rows.
 QStringList diagnosisRows(int card, int number) {
-    QStringList s{QStringLiteral("INSERT INTO Table_Date_Krv (Nomer_Izm, Ind_Kl, Data_Izmer, Utest) "
-                                 "VALUES (%1, %2, 45000, 1.5)")
-                      .arg(number)
-                      .arg(card)};
+    QStringList s{
+        QStringLiteral("INSERT INTO Table_Date_Krv (Nomer_Izm, Ind_Kl, Data_Izmer, Utest) "
+                       "VALUES (%1, %2, 45000, 1.5)")
+            .arg(number)
+            .arg(card)};
     for (int p = 1; p <= 87; ++p)
         s << QStringLiteral("INSERT INTO Tabl_Izmer_Krv (Ind_kl, Ind_izmer, Base_Left, Base_Right, "
                             "Ind_Toch) VALUES (%1, %2, 5, 7, %3)")
@@ -205,8 +206,7 @@ private slots:
         QCOMPARE(scalar(m_db, QStringLiteral("select Date") + where).toDouble(),
                  toStoredDate(QDate::currentDate()));
         // Newest first afterwards, the new card current; the remembered order is unchanged.
-        QCOMPARE(cards()->CommandText(),
-                 QStringLiteral("select * from Card_Index ORDER BY -date"));
+        QCOMPARE(cards()->CommandText(), QStringLiteral("select * from Card_Index ORDER BY -date"));
         QCOMPARE(cards()->asString(QStringLiteral("Famili")), QStringLiteral("Zorina"));
         QCOMPARE(form()->Sort_Key, QStringLiteral("Famili"));
         QVERIFY(tabVisible(form()->TabSheet2));
@@ -220,13 +220,34 @@ private slots:
         QTest::addColumn<QString>("year");
         QTest::addColumn<QString>("message"); // "" = accepted
         QTest::addColumn<QString>("yearAfter");
-        QTest::newRow("1899") << "Ivanov" << "1899" << "Year value must be over 1900" << "";
-        QTest::newRow("negative") << "Ivanov" << "-999" << "Year value must be over 1900" << "";
-        QTest::newRow("letter in year") << "Ivanov" << "19a0" << "Date entered incorrectly" << "";
-        QTest::newRow("no year") << "Ivanov" << "" << "Date entered incorrectly" << "";
-        QTest::newRow("no surname") << "" << "1950" << "Enter patient's surname" << "1950";
-        QTest::newRow("1900 accepted") << "Ivanov" << "1900" << "" << "";
-        QTest::newRow("blank surname accepted") << "   " << "1950" << "" << "";
+        QTest::newRow("1899") << "Ivanov"
+                              << "1899"
+                              << "Year value must be over 1900"
+                              << "";
+        QTest::newRow("negative") << "Ivanov"
+                                  << "-999"
+                                  << "Year value must be over 1900"
+                                  << "";
+        QTest::newRow("letter in year") << "Ivanov"
+                                        << "19a0"
+                                        << "Date entered incorrectly"
+                                        << "";
+        QTest::newRow("no year") << "Ivanov"
+                                 << ""
+                                 << "Date entered incorrectly"
+                                 << "";
+        QTest::newRow("no surname") << ""
+                                    << "1950"
+                                    << "Enter patient's surname"
+                                    << "1950";
+        QTest::newRow("1900 accepted") << "Ivanov"
+                                       << "1900"
+                                       << ""
+                                       << "";
+        QTest::newRow("blank surname accepted") << "   "
+                                                << "1950"
+                                                << ""
+                                                << "";
     }
     void newCardChecks() {
         QFETCH(QString, surname);
@@ -268,14 +289,18 @@ private slots:
         QTest::addColumn<QString>("year");
         QTest::addColumn<QString>("message");
         QTest::addColumn<int>("kind");
-        QTest::newRow("1899") << "Sidorov" << "1899" << "Year value must be over 1900"
-                              << int(Prompts::Kind::Error);
-        QTest::newRow("one blank") << "Sidorov" << " " << "Year value must be over 1900"
-                                   << int(Prompts::Kind::Error);
-        QTest::newRow("letter") << "Sidorov" << "19x0" << "Date entered incorrectly"
-                                << int(Prompts::Kind::Plain);
-        QTest::newRow("no surname") << "" << "1950" << "Enter patient's surname"
-                                    << int(Prompts::Kind::Error);
+        QTest::newRow("1899") << "Sidorov"
+                              << "1899"
+                              << "Year value must be over 1900" << int(Prompts::Kind::Error);
+        QTest::newRow("one blank") << "Sidorov"
+                                   << " "
+                                   << "Year value must be over 1900" << int(Prompts::Kind::Error);
+        QTest::newRow("letter") << "Sidorov"
+                                << "19x0"
+                                << "Date entered incorrectly" << int(Prompts::Kind::Plain);
+        QTest::newRow("no surname") << ""
+                                    << "1950"
+                                    << "Enter patient's surname" << int(Prompts::Kind::Error);
     }
     // A failed check keeps the window open; Cancel afterwards leaves the card as it was,
     // even when the card is stored later on.
@@ -341,16 +366,17 @@ private slots:
         withModal([this] { form()->ToolButton6Click(); },
                   [&](QDialog* d) {
                       auto* f = static_cast<TForm2*>(d);
+                      QApplication::setActiveWindow(d);
                       f->Edit1->setFocus();
                       QTest::keyClick(f->Edit1, Qt::Key_Return);
-                      focusAfterEnter = QApplication::focusWidget();
-                      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
-                      focusAfterDown = QApplication::focusWidget();
-                      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
-                      focusAfterUp = QApplication::focusWidget();
+                      focusAfterEnter = d->focusWidget();
+                      QTest::keyClick(d->focusWidget(), Qt::Key_Down);
+                      focusAfterDown = d->focusWidget();
+                      QTest::keyClick(d->focusWidget(), Qt::Key_Up);
+                      focusAfterUp = d->focusWidget();
                       f->Button1->setFocus();
                       QTest::keyClick(f->Button1, Qt::Key_Return); // moves on, does not store
-                      focusAfterEnterOnOk = QApplication::focusWidget();
+                      focusAfterEnterOnOk = d->focusWidget();
                       f->Edit4->setText(QStringLiteral("1999"));
                       f->RadioButton2->setFocus();
                       QTest::keyClick(f->RadioButton2, Qt::Key_Escape);
@@ -376,9 +402,9 @@ private slots:
         QCOMPARE(grid->columnWidth(pol), 40);
         QVERIFY(grid->isColumnHidden(cards()->FieldIndex(QStringLiteral("index"))));
         QVERIFY(grid->isColumnHidden(cards()->FieldIndex(QStringLiteral("Zakl"))));
-        QCOMPARE(m->headerData(cards()->FieldIndex(QStringLiteral("Name")), Qt::Horizontal)
-                     .toString(),
-                 QStringLiteral("Firsname"));
+        QCOMPARE(
+            m->headerData(cards()->FieldIndex(QStringLiteral("Name")), Qt::Horizontal).toString(),
+            QStringLiteral("Firsname"));
         QCOMPARE(grid->columnWidth(cards()->FieldIndex(QStringLiteral("Number"))), 44);
         // Newest first: Petrova (female) then Petrov (male).
         QCOMPARE(m->index(0, pol).data().toString(), QStringLiteral("Female"));
@@ -460,15 +486,23 @@ private slots:
     void search_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("found"); // "" = the current card stays
-        QTest::newRow("two letters, first in order") << "Iv" << "Ivanova";
-        QTest::newRow("prefix before exact match") << "Ivanov" << "Ivanova";
-        QTest::newRow("case as typed") << "iv" << "ivashov";
-        QTest::newRow("quote") << "O'B" << "O'Brien";
-        QTest::newRow("percent is a letter") << "10%" << "10%Kovalenko";
-        QTest::newRow("percent alone") << "%" << "";
-        QTest::newRow("statement text") << "x' OR '1'='1" << "";
+        QTest::newRow("two letters, first in order") << "Iv"
+                                                     << "Ivanova";
+        QTest::newRow("prefix before exact match") << "Ivanov"
+                                                   << "Ivanova";
+        QTest::newRow("case as typed") << "iv"
+                                       << "ivashov";
+        QTest::newRow("quote") << "O'B"
+                               << "O'Brien";
+        QTest::newRow("percent is a letter") << "10%"
+                                             << "10%Kovalenko";
+        QTest::newRow("percent alone") << "%"
+                                       << "";
+        QTest::newRow("statement text") << "x' OR '1'='1"
+                                        << "";
         QTest::newRow("very long") << QString(5000, QLatin1Char('I')) << "";
-        QTest::newRow("no such surname") << "Zz" << "";
+        QTest::newRow("no such surname") << "Zz"
+                                         << "";
     }
     void search() {
         QFETCH(QString, text);
@@ -579,7 +613,8 @@ private slots:
         QCOMPARE(count(QStringLiteral("Tabl_Izmer_Krv")), 0);
         for (QWidget* p : {f->TabSheet2, f->TabSheet3, f->TabSheet4})
             QVERIFY(!tabVisible(p));
-        for (QWidget* w : {static_cast<QWidget*>(f->ToolButton16), static_cast<QWidget*>(f->ToolButton17)})
+        for (QWidget* w :
+             {static_cast<QWidget*>(f->ToolButton16), static_cast<QWidget*>(f->ToolButton17)})
             QVERIFY(!w->isEnabled());
         QVERIFY(!f->N12->isEnabled());
         QVERIFY(!f->N13->isEnabled());
@@ -631,11 +666,11 @@ private slots:
                      QStringLiteral("Healthy"));
         }
         restart();
-        QCOMPARE(scalar(m_db, QStringLiteral("select Zakl from Card_Index where Number = 1"))
-                     .toString(),
-                 QStringLiteral("Healthy"));
-        QVERIFY(scalar(m_db, QStringLiteral("select Zakl from Card_Index where Number = 2"))
-                    .isNull());
+        QCOMPARE(
+            scalar(m_db, QStringLiteral("select Zakl from Card_Index where Number = 1")).toString(),
+            QStringLiteral("Healthy"));
+        QVERIFY(
+            scalar(m_db, QStringLiteral("select Zakl from Card_Index where Number = 2")).isNull());
         form()->DBGrid4->selectRow(1);
         QCOMPARE(form()->DBMemo4->toPlainText(), QStringLiteral("Healthy"));
     }
