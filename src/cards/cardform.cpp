@@ -26,6 +26,8 @@ QLineEdit* addBox(Layout& l, QDialog* dialog, const char* name, const QString& l
     auto* edit = new QLineEdit(dialog);
     edit->setObjectName(QLatin1String(name));
     edit->setMaxLength(maxLength);
+    // Boxes that only show a value look like it.
+    edit->setStyleSheet(QStringLiteral("QLineEdit:read-only { background: palette(window); }"));
     auto* caption = new QLabel(label, dialog);
     caption->setBuddy(edit);
     l.grid->addWidget(caption, l.row, 0);

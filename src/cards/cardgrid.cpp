@@ -7,18 +7,14 @@
 #include <QPainter>
 
 namespace {
-struct CardColumn {
-    const char* field;
-    const char* title;
-    int width; // pixels
-};
+using CardColumn = CardColumnWidth;
 
 // The columns the grid shows, in order; every other field of the card is hidden.
 const CardColumn kColumns[] = {
-    {"Number", "Number", 44},     {"Famili", "Surname", 150},
-    {"Name", "Firsname", 130},    {"Otches", "Patronymic", 150},
-    {"God", "Year of birth", 80}, {"Adres", "Address", 170},
-    {"Tel", "Telephone", 105},    {"Prof", "Occupation", 105},
+    {"Number", "Number", 44},     {"Famili", "Surname", 130},
+    {"Name", "Firsname", 100},    {"Otches", "Patronymic", 130},
+    {"God", "Year of birth", 80}, {"Adres", "Address", 140},
+    {"Tel", "Telephone", 100},    {"Prof", "Occupation", 100},
     {"Date", "Date", 80},         {"Pol", "Sex", 40},
 };
 
@@ -137,8 +133,18 @@ void TCardGrid::applyColumns() {
         const CardColumn* c = columnOf(fields[i]);
         setColumnHidden(i, c == nullptr);
         setItemDelegateForColumn(i, isSexColumn(m_cards, i) ? m_sexDelegate : nullptr);
-        if (c) setColumnWidth(i, c->width);
+        if (c) setColumnWidth(i, columnWidthFor(*c, isSexColumn(m_cards, i)));
     }
+}
+
+int TCardGrid::columnWidthFor(const CardColumnWidth& c, bool sex) const {
+    // The product's widths were made for a smaller font: never narrower than the title, and
+    // the sex column never narrower than its longest word written 10 pixels in.
+    const QFontMetrics header(horizontalHeader()->font());
+    int w = std::max(c.width, header.horizontalAdvance(QString::fromUtf8(c.title)) + 12);
+    if (sex)
+        w = std::max(w, fontMetrics().horizontalAdvance(SexColumnDelegate::textFor(false)) + 14);
+    return w;
 }
 
 void TCardGrid::showCurrentRow() {

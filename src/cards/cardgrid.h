@@ -8,6 +8,12 @@
 
 class DataSet;
 
+struct CardColumnWidth {
+    const char* field;
+    const char* title;
+    int width; // pixels, as the product lays the column out
+};
+
 // Titles of the card columns and the marker of the current row over the data set's model.
 class CardListModel : public QIdentityProxyModel {
     Q_OBJECT
@@ -54,6 +60,7 @@ protected:
 
 private:
     void viewRowChanged(const QModelIndex& current);
+    int columnWidthFor(const CardColumnWidth& c, bool sex) const;
 
     DataSet* m_cards;
     CardListModel* m_model;

@@ -399,13 +399,14 @@ private slots:
         QAbstractItemModel* m = grid->model();
         const int pol = cards()->FieldIndex(QStringLiteral("Pol"));
         QCOMPARE(m->headerData(pol, Qt::Horizontal).toString(), QStringLiteral("Sex"));
-        QCOMPARE(grid->columnWidth(pol), 40);
+        QVERIFY(grid->columnWidth(pol) >= 40);
+        QVERIFY(grid->columnWidth(pol) >= grid->fontMetrics().horizontalAdvance("Female") + 10);
         QVERIFY(grid->isColumnHidden(cards()->FieldIndex(QStringLiteral("index"))));
         QVERIFY(grid->isColumnHidden(cards()->FieldIndex(QStringLiteral("Zakl"))));
         QCOMPARE(
             m->headerData(cards()->FieldIndex(QStringLiteral("Name")), Qt::Horizontal).toString(),
             QStringLiteral("Firsname"));
-        QCOMPARE(grid->columnWidth(cards()->FieldIndex(QStringLiteral("Number"))), 44);
+        QVERIFY(grid->columnWidth(cards()->FieldIndex(QStringLiteral("Number"))) >= 44);
         // Newest first: Petrova (female) then Petrov (male).
         QCOMPARE(m->index(0, pol).data().toString(), QStringLiteral("Female"));
         QCOMPARE(m->index(1, pol).data().toString(), QStringLiteral("Male"));
