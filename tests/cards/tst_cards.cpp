@@ -378,8 +378,8 @@ private slots:
                       QTest::keyClick(f->Button1, Qt::Key_Return); // moves on, does not store
                       focusAfterEnterOnOk = d->focusWidget();
                       f->Edit4->setText(QStringLiteral("1999"));
-                      f->RadioButton2->setFocus();
-                      QTest::keyClick(f->RadioButton2, Qt::Key_Escape);
+                      f->Edit4->setFocus();
+                      QTest::keyClick(f->Edit4, Qt::Key_Escape);
                       closedByEsc = !d->isVisible();
                   });
         TForm2* f = forms().Form2;
