@@ -8,16 +8,17 @@
 class ByteQueue : public ByteSource {
 public:
     void push(const QByteArray& bytes) {
-        if (head_ > 0 && head_ == data_.size()) {
-            data_.resize(0);
+        if (head_ == data_.size()) {
+            data_ = bytes; // drained: share the arrival instead of copying it
             head_ = 0;
+            return;
         }
         data_.append(bytes);
     }
     int BytesWaiting() override { return int(data_.size() - head_); }
     bool ReadChar(char& c) override {
         if (head_ >= data_.size()) return false;
-        c = data_[head_++];
+        c = data_.at(head_++);
         return true;
     }
 

@@ -167,7 +167,8 @@ void TestFrameDecoder::modeReports() {
     QVERIFY(decoder.state().DeviceHeard);
     QVERIFY(!decoder.state().InFrame);
     // The report stays in the buffer (the diagnosis check looks for "R2"); 0x00 reads 0xAA.
-    QCOMPARE(decoder.state().FrameBytes, QByteArray("R") + (modeByte ? modeByte : '\xAA'));
+    QCOMPARE(decoder.state().FrameBytes.toByteArray(),
+             QByteArray("R") + (modeByte ? modeByte : '\xAA'));
 }
 
 void TestFrameDecoder::decodedFrameFields() {
@@ -189,7 +190,7 @@ void TestFrameDecoder::decodedFrameFields() {
     const std::array<std::uint8_t, 8> stored{0xEA, 0x07, 0xAA, 0xBF, 0xAA, 0x25, 0xAA, 0x01};
     QVERIFY(f.bytes == stored);
     // The buffer holds the trailing byte as well, zero bytes as 0xAA.
-    QCOMPARE(decoder.state().FrameBytes, hexBytes("EA 07 AA BF AA 25 AA 01 33"));
+    QCOMPARE(decoder.state().FrameBytes.toByteArray(), hexBytes("EA 07 AA BF AA 25 AA 01 33"));
     QCOMPARE(decoder.state().FramePos, 9);
 }
 
@@ -209,7 +210,7 @@ void TestFrameDecoder::discardTakesAllWaitingAndKeepsTheFrame() {
     QVERIFY(!decoder.state().InFrame);
     QCOMPARE(decoder.state().FramePos, 2);
     QCOMPARE(decoder.state().FrameLength, 4);
-    QCOMPARE(decoder.state().FrameBytes, hexBytes("EB 12"));
+    QCOMPARE(decoder.state().FrameBytes.toByteArray(), hexBytes("EB 12"));
 }
 
 void TestFrameDecoder::readsNoMoreThanAnnouncedOrAvailable() {
