@@ -27,6 +27,7 @@ Connection::Connection(QObject* parent) : QObject(parent) {
 
 Connection::~Connection() {
     Close();
+    m_dataSets.clear();
     QSqlDatabase::removeDatabase(m_connName);
 }
 
