@@ -30,6 +30,7 @@ private slots:
     void decodedFrameFields();
     void discardTakesAllWaitingAndKeepsTheFrame();
     void readsNoMoreThanAnnouncedOrAvailable();
+    void handlersSeeTheFinishedStateAndMayStop();
     void replayTool_data();
     void replayTool();
     void replayToolRejectsBadInput();
@@ -231,6 +232,35 @@ void TestFrameDecoder::readsNoMoreThanAnnouncedOrAvailable() {
     QCOMPARE(decoder.onReceived(port, 7), RxOutcome::FrameDecoded);
     QCOMPARE(decoded, 1);
     QCOMPARE(decoder.state().FramePos, 4);
+}
+
+// The handlers mirror the state into the main window and may end the notification with a silent
+// stop (an exception): the decoder must be done with its own work when they run.
+void TestFrameDecoder::handlersSeeTheFinishedStateAndMayStop() {
+    struct Stop {};
+    FrameDecoder decoder;
+    int frames = 0;
+    decoder.setFrameHandler([&](const DecodedFrame&) {
+        ++frames;
+        QCOMPARE(decoder.state().FramePos, 4);
+        QCOMPARE(decoder.state().FrameBytes.toByteArray(), hexBytes("EB 12 AA F5"));
+        QVERIFY(decoder.state().DeviceHeard);
+        throw Stop{};
+    });
+    decoder.setModeReportHandler([&](const ModeReport&) {
+        QCOMPARE(decoder.state().DeviceMode, QChar('2'));
+        QVERIFY(!decoder.state().InFrame);
+        throw Stop{};
+    });
+
+    ByteQueue port;
+    port.push(hexBytes("EB 12 00 F5"));
+    QVERIFY_THROWS_EXCEPTION(Stop, decoder.onReceived(port, 4));
+    QCOMPARE(frames, 1);
+    decoder.state().InFrame = false;
+    port.push(hexBytes("52 32"));
+    QVERIFY_THROWS_EXCEPTION(Stop, decoder.onReceived(port, 2));
+    QCOMPARE(decoder.state().FrameBytes.toByteArray(), QByteArray("R2"));
 }
 
 void TestFrameDecoder::replayTool_data() {
