@@ -1,7 +1,5 @@
 #include "device/framedecoder.h"
 
-#include <cstring>
-
 namespace {
 
 // A digit of packed BCD; nibbles 0xA..0xF read as 0.
@@ -39,9 +37,29 @@ int expectedLength(std::uint8_t header) {
     }
 }
 
+// The scanning state of one notification, held apart from the decoder so that it stays in
+// registers while the port is read; the frame bytes are written in place.
+struct Scan {
+    int FramePos;
+    int FrameLength;
+    bool InFrame;
+    std::uint8_t FrameSum;
+    FrameBuffer& FrameBytes;
+
+    explicit Scan(FrameDecoderState& st)
+        : FramePos(st.FramePos), FrameLength(st.FrameLength), InFrame(st.InFrame),
+          FrameSum(st.FrameSum), FrameBytes(st.FrameBytes) {}
+    void storeTo(FrameDecoderState& st) const {
+        st.FramePos = FramePos;
+        st.FrameLength = FrameLength;
+        st.InFrame = InFrame;
+        st.FrameSum = FrameSum;
+    }
+};
+
 // One received byte, steps 1 to 6 of the receive rules. False when it is the frame's trailing
 // sum, which ends the notification with the byte dropped and the state untouched.
-bool takeByte(FrameDecoderState& s, std::uint8_t c) {
+bool takeByte(Scan& s, std::uint8_t c) {
     if (s.InFrame && (s.FrameLength == 4 || s.FrameLength == 8)) {
         // A header-like byte right after the header, or a byte 3 without the ordinary marker,
         // turns header scanning back on; the frame itself goes on being collected.
@@ -91,18 +109,17 @@ RxOutcome FrameDecoder::onReceived(ByteSource& port, int count) {
         return RxOutcome::Discarded;
     }
 
-    // Work on a copy the port cannot alias, so that it stays in registers; handlers run only
-    // after it is written back.
-    FrameDecoderState s = state_;
+    // Handlers run only after the scan is written back.
+    Scan s(state_);
     for (int i = 0; i < count; ++i) {
         char c;
         if (!port.ReadChar(c)) break; // fewer bytes than announced: handle what came
         if (!takeByte(s, std::uint8_t(c))) {
-            state_ = s;
+            s.storeTo(state_);
             return RxOutcome::TrailingSum;
         }
     }
-    state_ = s;
+    s.storeTo(state_);
     return finishNotification();
 }
 
@@ -172,8 +189,10 @@ bool FrameDecoder::decode(QByteArrayView bytes, DecodedFrame& frame) {
     const std::uint8_t b3 = b[3];
     frame.header = header;
     frame.length = length;
+    // Byte by byte, as they were stored: a wider load of bytes written a moment ago stalls.
     frame.bytes = {};
-    std::memcpy(frame.bytes.data(), b, std::size_t(length));
+    for (int i = 0; i < length; ++i)
+        frame.bytes[std::size_t(i)] = b[i];
     frame.voltage = 0;
     frame.marker = std::uint8_t(hi(b3));
 
