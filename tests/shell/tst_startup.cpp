@@ -167,6 +167,9 @@ void TestStartup::shutdownWritesSettingsBack() {
         QCOMPARE(w.Sort_Key, QString("Famili"));
         QVERIFY(!w.CheckBox1->isChecked());
         QVERIFY(w.CheckBox3->isChecked());
+        QVERIFY(w.StatusBar1->panelText(1).startsWith("Today "));
+        QCOMPARE(w.StatusBar1->panelText(2), QString("Ver 1.3"));
+        QCOMPARE(w.Label3->text(), QString("1"));
         w.CheckBox1->setChecked(true);
         w.CheckBox3->setChecked(false);
         w.close();

@@ -66,7 +66,7 @@ int main(int argc, char** argv) {
                          qPrintable(error));
             return 1;
         case FrameReplay::Line::Arrival:
-            out << replay.arrive(bytes) << '\n';
+            out << replay.arrive(bytes) << Qt::endl; // flushed: usable on a live pipe
             break;
         }
     }
