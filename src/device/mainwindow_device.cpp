@@ -25,7 +25,7 @@ public:
 bool g_handedOn = false;
 
 QString portItemName(int n) {
-    return QStringLiteral("Com%11").arg(n);
+    return QStringLiteral("Com") + QString::number(n) + QLatin1Char('1');
 }
 } // namespace
 
@@ -77,7 +77,8 @@ QAction* TForm1::PortMenuItem(int n) const {
 
 void TForm1::BuildPortMenu(QMenu* n10) {
     ensureDeviceLink();
-    for (QAction* item : m_portItems) n10->addAction(item);
+    for (QAction* item : m_portItems)
+        n10->addAction(item);
 }
 
 void TForm1::Start_Prog() {
@@ -103,7 +104,8 @@ void TForm1::Start_Prog() {
     for (const char* gauge : {"CGauge1", "CGauge2"})
         if (QObject* g = findChild<QObject*>(QLatin1String(gauge))) g->setProperty("value", 0);
     // 2. Ports the scan did not find cannot be chosen.
-    for (int n = 1; n <= 8; ++n) m_portItems[n - 1]->setEnabled(PortAvailable[n - 1]);
+    for (int n = 1; n <= 8; ++n)
+        m_portItems[n - 1]->setEnabled(PortAvailable[n - 1]);
 }
 
 void TForm1::OpenConfiguredPort() {
@@ -112,8 +114,8 @@ void TForm1::OpenConfiguredPort() {
     VaComm1->SetPortNum(ComPortNumber);
     if (QAction* item = PortMenuItem(ComPortNumber)) item->setChecked(true);
     // 4.
-    const bool available = ComPortNumber >= 1 && ComPortNumber <= 8 &&
-                           PortAvailable[ComPortNumber - 1];
+    const bool available =
+        ComPortNumber >= 1 && ComPortNumber <= 8 && PortAvailable[ComPortNumber - 1];
     if (!available) {
         Prompts::instance().message(
             this, Prompts::Kind::Information, applicationTitle(),
@@ -121,9 +123,8 @@ void TForm1::OpenConfiguredPort() {
                 QStringLiteral(".\n\r To fix the problem or choose another com-port."),
             QMessageBox::Ok, QMessageBox::Ok);
         // Where the system said why (no permission, held by another program), say it too.
-        const QString why = ComPortNumber >= 1 && ComPortNumber <= 8
-                                ? PortProblem[ComPortNumber - 1]
-                                : QString();
+        const QString why =
+            ComPortNumber >= 1 && ComPortNumber <= 8 ? PortProblem[ComPortNumber - 1] : QString();
         if (!why.isEmpty())
             Prompts::instance().message(this, Prompts::Kind::Information, applicationTitle(),
                                         QStringLiteral("COM%1 (%2): %3.")

@@ -41,7 +41,8 @@ void setDevicePath(int n, const QString& path) {
 QStringList systemPorts() {
     QStringList byId;
     const QDir dir(QStringLiteral("/dev/serial/by-id"));
-    const QFileInfoList links = dir.entryInfoList(QDir::Files | QDir::System | QDir::NoDotAndDotDot);
+    const QFileInfoList links =
+        dir.entryInfoList(QDir::Files | QDir::System | QDir::NoDotAndDotDot);
     QStringList targets;
     for (const QFileInfo& fi : links) {
         byId << fi.absoluteFilePath();

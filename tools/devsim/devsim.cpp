@@ -106,14 +106,8 @@ Bytes currentFrame(std::uint8_t header, double current) {
 Bytes utestFrame(int current, double voltage, std::uint8_t marker) {
     current = std::clamp(current, 0, 999);
     const int cents = std::clamp(int(std::lround(voltage * 100)), 0, 9999);
-    return {0xEA,
-            bcd(current % 100),
-            0x00,
-            std::uint8_t((marker << 4) | (current / 100)),
-            0x00,
-            bcd(cents % 100),
-            0x00,
-            bcd(cents / 100)};
+    return {0xEA, bcd(current % 100), 0x00, std::uint8_t((marker << 4) | (current / 100)),
+            0x00, bcd(cents % 100),   0x00, bcd(cents / 100)};
 }
 
 class Device {
@@ -206,7 +200,8 @@ private:
     void log(const char* what, const Bytes& b) {
         if (!opt.verbose) return;
         std::fprintf(stderr, "devsim %s:", what);
-        for (auto c : b) std::fprintf(stderr, " %02X", c);
+        for (auto c : b)
+            std::fprintf(stderr, " %02X", c);
         std::fprintf(stderr, "\n");
     }
 
@@ -278,9 +273,8 @@ private:
         } else if (!findUtest && v + 1e-9 >= endVoltage) {
             marker = 0xC;
         }
-        const Bytes frame = utestFrame(current, findUtest ? std::min(v, utest)
-                                                          : std::min(v, endVoltage),
-                                       marker);
+        const Bytes frame =
+            utestFrame(current, findUtest ? std::min(v, utest) : std::min(v, endVoltage), marker);
         if (marker != 0xF) {
             startStandby();
             nextStandby = Clock::now() + std::chrono::milliseconds(opt.standbyMs);
@@ -307,8 +301,7 @@ private:
                 until = std::min(until, std::max(nextSend, nextStandby));
         }
         if (scriptWaiting) until = std::min(until, scriptResume);
-        const auto ms =
-            std::chrono::duration_cast<std::chrono::milliseconds>(until - now).count();
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(until - now).count();
         return int(std::max<long long>(0, ms));
     }
 
@@ -351,7 +344,8 @@ private:
         } else if (word == "send") {
             Bytes raw;
             std::string hex;
-            while (in >> hex) raw.push_back(std::uint8_t(std::strtoul(hex.c_str(), nullptr, 16)));
+            while (in >> hex)
+                raw.push_back(std::uint8_t(std::strtoul(hex.c_str(), nullptr, 16)));
             if (!raw.empty()) urgent.push_back(raw);
         } else if (word == "wait") {
             int ms = 0;
@@ -414,14 +408,22 @@ int main(int argc, char** argv) {
             }
             return argv[++i];
         };
-        if (a == "--link") opt.link = value("--link");
-        else if (a == "--script") opt.script = value("--script");
-        else if (a == "--gap") opt.gapMs = std::atoi(value("--gap").c_str());
-        else if (a == "--standby") opt.standbyMs = std::atoi(value("--standby").c_str());
-        else if (a == "--mode") opt.mode = value("--mode")[0];
-        else if (a == "--utest") opt.utest = std::atof(value("--utest").c_str());
-        else if (a == "--no-utest") opt.findUtest = false;
-        else if (a == "--verbose") opt.verbose = true;
+        if (a == "--link")
+            opt.link = value("--link");
+        else if (a == "--script")
+            opt.script = value("--script");
+        else if (a == "--gap")
+            opt.gapMs = std::atoi(value("--gap").c_str());
+        else if (a == "--standby")
+            opt.standbyMs = std::atoi(value("--standby").c_str());
+        else if (a == "--mode")
+            opt.mode = value("--mode")[0];
+        else if (a == "--utest")
+            opt.utest = std::atof(value("--utest").c_str());
+        else if (a == "--no-utest")
+            opt.findUtest = false;
+        else if (a == "--verbose")
+            opt.verbose = true;
         else if (a == "--help" || a == "-h") {
             std::fputs(kUsage, stdout);
             return 0;
