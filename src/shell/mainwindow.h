@@ -17,6 +17,7 @@ class QTabWidget;
 class QTimer;
 class QToolButton;
 class QToolBar;
+class Command;
 class Connection;
 class DataSet;
 class FrameDecoder;
@@ -56,6 +57,7 @@ public:
     DataSet* ADODataSet3 = nullptr;
     DataSet* ADODataSet4 = nullptr;
     DataSet* ADODataSet5 = nullptr;
+    Command* ADOCommand1 = nullptr; // DELETE of a diagnosis's measurement rows
 
     QTimer* Timer2 = nullptr;
     QTimer* Timer5 = nullptr;
@@ -180,6 +182,7 @@ private:
     void buildFrame();
     void FormClose();
     void ShowSplash();
+    std::unique_ptr<SettingsStore> m_reg; // owns Reg, also when construction fails
     void ensureDeviceLink();
     QAction* m_portItems[8] = {};
     bool m_shownOnce = false;
@@ -197,6 +200,10 @@ public:
     void setPanelWidth(int i, int width);
     int panelWidth(int i) const;
 
+protected:
+    void resizeEvent(QResizeEvent*) override;
+
 private:
+    void layoutPanels();
     QLabel* m_panels[3];
 };
