@@ -41,6 +41,8 @@ const char* const kUsage = R"(usage: devsim [options]
   --mode D        mode digit reported at start (default 0)
   --utest V       voltage at which the sweep marks Utest as determined (default 2.50)
   --no-utest      the sweep finds no Utest and ends with marker 0xC at 3.97 V
+  --auto-touch MS while in standby, touch a point every MS milliseconds (a current of
+                  1 to 14 microampere with a little noise): a demonstration without hands
   --verbose       log what is received and sent to standard error
   --help          this text
 
@@ -82,6 +84,7 @@ struct Options {
     bool findUtest = true;
     double endVoltage = 3.97;
     bool verbose = false;
+    int autoTouchMs = 0;
 };
 
 std::uint8_t bcd(int v) {
@@ -237,6 +240,7 @@ private:
     void startStandby() {
         activity = Activity::Standby;
         queue.clear();
+        nextTouch = Clock::now() + std::chrono::milliseconds(opt.autoTouchMs);
     }
 
     // What to send next, one frame per write, paced.
@@ -253,6 +257,11 @@ private:
             if (queue.empty() && activity == Activity::Touch) startStandby();
         } else if (activity == Activity::Sweep) {
             frame = nextSweepFrame();
+        } else if (activity == Activity::Standby && opt.autoTouchMs > 0 && now >= nextTouch) {
+            std::uniform_int_distribution<int> level(10, 140);
+            touch(level(rng) / 10.0, 80, 0.2);
+            frame = queue.front();
+            queue.pop_front();
         } else if (activity == Activity::Standby) {
             if (now < nextStandby) return;
             frame = integerFrame(0xE8, 0);
@@ -392,6 +401,7 @@ private:
     Clock::time_point nextSend = Clock::now();
     Clock::time_point nextStandby = Clock::now();
     Clock::time_point scriptResume = Clock::now();
+    Clock::time_point nextTouch = Clock::now();
     std::mt19937 rng{12345};
 };
 
@@ -424,6 +434,8 @@ int main(int argc, char** argv) {
             opt.findUtest = false;
         else if (a == "--verbose")
             opt.verbose = true;
+        else if (a == "--auto-touch")
+            opt.autoTouchMs = std::atoi(value("--auto-touch").c_str());
         else if (a == "--help" || a == "-h") {
             std::fputs(kUsage, stdout);
             return 0;
