@@ -37,6 +37,62 @@ int expectedLength(std::uint8_t header) {
     }
 }
 
+// The scanning state of one notification, held apart from the decoder so that it stays in
+// registers while the port is read; the frame bytes are written in place.
+struct Scan {
+    int FramePos;
+    int FrameLength;
+    bool InFrame;
+    std::uint8_t FrameSum;
+    FrameBuffer& FrameBytes;
+
+    explicit Scan(FrameDecoderState& st)
+        : FramePos(st.FramePos), FrameLength(st.FrameLength), InFrame(st.InFrame),
+          FrameSum(st.FrameSum), FrameBytes(st.FrameBytes) {}
+    void storeTo(FrameDecoderState& st) const {
+        st.FramePos = FramePos;
+        st.FrameLength = FrameLength;
+        st.InFrame = InFrame;
+        st.FrameSum = FrameSum;
+    }
+};
+
+// One received byte, steps 1 to 6 of the receive rules. False when it is the frame's trailing
+// sum, which ends the notification with the byte dropped and the state untouched.
+bool takeByte(Scan& s, std::uint8_t c) {
+    if (s.InFrame && (s.FrameLength == 4 || s.FrameLength == 8)) {
+        // A header-like byte right after the header, or a byte 3 without the ordinary marker,
+        // turns header scanning back on; the frame itself goes on being collected.
+        if ((s.FramePos == 1 && hi(c) == 0xE) || (s.FramePos == 3 && hi(c) != 0xF))
+            s.InFrame = false;
+        else if (s.FramePos < s.FrameLength)
+            s.FrameSum = std::uint8_t(s.FrameSum + c);
+        else if (s.FramePos == s.FrameLength && c == s.FrameSum)
+            return false; // the device's trailing sum: the frame stays pending
+    }
+
+    if (!s.InFrame) {
+        if (const int length = expectedLength(c); length != 0) {
+            s.FrameLength = length;
+            s.FramePos = 0;
+            s.FrameBytes.assign(char(c));
+            s.InFrame = true;
+            if (length > 2) s.FrameSum = c;
+        }
+    }
+
+    if (++s.FramePos > 9) {
+        s.FramePos = 10;
+        s.FrameLength = 0;
+        s.FrameBytes.clear();
+        s.InFrame = false;
+    }
+
+    if ((s.FrameLength == 2 || s.FrameLength == 4 || s.FrameLength == 8) && s.FramePos > 1)
+        s.FrameBytes.append(stored(c));
+    return true;
+}
+
 } // namespace
 
 RxOutcome FrameDecoder::onReceived(ByteSource& port, int count) {
@@ -53,52 +109,18 @@ RxOutcome FrameDecoder::onReceived(ByteSource& port, int count) {
         return RxOutcome::Discarded;
     }
 
+    // Handlers run only after the scan is written back.
+    Scan s(state_);
     for (int i = 0; i < count; ++i) {
         char c;
         if (!port.ReadChar(c)) break; // fewer bytes than announced: handle what came
-        if (takeByte(std::uint8_t(c)) == ByteStep::StopNotification) return RxOutcome::TrailingSum;
+        if (!takeByte(s, std::uint8_t(c))) {
+            s.storeTo(state_);
+            return RxOutcome::TrailingSum;
+        }
     }
+    s.storeTo(state_);
     return finishNotification();
-}
-
-FrameDecoder::ByteStep FrameDecoder::takeByte(std::uint8_t c) {
-    auto& s = state_;
-    // A header-like byte right after the header, or a byte 3 without the ordinary marker, turns
-    // header scanning back on; the frame itself goes on being collected.
-    if (s.InFrame && s.FrameLength > 2 && s.FramePos == 1 && hi(c) == 0xE) s.InFrame = false;
-    if (s.InFrame && s.FrameLength > 2 && s.FramePos == 3 && hi(c) != 0xF) s.InFrame = false;
-
-    if (s.InFrame && (s.FrameLength == 4 || s.FrameLength == 8)) {
-        if (s.FramePos < s.FrameLength) {
-            s.FrameSum = std::uint8_t(s.FrameSum + c);
-        } else if (s.FramePos == s.FrameLength && c == s.FrameSum) {
-            // The device's trailing sum: the frame stays pending, the rest stays queued.
-            return ByteStep::StopNotification;
-        }
-    }
-
-    if (!s.InFrame) {
-        if (const int length = expectedLength(c); length != 0) {
-            s.FrameLength = length;
-            s.FramePos = 0;
-            s.FrameBytes.resize(0); // keeps the buffer's capacity
-            s.FrameBytes.append(char(c));
-            s.InFrame = true;
-            if (length > 2) s.FrameSum = c;
-        }
-    }
-
-    ++s.FramePos;
-    if (s.FramePos > 9) {
-        s.FramePos = 10;
-        s.FrameLength = 0;
-        s.FrameBytes.resize(0);
-        s.InFrame = false;
-    }
-
-    if ((s.FrameLength == 2 || s.FrameLength == 4 || s.FrameLength == 8) && s.FramePos > 1)
-        s.FrameBytes.append(stored(c));
-    return ByteStep::Continue;
 }
 
 RxOutcome FrameDecoder::finishNotification() {
@@ -106,9 +128,9 @@ RxOutcome FrameDecoder::finishNotification() {
     if (s.FrameLength == 2 && s.FramePos == 2) {
         ModeReport report;
         const bool isReport =
-            s.FrameBytes.size() >= 2 && std::uint8_t(s.FrameBytes[0]) == FrameHeader::ModeReport;
+            s.FrameBytes.size() >= 2 && std::uint8_t(s.FrameBytes.at(0)) == FrameHeader::ModeReport;
         if (isReport) {
-            report.modeByte = std::uint8_t(s.FrameBytes[1]);
+            report.modeByte = std::uint8_t(s.FrameBytes.at(1));
             report.known = lookupMode(report.modeByte, report.deviceMode, report.statusText);
             if (report.known) s.DeviceMode = report.deviceMode;
         }
@@ -122,7 +144,8 @@ RxOutcome FrameDecoder::finishNotification() {
     if (!complete) return RxOutcome::Nothing;
 
     DecodedFrame frame;
-    if (!decode(s.FrameBytes, frame) || frame.length != s.FrameLength) return RxOutcome::Nothing;
+    if (!decode(s.FrameBytes.view(), frame) || frame.length != s.FrameLength)
+        return RxOutcome::Nothing;
     if (handleFrame_) handleFrame_(frame);
     return RxOutcome::FrameDecoded;
 }
@@ -154,19 +177,23 @@ bool FrameDecoder::lookupMode(std::uint8_t modeByte, QChar& deviceMode, QString&
     }
 }
 
-bool FrameDecoder::decode(const QByteArray& bytes, DecodedFrame& frame) {
+bool FrameDecoder::decode(QByteArrayView bytes, DecodedFrame& frame) {
     if (bytes.isEmpty()) return false;
     const auto header = std::uint8_t(bytes[0]);
     const int length = expectedLength(header);
     if (length < 4 || bytes.size() < length) return false;
 
-    frame = DecodedFrame{};
+    // Digits are read from the source, not from the copy just written into the frame.
+    const auto* b = reinterpret_cast<const std::uint8_t*>(bytes.data());
+    const std::uint8_t b1 = b[1];
+    const std::uint8_t b3 = b[3];
     frame.header = header;
     frame.length = length;
+    // Byte by byte, as they were stored: a wider load of bytes written a moment ago stalls.
+    frame.bytes = {};
     for (int i = 0; i < length; ++i)
-        frame.bytes[std::size_t(i)] = std::uint8_t(bytes[i]);
-    const std::uint8_t b1 = frame.bytes[1];
-    const std::uint8_t b3 = frame.bytes[3];
+        frame.bytes[std::size_t(i)] = b[i];
+    frame.voltage = 0;
     frame.marker = std::uint8_t(hi(b3));
 
     // Integer and Utest current share the layout: byte 3 holds thousands and hundreds.
@@ -174,8 +201,8 @@ bool FrameDecoder::decode(const QByteArray& bytes, DecodedFrame& frame) {
         1000 * digit(hi(b3)) + 100 * digit(lo(b3)) + 10 * digit(hi(b1)) + digit(lo(b1));
     switch (header) {
     case FrameHeader::UtestSelection: {
-        const std::uint8_t b5 = frame.bytes[5];
-        const std::uint8_t b7 = frame.bytes[7];
+        const std::uint8_t b5 = b[5];
+        const std::uint8_t b7 = b[7];
         frame.kind = FrameKind::UtestSelection;
         frame.value = float(double(whole));
         frame.voltage = float(10.0 * digit(hi(b7)) + digit(lo(b7)) + 0.1 * digit(hi(b5)) +

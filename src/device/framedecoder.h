@@ -11,8 +11,10 @@
 #include "device/bytesource.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QChar>
 #include <QString>
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -69,9 +71,52 @@ struct ModeReport {
     QString statusText;        // text for status bar panel 0 (when known)
 };
 
+// The bytes of the frame being or last received. No frame runs past 9 bytes before the decoder
+// starts afresh, so they live inline: the decoder appends to it for every byte it receives.
+// Reads like a QByteArray where the program looks at it ("R2" in FrameBytes).
+class FrameBuffer {
+public:
+    static constexpr int kCapacity = 16;
+
+    FrameBuffer() = default;
+    FrameBuffer(QByteArrayView bytes) { *this = bytes; }
+    FrameBuffer& operator=(QByteArrayView bytes) {
+        size_ = int(std::min<qsizetype>(bytes.size(), kCapacity));
+        std::copy_n(bytes.data(), size_, data_.begin());
+        return *this;
+    }
+
+    int size() const { return size_; }
+    bool isEmpty() const { return size_ == 0; }
+    const char* constData() const { return data_.data(); }
+    char at(int i) const { return data_[std::size_t(i)]; }
+    void clear() { size_ = 0; }
+    // Bytes beyond the capacity are dropped.
+    void append(char c) {
+        if (size_ < kCapacity) data_[std::size_t(size_++)] = c;
+    }
+    void assign(char c) {
+        data_[0] = c;
+        size_ = 1;
+    }
+
+    QByteArrayView view() const { return QByteArrayView(data_.data(), size_); }
+    QByteArray toByteArray() const { return QByteArray(data_.data(), size_); }
+    operator QByteArray() const { return toByteArray(); }
+    bool contains(QByteArrayView text) const { return view().contains(text); }
+    bool startsWith(QByteArrayView text) const { return view().startsWith(text); }
+    friend bool operator==(const FrameBuffer& a, const FrameBuffer& b) {
+        return a.view() == b.view();
+    }
+
+private:
+    std::array<char, kCapacity> data_{};
+    int size_ = 0;
+};
+
 // The decoder state, kept between notifications; names are those the other subsystems use.
 struct FrameDecoderState {
-    QByteArray FrameBytes;     // bytes of the frame being or last received (0x00 kept as 0xAA)
+    FrameBuffer FrameBytes;    // bytes of the frame being or last received (0x00 kept as 0xAA)
     int FramePos = 0;          // index the next byte will get; 0 = header
     int FrameLength = 0;       // expected frame length 2, 4 or 8; 0 = no frame
     bool InFrame = false;      // validation on: bytes are not scanned as headers
@@ -117,11 +162,9 @@ public:
 
     // Decodes a complete frame from its stored bytes (header first); false for a header that is
     // not a 4- or 8-byte frame or too few bytes.
-    static bool decode(const QByteArray& bytes, DecodedFrame& frame);
+    static bool decode(QByteArrayView bytes, DecodedFrame& frame);
 
 private:
-    enum class ByteStep { Continue, StopNotification };
-    ByteStep takeByte(std::uint8_t c);
     RxOutcome finishNotification();
 
     FrameDecoderState state_;
