@@ -15,13 +15,8 @@
 
 namespace windowfixture {
 
-// Closes the window's port when the test ends. The window itself is kept: tearing a main
-// window down is not what these tests look at.
 struct WindowDone {
-    void operator()(TForm1* w) const {
-        w->VaComm1_Close();
-        w->hide();
-    }
+    void operator()(TForm1* w) const { delete w; }
 };
 using Window = std::unique_ptr<TForm1, WindowDone>;
 
