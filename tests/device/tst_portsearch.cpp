@@ -9,8 +9,12 @@
 #include "windowfixture.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QProcess>
+#include <QPushButton>
+#include <QTabWidget>
 #include <QTest>
 
 namespace {
@@ -36,6 +40,7 @@ private slots:
     void receiverKeepsStateAcrossPorts();
     void receiverSheds_floods();
     void searchFindsSimulatorOnCom3();
+    void settingsWindowPages();
 };
 
 void TestPortSearch::receiverRules_data() {
@@ -177,6 +182,36 @@ void TestPortSearch::searchFindsSimulatorOnCom3() {
     w->VaComm1_Close();
     devsim.write("quit\n");
     QVERIFY(devsim.waitForFinished(5000));
+}
+
+void TestPortSearch::settingsWindowPages() {
+    QTemporaryDir dir;
+    PtyPair pty;
+    ScriptedPrompts prompts;
+    Prompts::install(&prompts);
+    auto w = windowfixture::makeWindow(dir, QStringLiteral("1"), {{1, pty.portPath()}});
+    Prompts::install(nullptr);
+    TForm6 settings(w.get());
+    QCOMPARE(settings.windowTitle(), QStringLiteral("Settings"));
+    QVERIFY(settings.windowFlags().testFlag(Qt::Tool));
+    QCOMPARE(settings.PageControl1->tabText(0), QStringLiteral("Port identification"));
+    QCOMPARE(settings.Memo1->toPlainText().split(QLatin1Char('\n')),
+             (QStringList{"Test of connection between ", "the devive and the computer. ",
+                          "Turn on the device and", "press Search"}));
+    QVERIFY(settings.Memo1->isReadOnly());
+    QCOMPARE(settings.Button2->text(), QStringLiteral("Search"));
+    QCOMPARE(settings.Button3->text(), QStringLiteral("Cancel"));
+
+    // The port names page shows the mapping and stores what is typed, pseudo-terminals too.
+    settings.show();
+    QCOMPARE(settings.PortPaths[0]->currentText(), pty.portPath());
+    QCOMPARE(portmap::devicePath(2), dir.filePath(QStringLiteral("no-port-2")));
+    settings.PortPaths[1]->setEditText(QStringLiteral("/dev/pts/99"));
+    QCOMPARE(portmap::devicePath(2), QStringLiteral("/dev/pts/99"));
+    settings.PortPaths[1]->setEditText(QString()); // empty: the default again
+    QCOMPARE(portmap::devicePath(2), portmap::defaultPath(2));
+    settings.Button3Click();
+    QVERIFY(settings.isHidden());
 }
 
 QTEST_MAIN(TestPortSearch)
