@@ -94,7 +94,10 @@ void TForm1::Start_Prog() {
             probe.close();
         } else if (probe.error() != QSerialPort::DeviceNotFoundError) {
             PortProblem[n - 1] = probe.errorString();
-            if (probe.error() == QSerialPort::PermissionError)
+            // Qt reports a busy port as a permission error too; only a refused access is
+            // a matter of the group.
+            if (probe.error() == QSerialPort::PermissionError &&
+                PortProblem[n - 1].contains(QLatin1String("ermission denied")))
                 PortProblem[n - 1] += QStringLiteral(
                     ".\nOn Linux the serial ports belong to the group \"dialout\": add your user "
                     "to it (sudo usermod -aG dialout $USER) and log in again");

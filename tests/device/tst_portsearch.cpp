@@ -181,7 +181,7 @@ void TestPortSearch::searchFindsSimulatorOnCom3() {
 
     w->VaComm1_Close();
     devsim.write("quit\n");
-    QVERIFY(devsim.waitForFinished(5000));
+    QVERIFY(devsim.state() == QProcess::NotRunning || devsim.waitForFinished(5000));
 }
 
 void TestPortSearch::settingsWindowPages() {

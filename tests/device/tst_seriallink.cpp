@@ -7,6 +7,7 @@
 #include "windowfixture.h"
 
 #include <QAction>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -26,6 +27,7 @@ private slots:
     void startupMessageForMissingPort_data();
     void startupMessageForMissingPort();
     void portMenuMarks();
+    void windowWithSimulator();
 
 private:
     // Records notification counts; reads everything unless told otherwise.
@@ -263,6 +265,34 @@ void TestSerialLink::portMenuMarks() {
     SettingsStore store;
     store.OpenKey(SettingsStore::MainKey, false);
     QCOMPARE(store.ReadString(QStringLiteral("Com_Port")), QStringLiteral("1"));
+}
+
+void TestSerialLink::windowWithSimulator() {
+    QProcess devsim;
+    devsim.start(QStringLiteral(KORVEX_APP_DIR "/devsim"),
+                 {QStringLiteral("--utest"), QStringLiteral("0.60")});
+    QVERIFY(devsim.waitForStarted());
+    QVERIFY(devsim.waitForReadyRead(5000));
+    const QString simPath = QString::fromLocal8Bit(devsim.readLine()).trimmed();
+
+    QTemporaryDir dir;
+    ScriptedPrompts prompts;
+    Prompts::install(&prompts);
+    auto w = windowfixture::makeWindow(dir, QStringLiteral("1"), {{1, simPath}});
+    Prompts::install(nullptr);
+    QVERIFY(w->VaComm1->Active());
+    w->SendToDevice('B');
+    QTRY_COMPARE(w->StatusBar1->panelText(0), QStringLiteral("   Device in KORVEX mode"));
+    QCOMPARE(w->DeviceMode, QLatin1Char('2'));
+    // The sweep and the standby frames follow, one frame per notification.
+    const quint64 before = w->VaComm1->NotificationCount();
+    QTRY_VERIFY(w->VaComm1->NotificationCount() >= before + 5);
+
+    w->Label3->setText(QStringLiteral("10"));
+    devsim.write("unplug\n"); // the cable is pulled
+    QTRY_COMPARE(w->Label3->text(), QStringLiteral("1"));
+    QVERIFY(!w->VaComm1->Active());
+    QVERIFY(devsim.state() == QProcess::NotRunning || devsim.waitForFinished(5000));
 }
 
 QTEST_MAIN(TestSerialLink)

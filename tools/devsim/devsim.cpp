@@ -224,6 +224,8 @@ private:
                 mode = '2';
                 urgent.push_back({'R', '2'});
                 startSweep();
+                // The device switches over before it sweeps: the report stands alone.
+                settleMs = 200;
                 break;
             default: // "i", "Z", "I" and anything else: nothing to say
                 break;
@@ -248,9 +250,13 @@ private:
         const auto now = Clock::now();
         if (silent || now < nextSend) return;
         Bytes frame;
+        int pauseMs = opt.gapMs;
         if (!urgent.empty()) {
             frame = urgent.front();
             urgent.pop_front();
+            // An answer is followed by a longer pause, so that it reaches the program alone.
+            pauseMs = std::max(pauseMs, settleMs);
+            settleMs = 50;
         } else if (!queue.empty()) {
             frame = queue.front();
             queue.pop_front();
@@ -270,7 +276,7 @@ private:
             return;
         }
         write(frame);
-        nextSend = now + std::chrono::milliseconds(opt.gapMs);
+        nextSend = now + std::chrono::milliseconds(pauseMs);
     }
 
     Bytes nextSweepFrame() {
@@ -391,6 +397,7 @@ private:
     char mode;
     bool silent = false;
     bool done = false;
+    int settleMs = 50; // pause after an answer
     Activity activity = Activity::None;
     double sweepVoltage = 0.5;
     double utest = opt.utest;
