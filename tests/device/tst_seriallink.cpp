@@ -265,6 +265,12 @@ void TestSerialLink::portMenuMarks() {
     SettingsStore store;
     store.OpenKey(SettingsStore::MainKey, false);
     QCOMPARE(store.ReadString(QStringLiteral("Com_Port")), QStringLiteral("1"));
+
+    // A port that cannot be opened: the error ends the command after the choice was stored.
+    QVERIFY_THROWS_EXCEPTION(KorvexError, w->ComClick(3));
+    QCOMPARE(marks(), QStringLiteral("..x..x.."));
+    QCOMPARE(store.ReadString(QStringLiteral("Com_Port")), QStringLiteral("3"));
+    QVERIFY(!w->VaComm1->Active());
 }
 
 void TestSerialLink::windowWithSimulator() {
