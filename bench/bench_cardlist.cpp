@@ -2,6 +2,7 @@
 // reads every card, the grid takes the new rows and paints what is visible.
 #include "cards/cardgrid.h"
 #include "db/dataset.h"
+#include "device/portmap.h"
 #include "shell/forms.h"
 #include "shell/mainwindow.h"
 #include "shell/settingsstore.h"
@@ -69,6 +70,8 @@ struct Program {
         SettingsStore::setDefaultFile(dir.filePath(QStringLiteral("korvex.ini")));
         makeCardDatabase(dir.filePath(QStringLiteral("data.vlm")));
         TForm9::displayMs = 1;
+        for (int n = 1; n <= 8; ++n) // no serial port of this machine takes part
+            portmap::setDevicePath(n, dir.filePath(QStringLiteral("no-port-%1").arg(n)));
         CreateForms();
         forms().Form1->resize(1280, 900);
         forms().Form1->show();

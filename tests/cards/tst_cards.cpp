@@ -8,6 +8,7 @@
 #include "cards/searchcard.h"
 #include "db/connection.h"
 #include "db/dataset.h"
+#include "device/portmap.h"
 #include "shell/forms.h"
 #include "shell/korvexerror.h"
 #include "shell/mainwindow.h"
@@ -125,10 +126,11 @@ class CardsTest : public QObject {
     }
     void launch() {
         QDir::setCurrent(m_dir->path());
-        m_prompts.messages.clear();
         CreateForms();
         form()->show();
         QApplication::setActiveWindow(form());
+        // Start-up's own messages (no serial port on this machine) are not the cards'.
+        m_prompts.messages.clear();
     }
     void stop() {
         if (!forms().Form1) return;
@@ -172,6 +174,10 @@ class CardsTest : public QObject {
 private slots:
     void initTestCase() {
         TForm9::displayMs = 1;
+        // No serial port of this machine takes part.
+        for (int n = 1; n <= 8; ++n)
+            portmap::setDevicePath(
+                n, QDir::temp().filePath(QStringLiteral("korvex-no-port-%1").arg(n)));
         Prompts::install(&m_prompts);
     }
     void cleanupTestCase() {
