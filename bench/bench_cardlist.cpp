@@ -68,6 +68,10 @@ struct Program {
     Program() {
         QDir::setCurrent(dir.path());
         SettingsStore::setDefaultFile(dir.filePath(QStringLiteral("korvex.ini")));
+        {
+            SettingsStore store;
+            store.WriteFirstStartDefaults();
+        }
         makeCardDatabase(dir.filePath(QStringLiteral("data.vlm")));
         TForm9::displayMs = 1;
         for (int n = 1; n <= 8; ++n) // no serial port of this machine takes part

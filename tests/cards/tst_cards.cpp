@@ -121,6 +121,13 @@ class CardsTest : public QObject {
         m_dir = new QTemporaryDir;
         QDir::setCurrent(m_dir->path());
         SettingsStore::setDefaultFile(m_dir->filePath(QStringLiteral("korvex.ini")));
+        {
+            SettingsStore store;
+            store.WriteFirstStartDefaults();
+        }
+        // No serial port of this machine takes part.
+        for (int n = 1; n <= 8; ++n)
+            portmap::setDevicePath(n, m_dir->filePath(QStringLiteral("no-port-%1").arg(n)));
         m_db = fixtures::makeDatabase(m_dir->filePath(QStringLiteral("data.vlm")), sql);
         launch();
     }
@@ -174,10 +181,6 @@ class CardsTest : public QObject {
 private slots:
     void initTestCase() {
         TForm9::displayMs = 1;
-        // No serial port of this machine takes part.
-        for (int n = 1; n <= 8; ++n)
-            portmap::setDevicePath(
-                n, QDir::temp().filePath(QStringLiteral("korvex-no-port-%1").arg(n)));
         Prompts::install(&m_prompts);
     }
     void cleanupTestCase() {
