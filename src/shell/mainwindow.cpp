@@ -166,6 +166,11 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
 }
 
 TForm1::~TForm1() {
+    // The data sets go before their connection (children die in creation order otherwise).
+    for (DataSet** ds : {&ADODataSet1, &ADODataSet2, &ADODataSet3, &ADODataSet4, &ADODataSet5}) {
+        delete *ds;
+        *ds = nullptr;
+    }
     delete Reg;
 }
 
