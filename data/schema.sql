@@ -9,6 +9,9 @@
 --   DOUBLE                             floating point
 --   VARCHAR(n)                         text of at most n characters
 --   MEMO                               unbounded text
+-- Table_Toch_Krv.Location is not read by the program; the template sets it to 1 for the
+-- points on the back of the auricle (65 and 66) and 0 for the others. The reference rows are
+-- in systems.csv and points.csv; tools/makeetalon builds the template from the three files.
 -- CHECK constraints refuse what the original engine refuses: bytes outside 0..255, integers
 -- outside their width, text longer than its column.
 

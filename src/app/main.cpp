@@ -6,6 +6,9 @@
 #include "shell/mainwindow.h"
 #include "shell/prompts.h"
 
+#include <QGuiApplication>
+#include <QScreen>
+
 int main(int argc, char** argv) {
     KorvexApplication app(argc, argv);
 
@@ -27,6 +30,9 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    // Maximised; without a window manager (a bare X server) take the screen's size ourselves.
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        forms().Form1->setGeometry(screen->availableGeometry());
     forms().Form1->showMaximized();
     const int rc = app.exec();
     DestroyForms();

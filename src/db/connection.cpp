@@ -19,6 +19,42 @@ QString engineMessage(const QSqlError& e) {
     const QString db = e.databaseText().trimmed();
     return db.isEmpty() ? e.text().trimmed() : db;
 }
+
+quint32 bigEndian(const QByteArray& b, int at, int bytes) {
+    quint32 v = 0;
+    for (int i = 0; i < bytes; ++i)
+        v = (v << 8) | quint8(b[at + i]);
+    return v;
+}
+
+// Looks at the file before the engine does. SQLite takes an empty file for an empty
+// database and reads a file cut short until it trips over the missing pages, possibly in
+// the middle of a diagnosis; both are refused here, before anything is read or written.
+void checkDatabaseFile(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw KorvexError(
+            QStringLiteral("Cannot open the file '%1': %2").arg(path, f.errorString()));
+    const qint64 size = f.size();
+    const QByteArray header = f.read(100);
+    f.close();
+    const QString unrecognized = QStringLiteral("Unrecognized database format '%1'.").arg(path);
+    if (header.size() < 100 || !header.startsWith(QByteArrayLiteral("SQLite format 3\0")))
+        throw KorvexError(unrecognized);
+    quint32 pageSize = bigEndian(header, 16, 2);
+    if (pageSize == 1) pageSize = 65536;
+    if (pageSize < 512 || pageSize > 65536 || (pageSize & (pageSize - 1)) != 0)
+        throw KorvexError(unrecognized);
+    // A hot journal beside the file means an interrupted write: the engine rolls it back on
+    // open, and the file's length may be off until then.
+    if (QFileInfo::exists(path + QStringLiteral("-journal"))) return;
+    const quint32 pageCount = bigEndian(header, 28, 4);
+    const bool countValid = pageCount != 0 && bigEndian(header, 24, 4) == bigEndian(header, 92, 4);
+    if ((countValid && size < qint64(pageCount) * pageSize) || size % pageSize != 0)
+        throw KorvexError(
+            QStringLiteral("The database file '%1' is damaged: it is shorter than its contents.")
+                .arg(path));
+}
 } // namespace
 
 Connection::Connection(QObject* parent) : QObject(parent) {
@@ -27,6 +63,7 @@ Connection::Connection(QObject* parent) : QObject(parent) {
 
 Connection::~Connection() {
     Close();
+    m_dataSets.clear();
     QSqlDatabase::removeDatabase(m_connName);
 }
 
@@ -92,10 +129,17 @@ void Connection::Open() {
     if (path.isEmpty() || !fi.exists() || !fi.isFile())
         throw KorvexError(QStringLiteral("Could not find file '%1'.").arg(fi.absoluteFilePath()));
 
+    checkDatabaseFile(fi.absoluteFilePath());
+
     QSqlDatabase db = QSqlDatabase::contains(m_connName)
                           ? QSqlDatabase::database(m_connName, false)
                           : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connName);
     db.setDatabaseName(fi.absoluteFilePath());
+    // A file marked read-only is opened read-only, also for a user whose rights would let the
+    // engine write it anyway (an administrator): the mark is the user's wish to keep the file
+    // as it is. Reads work; each write fails with the engine's "readonly database" error.
+    const bool readOnly = !fi.isWritable() || !(fi.permissions() & QFileDevice::WriteOwner);
+    db.setConnectOptions(readOnly ? QStringLiteral("QSQLITE_OPEN_READONLY") : QString());
     if (!db.open()) throw KorvexError(engineMessage(db.lastError()));
     {
         // A file that is not a database opens; the first read tells.
@@ -117,6 +161,11 @@ void Connection::Open() {
     m_open = true;
     try {
         readSchema();
+        for (const QString& table : std::as_const(m_requiredTables))
+            if (!m_tables.contains(table.toLower()))
+                throw KorvexError(QStringLiteral("The file '%1' is not a database of this program: "
+                                                 "it has no table '%2'.")
+                                      .arg(m_filePath, table));
     } catch (...) {
         Close();
         throw;

@@ -3,9 +3,10 @@
 //
 // It speaks the program's connection strings
 //   "Provider=Microsoft.Jet.OLEDB.4.0;Data Source='<path>';Persist Security Info=False"
-// and takes the file from "Data Source". Opening refuses a missing file or a file that is not
-// a database (SQLite would silently create or accept one). Closing the connection closes
-// the data sets that work on it.
+// and takes the file from "Data Source". Opening refuses a missing file, a file that is not
+// a database or is cut short (SQLite would silently create, accept or half-read one), and,
+// when required tables are set, a database without them. Closing the connection closes the
+// data sets that work on it.
 #include <QHash>
 #include <QObject>
 #include <QSqlDatabase>
@@ -40,10 +41,14 @@ public:
     void setConnectionString(const QString& s);
     QString connectionString() const { return m_connectionString; }
 
-    void Open(); // throws KorvexError with the engine's message
+    void Open(); // throws KorvexError with the engine's message; the file is left as it was
     void Close();
     bool Connected() const { return m_open; }
     QString filePath() const { return m_filePath; }
+
+    // Tables a file must have to be opened (the program's own schema); empty = any database.
+    void setRequiredTables(const QStringList& tables) { m_requiredTables = tables; }
+    QStringList requiredTables() const { return m_requiredTables; }
 
     // One logical change made of several writes.
     void BeginTrans();
@@ -79,6 +84,7 @@ private:
     QString m_connectionString;
     QString m_connName;
     QString m_filePath;
+    QStringList m_requiredTables;
     bool m_open = false;
     bool m_inTransaction = false;
     QStringList m_tableOrder;
@@ -86,6 +92,23 @@ private:
     QHash<QString, ColumnInfo> m_columns;       // lower-case column name
     QHash<QString, QSqlQuery> m_prepared;
     QList<DataSet*> m_dataSets;
+};
+
+// A statement without rows run on a connection (the main window's ADOCommand1): set the
+// text, then Execute. Parameters are bound, never pasted into the text.
+class Command : public QObject {
+    Q_OBJECT
+public:
+    explicit Command(Connection* connection, QObject* parent = nullptr)
+        : QObject(parent), m_conn(connection) {}
+    QString CommandText() const { return m_sql; }
+    void setCommandText(const QString& sql) { m_sql = sql; }
+    // Returns the number of rows changed; throws KorvexError with the engine's message.
+    int Execute(const QVariantHash& parameters = {}) { return m_conn->Execute(m_sql, parameters); }
+
+private:
+    Connection* m_conn;
+    QString m_sql;
 };
 
 // Dates are stored as days since 1899-12-30 with the time as the fraction, so that

@@ -73,10 +73,8 @@ public:
         beginResetModel();
         endResetModel();
     }
-    void rowAppended(int row) {
-        beginInsertRows({}, row, row);
-        endInsertRows();
-    }
+    void beginAppend(int row) { beginInsertRows({}, row, row); }
+    void endAppend() { endInsertRows(); }
     void rowChanged(int row) { emit dataChanged(index(row, 0), index(row, columnCount() - 1)); }
     void beginRemove(int row) { beginRemoveRows({}, row, row); }
     void endRemove() { endRemoveRows(); }
@@ -359,12 +357,13 @@ void DataSet::Post() {
         if (!q.exec()) throw KorvexError(engineMessage(q.lastError()));
         if (kc >= 0) m_buffer[kc] = q.lastInsertId();
         q.finish();
+        if (m_model) m_model->beginAppend(int(m_rows.size()));
         m_rows << m_buffer;
+        if (m_model) m_model->endAppend();
         m_current = int(m_rows.size()) - 1;
         m_state = State::Browse;
         m_modified = false;
         m_bof = m_eof = false;
-        if (m_model) m_model->rowAppended(m_current);
     } else {
         if (kc < 0)
             throw KorvexError(

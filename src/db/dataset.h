@@ -6,6 +6,7 @@
 #include <QAbstractTableModel>
 #include <QDateTime>
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
@@ -117,7 +118,7 @@ private:
     const Row& currentValues() const;
     int keyColumn() const;
 
-    Connection* m_conn;
+    QPointer<Connection> m_conn; // the connection may go first when the owner is destroyed
     QString m_name;
     QString m_sql;
     QVariantHash m_params;

@@ -13,6 +13,12 @@
 void TForm1::CreateDataSets() {
     ADOConnection1 = new Connection(this);
     ADOConnection1->setObjectName(QStringLiteral("ADOConnection1"));
+    // A database without the program's tables (an empty file, another program's database)
+    // is refused when it is opened rather than failing later in some command.
+    ADOConnection1->setRequiredTables(
+        {QStringLiteral("Card_Index"), QStringLiteral("Table_Date_Krv"),
+         QStringLiteral("Tabl_Izmer_Krv"), QStringLiteral("Table_Toch_Krv"),
+         QStringLiteral("Table_Sys_Krv")});
     connect(ADOConnection1, &Connection::AfterConnect, this, &TForm1::ADOConnection1AfterConnect);
 
     ADODataSet1 = new DataSet(ADOConnection1, QStringLiteral("ADODataSet1"), this);
@@ -50,6 +56,9 @@ void TForm1::CreateDataSets() {
                        "(TT.Nomer_Toch=TI.Ind_Toch)  "));
     for (const char* f : {"Index", "Ind_kl", "Flag_Izmer"})
         ADODataSet5->setFieldVisible(QLatin1String(f), false);
+
+    ADOCommand1 = new Command(ADOConnection1, this);
+    ADOCommand1->setObjectName(QStringLiteral("ADOCommand1"));
 }
 
 void TForm1::OpenCurrentDatabase() {
@@ -66,6 +75,7 @@ void TForm1::ADOConnection1AfterConnect() {
 }
 
 void TForm1::CheckDatabaseAtStart() {
+    const QString configured = Db_Path;
     const bool hasFolder =
         Db_Path.contains(QLatin1Char('/')) || Db_Path.contains(QLatin1Char('\\'));
     if (hasFolder) {
@@ -78,7 +88,7 @@ void TForm1::CheckDatabaseAtStart() {
         OpenCurrentDatabase();
         return;
     }
-    ShowMessage(QStringLiteral("The program found no detail from the database") + Db_Path +
+    ShowMessage(QStringLiteral("The program found no detail from the database") + configured +
                     QStringLiteral(".\nNew database will be created named default.vlm, \nthat "
                                    "will be placed in the root folder of the program"),
                 this);

@@ -14,7 +14,6 @@
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
-#include <QHBoxLayout>
 #include <QLocale>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -43,23 +42,33 @@ QString folderPart(const QString& path) {
 
 StatusBar::StatusBar(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("StatusBar1"));
-    auto* lay = new QHBoxLayout(this);
-    lay->setContentsMargins(2, 1, 2, 1);
-    lay->setSpacing(2);
+    // Panels sit side by side at their own widths, clipped at the right edge like the
+    // classic status bar, rather than being squeezed by a layout.
     const int widths[3] = {620, 110, 70};
     const Qt::Alignment align[3] = {Qt::AlignLeft, Qt::AlignRight, Qt::AlignLeft};
     for (int i = 0; i < 3; ++i) {
         m_panels[i] = new QLabel(this);
-        m_panels[i]->setObjectName(QStringLiteral("Panel%1").arg(i));
+        m_panels[i]->setObjectName(
+            QStringLiteral("StatusPanel%1").arg(i)); // not "PanelN": those are page panels
         m_panels[i]->setFrameShape(QFrame::Panel);
         m_panels[i]->setFrameShadow(QFrame::Sunken);
         m_panels[i]->setAlignment(align[i] | Qt::AlignVCenter);
-        m_panels[i]->setFixedWidth(widths[i]);
-        lay->addWidget(m_panels[i]);
+        m_panels[i]->resize(widths[i], 20);
     }
-    lay->addStretch(1);
-    // The panels keep their widths; they never stop the window from getting narrower.
-    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    setMinimumHeight(22);
+    layoutPanels();
+}
+
+void StatusBar::layoutPanels() {
+    int x = 0;
+    for (QLabel* p : m_panels) {
+        p->setGeometry(x, 1, p->width(), std::max(18, height() - 2));
+        x += p->width() + 2;
+    }
+}
+
+void StatusBar::resizeEvent(QResizeEvent*) {
+    layoutPanels();
 }
 
 void StatusBar::setPanelText(int i, const QString& text) {
@@ -81,7 +90,8 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Velmora-ПК-KORVEX"));
     StartDir = QDir::currentPath();
-    Reg = new SettingsStore();
+    m_reg = std::make_unique<SettingsStore>();
+    Reg = m_reg.get();
     buildFrame();
     CreateDataSets();
     // The window sees every key before its controls (hot keys).
@@ -108,7 +118,9 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
             QFileInfo(QDir::current(), QStringLiteral("data.vlm")).absoluteFilePath();
         const QString workDir = folderPart(QDir::toNativeSeparators(full));
         Reg->WriteString(QStringLiteral("WorkDir"), workDir);
-        Reg->WriteString(QStringLiteral("Path"), workDir + Db_Path);
+        // A path that is already absolute (a folder given in the settings) stays as it is.
+        Reg->WriteString(QStringLiteral("Path"),
+                         QFileInfo(Db_Path).isAbsolute() ? Db_Path : workDir + Db_Path);
     }
 
     // 6.
@@ -165,14 +177,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     ShowSplash();
 }
 
-TForm1::~TForm1() {
-    // The data sets go before their connection (children die in creation order otherwise).
-    for (DataSet** ds : {&ADODataSet1, &ADODataSet2, &ADODataSet3, &ADODataSet4, &ADODataSet5}) {
-        delete *ds;
-        *ds = nullptr;
-    }
-    delete Reg;
-}
+TForm1::~TForm1() = default;
 
 void TForm1::buildFrame() {
     PageControl1 = new QTabWidget(this);

@@ -19,6 +19,7 @@ class QTabWidget;
 class QTimer;
 class QToolButton;
 class QToolBar;
+class Command;
 class Connection;
 class DataSet;
 class SettingsStore;
@@ -55,6 +56,7 @@ public:
     DataSet* ADODataSet3 = nullptr;
     DataSet* ADODataSet4 = nullptr;
     DataSet* ADODataSet5 = nullptr;
+    Command* ADOCommand1 = nullptr; // DELETE of a diagnosis's measurement rows
 
     QTimer* Timer2 = nullptr;
     QTimer* Timer5 = nullptr;
@@ -205,6 +207,7 @@ private:
     void buildToolBars();
     void FormClose();
     void ShowSplash();
+    std::unique_ptr<SettingsStore> m_reg; // owns Reg, also when construction fails
     bool m_shownOnce = false;
     bool m_closed = false;
 };
@@ -220,6 +223,10 @@ public:
     void setPanelWidth(int i, int width);
     int panelWidth(int i) const;
 
+protected:
+    void resizeEvent(QResizeEvent*) override;
+
 private:
+    void layoutPanels();
     QLabel* m_panels[3];
 };

@@ -20,14 +20,13 @@ void execSql(const QString& path, const QStringList& statements) {
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         db.setDatabaseName(path);
-        if (!db.open())
-            throw std::runtime_error(db.lastError().text().toStdString());
+        if (!db.open()) throw std::runtime_error(db.lastError().text().toStdString());
         QSqlQuery q(db);
         for (const QString& s : statements) {
-            if (s.trimmed().isEmpty())
-                continue;
+            if (s.trimmed().isEmpty()) continue;
             if (!q.exec(s))
-                throw std::runtime_error((s + QStringLiteral(": ") + q.lastError().text()).toStdString());
+                throw std::runtime_error(
+                    (s + QStringLiteral(": ") + q.lastError().text()).toStdString());
         }
         db.close();
     }
@@ -36,14 +35,12 @@ void execSql(const QString& path, const QStringList& statements) {
 
 QString makeDatabase(const QString& path, const QStringList& extraSql) {
     QFile f(sourcePath(QStringLiteral("data/schema.sql")));
-    if (!f.open(QIODevice::ReadOnly))
-        throw std::runtime_error("data/schema.sql not found");
+    if (!f.open(QIODevice::ReadOnly)) throw std::runtime_error("data/schema.sql not found");
     QString text = QString::fromUtf8(f.readAll());
     // Drop comment lines, then split at statement ends.
     QStringList lines;
     for (const QString& l : text.split(QLatin1Char('\n')))
-        if (!l.trimmed().startsWith(QLatin1String("--")))
-            lines << l;
+        if (!l.trimmed().startsWith(QLatin1String("--"))) lines << l;
     QStringList statements = lines.join(QLatin1Char('\n')).split(QStringLiteral(";\n"));
     statements << extraSql;
     QFile::remove(path);

@@ -1,0 +1,236 @@
+// The connection: its connection string, the files it refuses (and leaves as they were), and
+// a read-only database file.
+#include "db/connection.h"
+#include "db/dataset.h"
+#include "shell/korvexerror.h"
+#include "support/fixtures.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+const QString kTemplate = QStringLiteral(KORVEX_APP_DIR "/etalon.ett");
+
+QByteArray bytesOf(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+const QStringList kProgramTables = {"Card_Index", "Table_Date_Krv", "Tabl_Izmer_Krv",
+                                    "Table_Toch_Krv", "Table_Sys_Krv"};
+} // namespace
+
+class TstConnection : public QObject {
+    Q_OBJECT
+private slots:
+    void connectionStringRoundTrip_data() {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("plain") << "C:\\Base\\data.vlm";
+        QTest::newRow("relative") << "data.vlm";
+        QTest::newRow("single quote") << "/home/o'neil/it's.vlm";
+        QTest::newRow("two quotes together") << "a''b.vlm";
+        QTest::newRow("semicolon and equals") << "/tmp/a;b=c.vlm";
+        QTest::newRow("double quote") << "/tmp/say \"hi\".vlm";
+        QTest::newRow("blanks") << "/tmp/my base/x y.vlm";
+    }
+    void connectionStringRoundTrip() {
+        QFETCH(QString, path);
+        const QString cs = Connection::BuildConnectionString(path);
+        QVERIFY(cs.startsWith("Provider=Microsoft.Jet.OLEDB.4.0;Data Source='"));
+        QVERIFY(cs.endsWith("';Persist Security Info=False"));
+        QCOMPARE(Connection::DataSourceOf(cs), path);
+    }
+
+    void connectionStringAsWritten() {
+        QCOMPARE(Connection::BuildConnectionString("C:\\data.vlm"),
+                 QString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source='C:\\data.vlm';Persist "
+                         "Security Info=False"));
+        QCOMPARE(Connection::DataSourceOf("Provider=X; Data Source = 'a''b.vlm' ;Persist=1"),
+                 QString("a'b.vlm"));
+        QCOMPARE(Connection::DataSourceOf("Data Source=plain.vlm;Provider=X"),
+                 QString("plain.vlm"));
+    }
+
+    // A path with a single quote cannot be written between the quotes of the original's
+    // connection string; doubling the quote lets such a file open.
+    void pathWithQuoteOpens() {
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkpath("O'Hara's files"));
+        const QString file = dir.filePath("O'Hara's files/patient's.vlm");
+        QVERIFY(QFile::copy(kTemplate, file));
+        Connection c;
+        c.setRequiredTables(kProgramTables);
+        c.setConnectionString(Connection::BuildConnectionString(file));
+        c.Open();
+        QVERIFY(c.Connected());
+        QCOMPARE(QFileInfo(c.filePath()), QFileInfo(file));
+        DataSet ds(&c, "ds");
+        ds.setCommandText("select * from Table_Toch_Krv");
+        ds.Open();
+        QCOMPARE(ds.RecordCount(), 87);
+        c.Close();
+    }
+
+    void relativePathResolvesAgainstWorkingFolder() {
+        QTemporaryDir dir;
+        QVERIFY(QFile::copy(kTemplate, dir.filePath("rel.vlm")));
+        const QString before = QDir::currentPath();
+        QDir::setCurrent(dir.path());
+        Connection c;
+        c.setConnectionString(Connection::BuildConnectionString("rel.vlm"));
+        c.Open();
+        QDir::setCurrent(before);
+        QCOMPARE(QFileInfo(c.filePath()), QFileInfo(dir.filePath("rel.vlm")));
+    }
+
+    // Files that are not a database of the program: refused with a message, left untouched.
+    void refusedFiles_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("expected");
+        const QByteArray etalon = bytesOf(kTemplate);
+        QVERIFY(etalon.size() > 8192);
+        QTest::newRow("text file")
+            << QByteArray("Surname;Name\nIvanov;Ivan\n") << "Unrecognized database format";
+        QTest::newRow("empty file") << QByteArray() << "Unrecognized database format";
+        QTest::newRow("header only") << etalon.left(100) << "damaged";
+        QTest::newRow("cut at a page") << etalon.left(etalon.size() / 2 / 4096 * 4096) << "damaged";
+        QTest::newRow("cut inside a page") << etalon.left(etalon.size() - 100) << "damaged";
+        QTest::newRow("garbage after the header")
+            << etalon.left(16) + QByteArray(8192, '\x7f') << "Unrecognized database format";
+    }
+    void refusedFiles() {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, expected);
+        QTemporaryDir dir;
+        const QString file = dir.filePath("bad.vlm");
+        writeFile(file, content);
+        Connection c;
+        c.setRequiredTables(kProgramTables);
+        c.setConnectionString(Connection::BuildConnectionString(file));
+        QString message;
+        try {
+            c.Open();
+        } catch (const KorvexError& e) {
+            message = e.message();
+        }
+        QVERIFY2(message.contains(expected), qPrintable(message));
+        QVERIFY(message.contains(file));
+        QVERIFY(!c.Connected());
+        QCOMPARE(bytesOf(file), content);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"bad.vlm"});
+    }
+
+    void databaseOfAnotherSchemaIsRefused() {
+        QTemporaryDir dir;
+        const QString file = dir.filePath("other.db");
+        fixtures::execSql(file, {"CREATE TABLE Customers (id INTEGER PRIMARY KEY, name TEXT)",
+                                 "INSERT INTO Customers (name) VALUES ('x')"});
+        const QByteArray before = bytesOf(file);
+        Connection c;
+        c.setRequiredTables(kProgramTables);
+        c.setConnectionString(Connection::BuildConnectionString(file));
+        QVERIFY_THROWS_EXCEPTION(KorvexError, c.Open());
+        QVERIFY(!c.Connected());
+        QCOMPARE(bytesOf(file), before);
+
+        // Without required tables the same file is an ordinary database.
+        Connection any;
+        any.setConnectionString(Connection::BuildConnectionString(file));
+        any.Open();
+        QVERIFY(any.Connected());
+    }
+
+    void missingFileIsRefused() {
+        QTemporaryDir dir;
+        Connection c;
+        c.setConnectionString(Connection::BuildConnectionString(dir.filePath("none.vlm")));
+        QVERIFY_THROWS_EXCEPTION(KorvexError, c.Open());
+        QVERIFY(!QFile::exists(dir.filePath("none.vlm")));
+    }
+
+    // A read-only file opens; every write fails with the engine's error and nothing stored
+    // is lost or changed.
+    void readOnlyFile() {
+        QTemporaryDir dir;
+        const QString file = dir.filePath("ro.vlm");
+        QVERIFY(QFile::copy(kTemplate, file));
+        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+        fixtures::execSql(file, {"INSERT INTO Card_Index (Number, Famili) VALUES (1, 'Petrova')"});
+        QVERIFY(QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadGroup));
+        const QByteArray before = bytesOf(file);
+
+        Connection c;
+        c.setRequiredTables(kProgramTables);
+        c.setConnectionString(Connection::BuildConnectionString(file));
+        c.Open();
+        DataSet cards(&c, "cards");
+        cards.setCommandText("select * from Card_Index");
+        cards.Open();
+        QCOMPARE(cards.RecordCount(), 1);
+        QCOMPARE(cards.asString("Famili"), QString("Petrova"));
+
+        auto engineError = [](auto&& write) {
+            try {
+                write();
+            } catch (const KorvexError& e) {
+                return e.message();
+            }
+            return QString();
+        };
+        QVERIFY(engineError([&] {
+                    c.Execute("INSERT INTO Card_Index (Number, Famili) VALUES (2, 'Sidorov')");
+                }).contains("readonly"));
+        QVERIFY(engineError([&] { c.Execute("DELETE FROM Card_Index"); }).contains("readonly"));
+        QVERIFY(engineError([&] {
+                    cards.Edit();
+                    cards.setValue("Famili", "Ivanova");
+                    cards.Post();
+                }).contains("readonly"));
+        if (cards.state() != DataSet::State::Browse) cards.Cancel();
+        QVERIFY(engineError([&] {
+                    cards.Append();
+                    cards.setValue("Famili", "New");
+                    cards.Post();
+                }).contains("readonly"));
+        if (cards.state() != DataSet::State::Browse) cards.Cancel();
+        c.Close();
+
+        QCOMPARE(bytesOf(file), before);
+        c.Open();
+        DataSet again(&c, "again");
+        again.setCommandText("select * from Card_Index");
+        again.Open();
+        QCOMPARE(again.RecordCount(), 1);
+        QCOMPARE(again.asString("Famili"), QString("Petrova"));
+        c.Close();
+        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+    }
+
+    // A committed write is on disk when the commit returns (rollback journal, full sync).
+    void durabilitySettings() {
+        QTemporaryDir dir;
+        const QString file = dir.filePath("d.vlm");
+        QVERIFY(QFile::copy(kTemplate, file));
+        Connection c;
+        c.setConnectionString(Connection::BuildConnectionString(file));
+        c.Open();
+        QSqlQuery q(c.database());
+        QVERIFY(q.exec("PRAGMA journal_mode") && q.next());
+        QCOMPARE(q.value(0).toString().toLower(), QString("delete"));
+        QVERIFY(q.exec("PRAGMA synchronous") && q.next());
+        QCOMPARE(q.value(0).toInt(), 2); // FULL
+        q.finish();
+        c.Close();
+    }
+};
+
+QTEST_MAIN(TstConnection)
+#include "tst_connection.moc"

@@ -1,0 +1,248 @@
+// The data set: events, editing through the key, joins, dates, the grid model, compaction.
+#include "db/connection.h"
+#include "db/dataset.h"
+#include "dbfixture.h"
+#include "shell/korvexerror.h"
+
+#include <QAbstractItemModelTester>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestDataSet : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void eventsFireInOrder();
+    void statementChangesOnlyWhileClosed();
+    void appendTakesColumnDefaultsAndKey();
+    void editInJoinWritesItsFirstTable();
+    void refusedWriteKeepsRowsAndRaises();
+    void locateByPrefixWithCaseAsTyped();
+    void datesRoundTripAndOrder();
+    void modelFollowsTheDataSet();
+    void closingConnectionClosesDataSets();
+    void compaction();
+
+private:
+    QStringList record(DataSet& ds);
+    QTemporaryDir* m_dir = nullptr;
+    Connection* m_conn = nullptr;
+    QString m_path;
+};
+
+void TestDataSet::init() {
+    m_dir = new QTemporaryDir;
+    m_path = makeSmallDatabase(m_dir->filePath("small.vlm"));
+    m_conn = new Connection;
+    m_conn->setConnectionString(Connection::BuildConnectionString(m_path));
+    m_conn->Open();
+}
+
+void TestDataSet::cleanup() {
+    delete m_conn;
+    delete m_dir;
+}
+
+QStringList TestDataSet::record(DataSet& ds) {
+    const QList<QPair<const char*, void (DataSet::*)()>> signals_ = {
+        {"AfterOpen", &DataSet::AfterOpen},       {"AfterInsert", &DataSet::AfterInsert},
+        {"BeforePost", &DataSet::BeforePost},     {"AfterPost", &DataSet::AfterPost},
+        {"BeforeDelete", &DataSet::BeforeDelete}, {"AfterDelete", &DataSet::AfterDelete},
+        {"AfterScroll", &DataSet::AfterScroll},   {"AfterClose", &DataSet::AfterClose}};
+    for (const auto& [name, sig] : signals_) {
+        const QString n = QString::fromLatin1(name);
+        connect(&ds, sig, &ds,
+                [n, &ds] { ds.setProperty("log", ds.property("log").toStringList() << n); });
+    }
+    return {};
+}
+
+void TestDataSet::eventsFireInOrder() {
+    DataSet ds(m_conn, "ADODataSet1");
+    ds.setCommandText("select * from Card_Index ORDER BY Number");
+    record(ds);
+    auto log = [&] {
+        const QStringList l = ds.property("log").toStringList();
+        ds.setProperty("log", QStringList());
+        return l;
+    };
+    ds.Open();
+    QCOMPARE(log(), (QStringList{"AfterOpen", "AfterScroll"}));
+    ds.Next();
+    QCOMPARE(log(), QStringList{"AfterScroll"});
+    ds.Append();
+    QCOMPARE(log(), QStringList{"AfterInsert"});
+    ds.setValue("Famili", "Klimov");
+    ds.Post();
+    QCOMPARE(log(), (QStringList{"BeforePost", "AfterPost"}));
+    ds.Edit();
+    ds.setValue("Name", "Oleg");
+    ds.First(); // leaving an edited row posts it first
+    QCOMPARE(log(), (QStringList{"BeforePost", "AfterPost", "AfterScroll"}));
+    ds.Delete();
+    QCOMPARE(log(), (QStringList{"BeforeDelete", "AfterDelete", "AfterScroll"}));
+    QCOMPARE(ds.RecordCount(), 3);
+}
+
+void TestDataSet::statementChangesOnlyWhileClosed() {
+    DataSet ds(m_conn, "ds");
+    ds.setCommandText("select * from Card_Index");
+    ds.Open();
+    QVERIFY_THROWS_EXCEPTION(KorvexError, ds.setCommandText("select * from Table_Toch_Krv"));
+    QCOMPARE(ds.CommandText(), QString("select * from Card_Index"));
+    ds.Close();
+    ds.setCommandText("select * from Table_Toch_Krv");
+    ds.Open();
+    QCOMPARE(ds.RecordCount(), 4);
+}
+
+void TestDataSet::appendTakesColumnDefaultsAndKey() {
+    DataSet ds(m_conn, "ds");
+    ds.setCommandText("select * from Tabl_Izmer_Krv");
+    ds.Open();
+    ds.Append();
+    QCOMPARE(ds.asBoolean("Flag_Izmer"), false); // the template's column default
+    ds.setValue("Ind_kl", 3);
+    ds.setValue("Ind_izmer", 1);
+    ds.setValue("Ind_Toch", 2);
+    ds.setValue("Base_Left", 12);
+    ds.Post();
+    const int key = ds.asInteger("Index");
+    QVERIFY(key > 8);
+    ds.Close();
+    ds.Open();
+    QVERIFY(ds.LocateValue("Index", key));
+    QCOMPARE(ds.asInteger("Base_Left"), 12);
+    QCOMPARE(ds.asInteger("Ind_Toch"), 2);
+}
+
+void TestDataSet::editInJoinWritesItsFirstTable() {
+    DataSet ds(m_conn, "ADODataSet4");
+    ds.setCommandText("select TI.*, TT.Name_Toch,Nomer_Toch,X1,Y1 from Tabl_Izmer_Krv TI, "
+                      "Table_Toch_Krv TT WHERE (TI.Ind_kl = 1)AND (TT.Nomer_Toch=TI.Ind_Toch) "
+                      "AND (TI.Ind_Izmer = 1) ORDER BY Nomer_Toch ");
+    ds.Open();
+    ds.Next(); // point 2
+    ds.Edit();
+    ds.setValue("Base_Right", 15);
+    ds.setValue("Name_Toch", "not written"); // belongs to the joined point table
+    ds.Post();
+    ds.Close();
+    ds.Open();
+    ds.Next();
+    QCOMPARE(ds.asInteger("Nomer_Toch"), 2);
+    QCOMPARE(ds.asInteger("Base_Right"), 15);
+    QCOMPARE(ds.asString("Name_Toch"), QString("Lung"));
+}
+
+void TestDataSet::refusedWriteKeepsRowsAndRaises() {
+    DataSet ds(m_conn, "ds");
+    ds.setCommandText("select * from Tabl_Izmer_Krv ORDER BY Index");
+    ds.Open();
+    ds.Edit();
+    ds.setValue("Base_Left", 256); // a byte column
+    QVERIFY_THROWS_EXCEPTION(KorvexError, ds.Post());
+    ds.Cancel();
+    QCOMPARE(ds.asInteger("Base_Left"), 5);
+    ds.Close();
+    ds.Open();
+    QCOMPARE(ds.asInteger("Base_Left"), 5);
+}
+
+void TestDataSet::locateByPrefixWithCaseAsTyped() {
+    DataSet ds(m_conn, "ds");
+    ds.setCommandText("select * from Card_Index ORDER BY Famili");
+    ds.Open();
+    QVERIFY(ds.Locate("Famili", "Zu"));
+    QCOMPARE(ds.asString("Name"), QString("Anna"));
+    QVERIFY(!ds.Locate("Famili", "zu"));            // case as typed
+    QCOMPARE(ds.asString("Name"), QString("Anna")); // a failed search does not move
+    QVERIFY(ds.Locate("Famili", "B"));
+    QCOMPARE(ds.asString("Famili"), QString("Borisov"));
+    QVERIFY(!ds.Locate("Famili", "B' OR '1'='1"));
+}
+
+void TestDataSet::datesRoundTripAndOrder() {
+    DataSet ds(m_conn, "ds");
+    ds.setCommandText("select * from Card_Index ORDER BY -date");
+    ds.Open();
+    QCOMPARE(ds.asDate("Date"), QDate(2024, 11, 2));
+    ds.Append();
+    ds.setValue("Famili", "Newest");
+    ds.setValue("Date", QDate(2024, 11, 3));
+    ds.Post();
+    ds.Append();
+    ds.setValue("Famili", "Timed");
+    ds.setValue("Date", QDateTime(QDate(2020, 2, 29), QTime(13, 45, 30)));
+    ds.Post();
+    ds.Close();
+    ds.Open();
+    QCOMPARE(ds.asString("Famili"), QString("Newest"));
+    QVERIFY(ds.Locate("Famili", "Timed"));
+    QCOMPARE(ds.asDateTime("Date"), QDateTime(QDate(2020, 2, 29), QTime(13, 45, 30)));
+    ds.Last();
+    QCOMPARE(ds.asString("Famili"), QString("Timed"));
+}
+
+void TestDataSet::modelFollowsTheDataSet() {
+    DataSet ds(m_conn, "ADODataSet2");
+    ds.setFieldTitle("Utest", "U test");
+    ds.setFieldVisible("Memo", false);
+    QAbstractItemModelTester tester(ds.model(),
+                                    QAbstractItemModelTester::FailureReportingMode::QtTest);
+    ds.setCommandText("select * from Table_Date_Krv");
+    ds.Open();
+    QAbstractItemModel* m = ds.model();
+    QCOMPARE(m->rowCount(), 3);
+    const int utest = ds.FieldIndex("Utest");
+    QCOMPARE(m->headerData(utest, Qt::Horizontal).toString(), QString("U test"));
+    QVERIFY(!ds.fieldVisible(ds.FieldIndex("Memo")));
+    ds.Append();
+    ds.setValue("Ind_Kl", 3);
+    ds.setValue("Nomer_Izm", 1);
+    ds.Post();
+    QCOMPARE(m->rowCount(), 4);
+    QVERIFY(m->setData(m->index(3, utest), 3.75, Qt::EditRole));
+    QCOMPARE(ds.asFloat("Utest"), 3.75);
+    ds.Delete();
+    QCOMPARE(m->rowCount(), 3);
+    ds.Close();
+    QCOMPARE(m->rowCount(), 0);
+}
+
+void TestDataSet::closingConnectionClosesDataSets() {
+    DataSet ds(m_conn, "ds");
+    ds.setCommandText("select * from Card_Index");
+    ds.Open();
+    m_conn->Close();
+    QVERIFY(!ds.Active());
+    QVERIFY_THROWS_EXCEPTION(KorvexError, ds.Open());
+}
+
+void TestDataSet::compaction() {
+    m_conn->Close();
+    const QString existing = m_dir->filePath("existing.vlm");
+    QFile f(existing);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("keep me");
+    f.close();
+    QVERIFY_THROWS_EXCEPTION(KorvexError, CompactDatabase(m_path, existing));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), QByteArray("keep me"));
+    f.close();
+
+    const QString copy = m_dir->filePath("copy.vlm");
+    CompactDatabase(m_path, copy);
+    Connection c2;
+    c2.setConnectionString(Connection::BuildConnectionString(copy));
+    c2.Open();
+    DataSet ds(&c2, "ds");
+    ds.setCommandText("select * from Tabl_Izmer_Krv");
+    ds.Open();
+    QCOMPARE(ds.RecordCount(), 8);
+}
+
+QTEST_GUILESS_MAIN(TestDataSet)
+#include "tst_dataset.moc"

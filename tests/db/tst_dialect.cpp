@@ -1,0 +1,235 @@
+// Every SELECT and DELETE statement the program runs, as it writes them, against a small
+// database: each must give the rows it asks for, in the order it asks for.
+#include "db/connection.h"
+#include "db/dataset.h"
+#include "db/sqldialect.h"
+#include "dbfixture.h"
+#include "shell/korvexerror.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+const QString kJoin4 = "select TI.*, TT.Name_Toch,Nomer_Toch,X1,Y1 from Tabl_Izmer_Krv TI, "
+                       "Table_Toch_Krv TT WHERE (TI.Ind_kl = 1)AND (TT.Nomer_Toch=TI.Ind_Toch) "
+                       "AND (TI.Ind_Izmer = 1)";
+}
+
+class TestDialect : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void statements_data();
+    void statements();
+    void deleteOfDiagnosisRows();
+    void parametersAreBoundNeverPasted();
+    void translation_data();
+    void translation();
+
+private:
+    QTemporaryDir* m_dir = nullptr;
+    Connection* m_conn = nullptr;
+};
+
+void TestDialect::init() {
+    m_dir = new QTemporaryDir;
+    const QString path = makeSmallDatabase(m_dir->filePath("small.vlm"));
+    m_conn = new Connection;
+    m_conn->setConnectionString(Connection::BuildConnectionString(path));
+    m_conn->Open();
+}
+
+void TestDialect::cleanup() {
+    delete m_conn;
+    delete m_dir;
+}
+
+void TestDialect::statements_data() {
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QStringList>("expected");
+
+    const QStringList byDate{"Zueva", "Borisov", "Antonov"};
+    const QStringList bySurname{"Antonov", "Borisov", "Zueva"};
+    const QStringList byNumber{"Antonov", "Zueva", "Borisov"};
+    QTest::newRow("card list at load")
+        << "select index, Number, Famili, Name, Otches, God, Adres, Tel, Prof, Date, Pol, "
+           "Anam,Recom, Zakl from Card_Index ORDER BY -Date"
+        << "Famili" << byDate;
+    QTest::newRow("card list by date") << "select * from Card_Index ORDER BY -date  "
+                                       << "Famili" << byDate;
+    QTest::newRow("card list alphabetical") << "select *from Card_Index ORDER BY Famili"
+                                            << "Famili" << bySurname;
+    QTest::newRow("card list numerical") << "select * from Card_Index ORDER BY Number "
+                                         << "Famili" << byNumber;
+    QTest::newRow("card list numerical, no blank") << "select *from Card_Index ORDER BY Number"
+                                                   << "Famili" << byNumber;
+    QTest::newRow("all diagnoses") << "select * from Table_Date_Krv"
+                                   << "Ind_Kl" << QStringList{"1", "1", "2"};
+    QTest::newRow("all points") << "select * from Table_Toch_Krv"
+                                << "Nomer_Toch" << QStringList{"1", "2", "3", "4"};
+    QTest::newRow("point set at load (any order)")
+        << "select TI.*, TT.Name_Toch,Nomer_Toch,Place, Sys_Nomer, Mar1,Mar2,Mar3,Mar4,Mar5,X1,Y1, "
+           "Sys_Nomer_Grup from Tabl_Izmer_Krv TI, Table_Toch_Krv TT WHERE (TI.Ind_kl =  1 ) AND "
+           "(TT.Nomer_Toch=TI.Ind_Toch)  "
+        << "Ind_Toch" << QStringList{"1", "1", "2", "2", "3", "4"};
+    QTest::newRow("statistics rows at load (any order)")
+        << "select TI.*, TT.Name_Toch,Nomer_Toch,Place, Sys_Nomer, Sys_Nomer_Grup from "
+           "Tabl_Izmer_Krv TI, Table_Toch_Krv TT WHERE (TI.Ind_kl =  2 ) AND "
+           "(TT.Nomer_Toch=TI.Ind_Toch)  "
+        << "Base_Left" << QStringList{"4"};
+    QTest::newRow("diagnoses of a card")
+        << "select *from Table_Date_Krv WHERE (Table_Date_Krv.Ind_Kl= 1) ORDER BY "
+           "Table_Date_Krv.Nomer_Izm"
+        << "Nomer_Izm" << QStringList{"1", "2"};
+    QTest::newRow("points of a diagnosis") << kJoin4 + " ORDER BY Nomer_Toch "
+                                           << "Nomer_Toch" << QStringList{"1", "2", "3", "4"};
+    QTest::newRow("route: by systems")
+        << "select TI.*, TT.Name_Toch,Nomer_Toch,Sys_Nomer,Sys_Nomer_Grup,X1,Y1 from "
+           "Tabl_Izmer_Krv TI, Table_Toch_Krv TT WHERE (TI.Ind_kl = 1)AND "
+           "(TT.Nomer_Toch=TI.Ind_Toch) AND (TI.Ind_Izmer = 1)AND( (Sys_Nomer = 1) OR "
+           "(Sys_Nomer = 2)) ORDER BY Sys_Nomer"
+        << "Sys_Nomer" << QStringList{"1", "1", "2"};
+    QTest::newRow("route: express") << kJoin4 + "  AND (TT.Express = true) ORDER BY Nomer_Toch "
+                                    << "Nomer_Toch" << QStringList{"1", "3"};
+    QTest::newRow("route: individual")
+        << "select TI.*, TT.Name_Toch,Nomer_Toch,Mar1,Mar2,Mar3,Mar4,Mar5,X1,Y1 from "
+           "Tabl_Izmer_Krv TI, Table_Toch_Krv TT WHERE (TI.Ind_kl = 1)AND "
+           "(TT.Nomer_Toch=TI.Ind_Toch) AND (TI.Ind_Izmer = 1) AND (Mar1<255) ORDER BY Mar1"
+        << "Nomer_Toch" << QStringList{"2", "3", "1"};
+    QTest::newRow("route editor") << "select * from Table_Toch_Krv ORDER BY Mar1"
+                                  << "Nomer_Toch" << QStringList{"2", "3", "1", "4"};
+    QTest::newRow("statistics: one diagnosis")
+        << "select TI.*,TT.Name_Toch,Nomer_Toch from Tabl_Izmer_Krv TI, Table_Toch_Krv TT WHERE "
+           "(TI.Ind_kl = 1)AND (TT.Nomer_Toch=TI.Ind_Toch) AND (TI.Ind_Izmer = 2) ORDER BY "
+           "Nomer_Toch "
+        << "Base_Left" << QStringList{"8", "9"};
+    QTest::newRow("report A: points by system")
+        << "select TT.Nomer_Toch, TT.Name_Toch, TT.Sys_Nomer, TS.Name_Sys from Table_Toch_Krv "
+           "TT, Table_Sys_Krv TS WHERE ( TS.Nomer_Sys = TT.Sys_Nomer ) ORDER BY TT.Sys_Nomer, "
+           "TT.Nomer_Toch"
+        << "Nomer_Toch" << QStringList{"4", "1", "3", "2"};
+    QTest::newRow("report B: measured points by system")
+        << "select TT.Name_Toch, TI.Base_Left, TI.Base_Right, TT.Sys_Nomer, TS.Name_Sys from "
+           "Table_Toch_Krv TT, Tabl_Izmer_Krv TI, Table_Sys_Krv TS WHERE ( ti.Ind_kl = Id_Klient "
+           ") AND ( TI.Ind_izmer = N_Diag  ) AND ( TT.Nomer_Toch = TI.Ind_Toch ) AND ( "
+           "TS.Nomer_Sys = TT.Sys_Nomer ) AND ( TI.Base_Left+TI.Base_Right <> 0 ) ORDER BY "
+           "TT.Sys_Nomer, TT.Nomer_Toch"
+        << "Name_Toch" << QStringList{"Shen Men", "Heart", "Lung"};
+    QTest::newRow("report C: express points")
+        << "select TT.Nomer_Toch, TT.Name_Toch, TT.Sys_Nomer, TS.Name_Sys from Table_Toch_Krv "
+           "TT, Table_Sys_Krv TS WHERE ( TS.Nomer_Sys = TT.Sys_Nomer ) AND ( TT.Express = true) "
+           "ORDER BY TS.Nomer_Sys, TT.Nomer_Toch"
+        << "Nomer_Toch" << QStringList{"1", "3"};
+    QTest::newRow("report D: measured express points")
+        << "select TT.Nomer_Toch, TT.Name_Toch, TI.Base_Left, TI.Base_Right, TT.Sys_Nomer, "
+           "TS.Name_Sys from Table_Toch_Krv TT, Tabl_Izmer_Krv TI, Table_Sys_Krv TS WHERE ( "
+           "ti.Ind_kl = Id_Klient ) AND ( TI.Ind_izmer = N_Diag  ) AND ( TT.Nomer_Toch = "
+           "TI.Ind_Toch ) AND ( TS.Nomer_Sys = TT.Sys_Nomer ) AND ( TI.Base_Left+TI.Base_Right "
+           "<> 0) AND ( TT.Express = true) order by TS.Nomer_Sys, TT.Nomer_Toch"
+        << "Base_Right" << QStringList{"6", "51"};
+    QTest::newRow("report E: all points, constant system")
+        << "select TT.Nomer_Toch, TT.Name_Toch, (0) as Sys_Nomer, ('') as Name_Sys from "
+           "Table_Toch_Krv TT order by TT.Nomer_Toch"
+        << "Sys_Nomer" << QStringList{"0", "0", "0", "0"};
+    QTest::newRow("report F: measured points, constant system")
+        << "select TT.Nomer_Toch, TT.Name_Toch, TI.Base_Left, TI.Base_Right, (0) as Sys_Nomer, "
+           "('') as Name_Sys from Table_Toch_Krv TT, Tabl_Izmer_Krv TI WHERE ( TI.Ind_kl = "
+           "Id_Klient ) AND ( TI.Ind_izmer = N_Diag  ) AND ( TT.Nomer_Toch = TI.Ind_Toch ) AND ( "
+           "TI.Base_Left+TI.Base_Right <> 0 ) ORDER BY TT.Nomer_Toch"
+        << "Nomer_Toch" << QStringList{"1", "2", "3"};
+    QTest::newRow("report: patient and diagnosis")
+        << "select TN.Famili, TN.Name, TN.Otches, TN.God,  TD.Data_Izmer, TD.Utest, TN.Pol, "
+           "TN.Anam, TN.Recom, TN.Zakl from Card_Index  TN, Table_Date_Krv TD WHERE ( TN.index = "
+           "Id_Klient ) AND ((TD.Ind_Kl = TN.index) AND (TD.Nomer_Izm = N_Diag))"
+        << "Utest" << QStringList{"3.5"};
+    QTest::newRow("statistics report G")
+        << "select TT.Nomer_Toch, TI.Ind_Izmer, TT.Name_Toch, TI.Base_Left, TI.Base_Right, "
+           "TT.Sys_Nomer, TS.Name_Sys from Table_Toch_Krv TT, Tabl_Izmer_Krv TI, Table_Sys_Krv "
+           "TS WHERE ( TI.Ind_kl = Id_Klient ) AND ( TT.Nomer_Toch = TI.Ind_Toch ) AND ( "
+           "TS.Nomer_Sys = TT.Sys_Nomer ) order by TS.Nomer_Sys, TT.Nomer_Toch, TI.Ind_Izmer "
+        << "Nomer_Toch" << QStringList{"4", "1", "1", "3", "2", "2"};
+    QTest::newRow("statistics report H")
+        << "select TT.Nomer_Toch, TI.Ind_Izmer, TT.Name_Toch, TI.Base_Left, TI.Base_Right, "
+           "TT.Sys_Nomer, TS.Name_Sys from Table_Toch_Krv TT, Tabl_Izmer_Krv TI, Table_Sys_Krv "
+           "TS WHERE ( ti.Ind_kl = Id_Klient ) AND ( TT.Nomer_Toch = TI.Ind_Toch ) AND ( "
+           "TS.Nomer_Sys = TT.Sys_Nomer ) AND ( TT.Express = true) order by TS.Nomer_Sys, "
+           "TT.Nomer_Toch, TI.Ind_Izmer"
+        << "Ind_Izmer" << QStringList{"1", "2", "1"};
+    QTest::newRow("statistics report I")
+        << "select TT.Nomer_Toch, TI.Ind_Izmer, TT.Name_Toch, TI.Base_Left, TI.Base_Right, (0) "
+           "as Sys_Nomer, ('') as Name_Sys from Table_Toch_Krv TT, Tabl_Izmer_Krv TI WHERE ( "
+           "TI.Ind_kl = Id_Klient ) AND ( TT.Nomer_Toch = TI.Ind_Toch ) order by TT.Nomer_Toch, "
+           "TI.Ind_Izmer"
+        << "Nomer_Toch" << QStringList{"1", "1", "2", "2", "3", "4"};
+    QTest::newRow("statistics report: patient")
+        << "select TN.Famili, TN.Name, TN.Otches, TN.God,  TN.Pol, TN.Anam, TN.Recom from "
+           "Card_Index TN WHERE ( TN.index = Id_Klient )"
+        << "Famili" << QStringList{"Borisov"};
+}
+
+void TestDialect::statements() {
+    QFETCH(QString, sql);
+    QFETCH(QString, column);
+    QFETCH(QStringList, expected);
+    DataSet ds(m_conn, "ds");
+    ds.setCommandText(sql);
+    ds.setParameter("Id_Klient", 1);
+    ds.setParameter("N_Diag", 1);
+    ds.Open();
+    QStringList got;
+    for (ds.First(); !ds.Eof(); ds.Next())
+        got << ds.asString(column);
+    // The statements without ORDER BY promise no order: compare their rows as a set.
+    if (QString(QTest::currentDataTag()).endsWith("(any order)")) got.sort();
+    QCOMPARE(got, expected);
+}
+
+void TestDialect::deleteOfDiagnosisRows() {
+    const int n =
+        m_conn->Execute("delete from Tabl_Izmer_Krv WHERE (Ind_Izmer = 1) AND(Ind_kl = 1)");
+    QCOMPARE(n, 5);
+    DataSet ds(m_conn, "ds");
+    ds.setCommandText("select * from Tabl_Izmer_Krv");
+    ds.Open();
+    QCOMPARE(ds.RecordCount(), 3); // the other diagnosis and the other card stay
+}
+
+void TestDialect::parametersAreBoundNeverPasted() {
+    DataSet ds(m_conn, "ds");
+    ds.setCommandText("select TN.Famili from Card_Index TN WHERE ( TN.index = Id_Klient )");
+    ds.setParameter("Id_Klient", "1) OR (1=1");
+    ds.Open();
+    QCOMPARE(ds.RecordCount(), 0);
+    ds.Close();
+    // A parameter without a value is an error, not a silent NULL.
+    ds.clearParameters();
+    QVERIFY_THROWS_EXCEPTION(KorvexError, ds.Open());
+}
+
+void TestDialect::translation_data() {
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("bare index") << "select index from T"
+                                << "select \"index\" from T";
+    QTest::newRow("qualified Index") << "where TI.Index = 1"
+                                     << "where TI.\"Index\" = 1";
+    QTest::newRow("literal untouched") << "where Name = 'index Id_Klient'"
+                                       << "where Name = 'index Id_Klient'";
+    QTest::newRow("parameter") << "where a = Id_Klient"
+                               << "where a = :Id_Klient";
+    QTest::newRow("column named like a parameter after a dot") << "where t.N_Diag = 1"
+                                                               << "where t.N_Diag = 1";
+    QTest::newRow("word containing index") << "select reindexed, indexes"
+                                           << "select reindexed, indexes";
+}
+
+void TestDialect::translation() {
+    QFETCH(QString, sql);
+    QFETCH(QString, expected);
+    QCOMPARE(translateSql(sql, {"Id_Klient", "N_Diag"}).text, expected);
+}
+
+QTEST_GUILESS_MAIN(TestDialect)
+#include "tst_dialect.moc"

@@ -1,0 +1,212 @@
+// Start-up and shutdown: the single-instance lock and the settings conversions through the real
+// program, the shutdown write-back and the error handling of the message loop in-process.
+#include "shell/korvexapplication.h"
+#include "shell/korvexerror.h"
+#include "shell/mainwindow.h"
+#include "shell/prompts.h"
+#include "shell/settingsstore.h"
+#include "shell/splash.h"
+#include "support/fixtures.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <csignal>
+
+namespace {
+
+// A folder the program is started from: its own settings, and the template beside it.
+struct ProgramFolder {
+    QTemporaryDir dir;
+    QString config() const { return dir.filePath("config"); }
+    QString ini() const { return dir.filePath("config/Velmora-PK/korvex.ini"); }
+
+    ProgramFolder() {
+        fixtures::makeDatabase(dir.filePath("etalon.ett"));
+        QDir().mkpath(config());
+    }
+
+    void startProgram(QProcess& p) const {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_CONFIG_HOME", config());
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        p.setProcessEnvironment(env);
+        p.setWorkingDirectory(dir.path());
+        p.start(QStringLiteral(KORVEX_APP_DIR "/korvex"), {});
+    }
+
+    // Waits until the program has written its settings back-to-back with the main window, i.e.
+    // construction finished (WorkDir is written in step 5; the splash follows).
+    bool waitUntilUp(QProcess& p, int ms = 20000) const {
+        if (!p.waitForStarted(10000)) return false;
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < ms) {
+            if (p.state() != QProcess::Running) return false;
+            p.waitForReadyRead(100);
+            QSettings s(ini(), QSettings::IniFormat);
+            if (!s.value("Software/Velmora-PK/WorkDir").toString().isEmpty()) return true;
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+class TestStartup : public QObject {
+    Q_OBJECT
+private slots:
+    void secondCopyFromSameFolderExitsWithOne();
+    void killedCopyDoesNotBlockNextStart();
+    void nonNumericSettingEndsStart_data();
+    void nonNumericSettingEndsStart();
+    void shutdownWritesSettingsBack();
+    void errorInCommandIsShownAndLoopGoesOn();
+};
+
+void TestStartup::secondCopyFromSameFolderExitsWithOne() {
+    ProgramFolder folder;
+    QProcess first;
+    folder.startProgram(first);
+    QVERIFY(folder.waitUntilUp(first));
+
+    QProcess second;
+    folder.startProgram(second);
+    QVERIFY(second.waitForFinished(20000));
+    QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(second.exitCode(), 1);
+    QVERIFY(second.readAllStandardError().contains("Application already launched"));
+
+    first.kill();
+    first.waitForFinished();
+}
+
+void TestStartup::killedCopyDoesNotBlockNextStart() {
+    ProgramFolder folder;
+    QProcess first;
+    folder.startProgram(first);
+    QVERIFY(folder.waitUntilUp(first));
+    ::kill(pid_t(first.processId()), SIGKILL);
+    QVERIFY(first.waitForFinished());
+    QVERIFY(QFile::exists(folder.dir.filePath("tempfile.tmp"))); // stale file left behind
+
+    QProcess next;
+    folder.startProgram(next);
+    QVERIFY(next.waitForStarted());
+    QTest::qWait(1500);
+    QCOMPARE(next.state(), QProcess::Running);
+    // And it holds the lock now.
+    QProcess third;
+    folder.startProgram(third);
+    QVERIFY(third.waitForFinished(20000));
+    QCOMPARE(third.exitCode(), 1);
+    next.kill();
+    next.waitForFinished();
+}
+
+void TestStartup::nonNumericSettingEndsStart_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("Porog") << "Porog"
+                           << "seventy";
+    QTest::newRow("Pause") << "Pause"
+                           << "";
+    QTest::newRow("Com_Port") << "Com_Port"
+                              << "COM2";
+}
+
+void TestStartup::nonNumericSettingEndsStart() {
+    QFETCH(QString, name);
+    QFETCH(QString, value);
+    ProgramFolder folder;
+    {
+        SettingsStore store(folder.ini());
+        store.WriteFirstStartDefaults();
+        store.OpenKey(SettingsStore::MainKey, true);
+        store.WriteString(name, value);
+    }
+    QProcess p;
+    folder.startProgram(p);
+    QVERIFY(p.waitForFinished(30000));
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QVERIFY(p.exitCode() != 0);
+    QVERIFY(p.exitCode() != 1);
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    QVERIFY2(err.contains("not a valid integer value") && err.contains(name), qPrintable(err));
+}
+
+void TestStartup::shutdownWritesSettingsBack() {
+    QTemporaryDir dir;
+    const QString ini = dir.filePath("korvex.ini");
+    fixtures::makeDatabase(dir.filePath("etalon.ett"));
+    SettingsStore::setDefaultFile(ini);
+    ScriptedPrompts prompts;
+    Prompts::install(&prompts);
+    QDir::setCurrent(dir.path());
+    TForm9::displayMs = 10;
+    {
+        SettingsStore s(ini);
+        s.WriteFirstStartDefaults();
+        s.OpenKey(SettingsStore::MainKey, true);
+        s.WriteString("Porog", "55");
+        s.WriteString("Pause", "1800");
+        s.WriteString("Auto", "0");
+        s.WriteString("Sound", "True");
+        s.WriteString("SortMet", "Famili");
+        s.WriteString("Com_Port", "3");
+    }
+    {
+        TForm1 w;
+        QCOMPARE(w.StableThreshold, 55);
+        QCOMPARE(w.PauseMs, 1800);
+        QCOMPARE(w.Sort_Key, QString("Famili"));
+        QVERIFY(!w.CheckBox1->isChecked());
+        QVERIFY(w.CheckBox3->isChecked());
+        QVERIFY(w.StatusBar1->panelText(1).startsWith("Today "));
+        QCOMPARE(w.StatusBar1->panelText(2), QString("Ver 1.3"));
+        QCOMPARE(w.Label3->text(), QString("1"));
+        w.CheckBox1->setChecked(true);
+        w.CheckBox3->setChecked(false);
+        w.close();
+    }
+    SettingsStore s(ini);
+    s.OpenKey(SettingsStore::MainKey, false);
+    QCOMPARE(s.ReadString("Porog"), QString("70")); // always the constant
+    QCOMPARE(s.ReadString("Pause"), QString("1800"));
+    QCOMPARE(s.ReadString("SortMet"), QString("Famili"));
+    QCOMPARE(s.ReadString("Com_Port"), QString("3"));
+    QCOMPARE(s.ReadString("Auto"), QString("1"));
+    QCOMPARE(s.ReadString("Sound"), QString("0"));
+    // The first start's missing-file message came first; no other message was shown.
+    QCOMPARE(prompts.messages.size(), 1);
+    Prompts::install(nullptr);
+    SettingsStore::setDefaultFile(QString());
+}
+
+void TestStartup::errorInCommandIsShownAndLoopGoesOn() {
+    ScriptedPrompts prompts;
+    Prompts::install(&prompts);
+    QObject target;
+    int ranAfter = 0;
+    QTimer::singleShot(0, &target, [] { throw KorvexError("Port is broken"); });
+    QTimer::singleShot(0, &target, [] { throw SilentStop(); });
+    QTimer::singleShot(5, &target, [&] { ++ranAfter; });
+    QTRY_COMPARE(ranAfter, 1);
+    QCOMPARE(prompts.messages.size(), 1); // the silent stop shows nothing
+    QCOMPARE(prompts.messages[0].text, QString("Port is broken"));
+    Prompts::install(nullptr);
+}
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    KorvexApplication app(argc, argv);
+    TestStartup t;
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "tst_startup.moc"
