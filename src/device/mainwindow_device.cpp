@@ -18,6 +18,6 @@ void TForm1::SendToDevice(char) {
     // Writes one command character to the device: built with the serial link.
 }
 
-void TForm1::FillPortMenu(QMenu*) {
-    // The "Port selection" submenu (Com11..Com81 for COM1..COM8): built with the serial link.
+void TForm1::BuildPortMenu(QMenu*) {
+    // The "Port selection" items Com11..Com81 (COM1..COM8): built with the serial link.
 }

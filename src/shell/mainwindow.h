@@ -127,8 +127,6 @@ public:
     void N32Click(); // show / hide the prompt picture
     void N33Click(); // manual input
     void ShowHotKeysHelp();
-    // Fills the "Port selection" submenu (serial link).
-    void FillPortMenu(QMenu* menu);
 
     // ---- window events ----
     void FormCreate();
@@ -147,6 +145,8 @@ public:
     void OpenConfiguredPort(); // construction step 13
     void VaComm1_Close();
     void SendToDevice(char c);
+    // Puts the items "Com1".."Com8" (Com11..Com81) into the "Port selection" submenu.
+    void BuildPortMenu(QMenu* n10);
 
     // ---- diagnosis ----
     void Save();             // close-time save of an unfinished diagnosis

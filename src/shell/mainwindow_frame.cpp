@@ -110,7 +110,7 @@ void TForm1::buildMenus() {
     PortMenu->setObjectName(QStringLiteral("PortMenu"));
     N10 = PortMenu->menuAction();
     N10->setObjectName(QStringLiteral("N10"));
-    FillPortMenu(PortMenu);
+    BuildPortMenu(PortMenu); // Com11..Com81, from the serial link
     N18 = item(service, "N18", QStringLiteral("Compress database"), -1, &TForm1::N18Click);
     J1 = item(service, "J1", QStringLiteral("Settings"), -1, &TForm1::J1Click);
 

@@ -29,6 +29,7 @@ struct WindowFixture {
         Prompts::install(&prompts);
         CreateForms();
         w = forms().Form1;
+        prompts.messages.clear(); // start-up's own messages (a missing port...) are not ours
     }
     ~WindowFixture() {
         DestroyForms();
