@@ -12,6 +12,7 @@
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <sqlite3.h>
+#include <unistd.h>
 
 namespace {
 
@@ -92,6 +93,9 @@ void BM_CompressVsSqlite3VacuumInto(benchmark::State& state) {
             state.SkipWithError("copy failed");
             return;
         }
+        // Both sides start with nothing waiting to be written, so neither pays for the
+        // other's (or the copy's) pending writes.
+        ::sync();
         const auto t0 = std::chrono::steady_clock::now();
         CompressInPlace(work);
         const auto t1 = std::chrono::steady_clock::now();
@@ -101,6 +105,7 @@ void BM_CompressVsSqlite3VacuumInto(benchmark::State& state) {
             return;
         }
         QFile::remove(cliOut);
+        ::sync();
         QProcess cli;
         const auto t2 = std::chrono::steady_clock::now();
         cli.start(QStringLiteral("sqlite3"),
