@@ -10,3 +10,4 @@ void TForm1::ToolButton18Click() {}
 void TForm1::ToolButton19Click() {}
 void TForm1::ToolButton20Click() {}
 void TForm1::ToolButton21Click() {}
+void TForm1::ReloadCardList() {}
