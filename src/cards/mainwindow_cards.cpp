@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTabWidget>
@@ -80,20 +81,24 @@ void TForm1::BuildCardPages() {
     auto* cardLayout = new QVBoxLayout(TabSheet1);
     cardLayout->setContentsMargins(0, 0, 0, 0);
     cardLayout->addWidget(DBGrid4);
-    connect(DBGrid4, &QAbstractItemView::doubleClicked, this, [this] { DBGrid4DblClick(); });
+    connect(DBGrid4, &QAbstractItemView::doubleClicked, this,
+            [this] { RunCommand([this] { DBGrid4DblClick(); }); });
     connect(DBGrid4, &TCardGrid::KeyDown, this,
-            [this](int key, bool& handled) { handled = DBGrid4KeyDown(key); });
+            [this](int key, bool& handled) { RunCommand([&] { handled = DBGrid4KeyDown(key); }); });
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     N14 = PopupMenu1->addAction(QIcon(QStringLiteral(":/cards/icons/contact-new-symbolic.svg")),
-                                QStringLiteral("New Card"), this, [this] { ToolButton6Click(); });
+                                QStringLiteral("New Card"), this,
+                                [this] { RunCommand([this] { ToolButton6Click(); }); });
     N14->setObjectName(QStringLiteral("N14"));
     N12 = PopupMenu1->addAction(QIcon(QStringLiteral(":/cards/icons/document-edit-symbolic.svg")),
-                                QStringLiteral("Edit"), this, [this] { ToolButton16Click(); });
+                                QStringLiteral("Edit"), this,
+                                [this] { RunCommand([this] { ToolButton16Click(); }); });
     N12->setObjectName(QStringLiteral("N12"));
     N13 = PopupMenu1->addAction(QIcon(QStringLiteral(":/cards/icons/edit-delete-symbolic.svg")),
-                                QStringLiteral("Delete"), this, [this] { ToolButton17Click(); });
+                                QStringLiteral("Delete"), this,
+                                [this] { RunCommand([this] { ToolButton17Click(); }); });
     N13->setObjectName(QStringLiteral("N13"));
     connect(DBGrid4, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
         PopupMenu1->popup(DBGrid4->viewport()->mapToGlobal(pos));
@@ -111,19 +116,35 @@ void TForm1::BuildCardPages() {
     ToolButton20 =
         cardButton(ToolBar2, "ToolButton20", "x-office-calendar-symbolic", "By date(F8)");
     ToolButton21 = cardButton(ToolBar2, "ToolButton21", "edit-find-symbolic", "Search(F3)");
-    connect(ToolButton6, &QToolButton::clicked, this, [this] { ToolButton6Click(); });
-    connect(ToolButton16, &QToolButton::clicked, this, [this] { ToolButton16Click(); });
-    connect(ToolButton17, &QToolButton::clicked, this, [this] { ToolButton17Click(); });
-    connect(ToolButton18, &QToolButton::clicked, this, [this] { ToolButton18Click(); });
-    connect(ToolButton19, &QToolButton::clicked, this, [this] { ToolButton19Click(); });
-    connect(ToolButton20, &QToolButton::clicked, this, [this] { ToolButton20Click(); });
-    connect(ToolButton21, &QToolButton::clicked, this, [this] { ToolButton21Click(); });
+    connect(ToolButton6, &QToolButton::clicked, this,
+            [this] { RunCommand([this] { ToolButton6Click(); }); });
+    connect(ToolButton16, &QToolButton::clicked, this,
+            [this] { RunCommand([this] { ToolButton16Click(); }); });
+    connect(ToolButton17, &QToolButton::clicked, this,
+            [this] { RunCommand([this] { ToolButton17Click(); }); });
+    connect(ToolButton18, &QToolButton::clicked, this,
+            [this] { RunCommand([this] { ToolButton18Click(); }); });
+    connect(ToolButton19, &QToolButton::clicked, this,
+            [this] { RunCommand([this] { ToolButton19Click(); }); });
+    connect(ToolButton20, &QToolButton::clicked, this,
+            [this] { RunCommand([this] { ToolButton20Click(); }); });
+    connect(ToolButton21, &QToolButton::clicked, this,
+            [this] { RunCommand([this] { ToolButton21Click(); }); });
 
     connect(ADODataSet1, &DataSet::AfterInsert, this, &TForm1::ADODataSet1AfterInsert);
     connect(ADODataSet1, &DataSet::AfterPost, this, &TForm1::ADODataSet1AfterPost);
 
     // Medical history page: three texts on the left, the patient on the right.
-    auto* history = new QHBoxLayout(TabSheet4);
+    // The areas keep their sizes; a window too small for them scrolls the page.
+    auto* scroll = new QScrollArea(TabSheet4);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    auto* page = new QWidget(scroll);
+    scroll->setWidget(page);
+    auto* pageLayout = new QVBoxLayout(TabSheet4);
+    pageLayout->setContentsMargins(0, 0, 0, 0);
+    pageLayout->addWidget(scroll);
+    auto* history = new QHBoxLayout(page);
     history->setContentsMargins(4, 4, 4, 4);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
@@ -140,8 +161,8 @@ void TForm1::BuildCardPages() {
         {&DBMemo2, "DBMemo2", "Recom", "Recommendation", 222},
     };
     for (const MemoSpec& m : memos) {
-        texts->addWidget(boldTitle(QLatin1String(m.title), TabSheet4));
-        *m.memo = new TDBMemo(ADODataSet1, QLatin1String(m.field), TabSheet4);
+        texts->addWidget(boldTitle(QLatin1String(m.title), page));
+        *m.memo = new TDBMemo(ADODataSet1, QLatin1String(m.field), page);
         (*m.memo)->setObjectName(QLatin1String(m.name));
         (*m.memo)->setFixedSize(673, m.height);
         texts->addWidget(*m.memo);
@@ -149,7 +170,7 @@ void TForm1::BuildCardPages() {
     texts->addStretch(1);
     history->addLayout(texts);
 
-    auto* patient = new QFrame(TabSheet4);
+    auto* patient = new QFrame(page);
     patient->setObjectName(QStringLiteral("PatientPanel"));
     patient->setFrameShape(QFrame::StyledPanel);
     patient->setFixedWidth(337);
@@ -190,12 +211,6 @@ void TForm1::BuildCardPages() {
 // ---------------------------------------------------------------- card index page
 
 namespace {
-// Each page shows its own tool bar only.
-void showOnlyToolBar(std::initializer_list<QToolBar*> bars, QToolBar* shown) {
-    for (QToolBar* b : bars)
-        b->setVisible(b == shown);
-}
-
 // Closes the card list, gives it another statement and opens it again. Text still being
 // typed into the current card is stored first rather than dropped with the closed list.
 void reopenCards(DataSet* cards, const QString& statement) {
@@ -225,7 +240,7 @@ void TForm1::TabSheet1Show() {
     for (const char* name : {"N17", "N19", "N25"})
         setNamedEnabled(this, name, any);
 
-    showOnlyToolBar({ToolBar1, ToolBar2, ToolBar3, ToolBar4, ToolBar5}, ToolBar2);
+    ShowPageToolBar(ToolBar2);
 }
 
 void TForm1::ToolButton6Click() {
@@ -347,7 +362,7 @@ void TForm1::TabSheet4Show() {
                   ADODataSet1->asString(QStringLiteral("Name")) + QLatin1Char(' ') +
                   ADODataSet1->asString(QStringLiteral("Otches"));
     setWindowTitle(QStringLiteral("Velmora PC KORVEX      ") + patient);
-    showOnlyToolBar({ToolBar1, ToolBar2, ToolBar3, ToolBar4, ToolBar5}, ToolBar1);
+    ShowPageToolBar(ToolBar1);
 }
 
 void TForm1::TabSheet4Exit() {

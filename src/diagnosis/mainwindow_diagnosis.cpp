@@ -7,7 +7,9 @@ void TForm1::Save() {}
 void TForm1::DiscardDiagnosis() {}
 
 // Diagnosis page and its tool bar: built with the diagnosis subsystem.
-void TForm1::TabSheet2Show() {}
+void TForm1::TabSheet2Show() {
+    ShowPageToolBar(ToolBar3);
+}
 void TForm1::ToolButton22Click() {}
 void TForm1::ToolButton23Click() {}
 void TForm1::ToolButton12Click() {}

@@ -12,4 +12,6 @@ void TForm1::LoadRouteNames() {
 }
 
 // Route editor page: built with the route editor.
-void TForm1::TabSheet5Show() {}
+void TForm1::TabSheet5Show() {
+    ShowPageToolBar(ToolBar5);
+}

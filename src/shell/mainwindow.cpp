@@ -7,6 +7,7 @@
 #include "settingsstore.h"
 #include "splash.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -94,6 +95,8 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     buildFrame();
     CreateDataSets();
     BuildCardPages();
+    // The window sees every key before its controls (hot keys).
+    qApp->installEventFilter(this);
 
     // 1. The Utest entry and display panels sit at the top right of the diagnosis page.
     for (const char* name : {"Panel4", "Panel3"})
@@ -134,6 +137,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     CheckBox1->setChecked(
         SettingsStore::ToBoolean(QStringLiteral("Auto"), Reg->ReadString(QStringLiteral("Auto"))));
     ToolButton8->setChecked(CheckBox1->isChecked());
+    N31->setChecked(ToolButton8->isChecked()); // the menu's mark starts in step with the button
     CheckBox3->setChecked(SettingsStore::ToBoolean(QStringLiteral("Sound"),
                                                    Reg->ReadString(QStringLiteral("Sound"))));
 
@@ -192,20 +196,9 @@ void TForm1::buildFrame() {
     setCentralWidget(PageControl1);
     connect(PageControl1, &QTabWidget::currentChanged, this, [this] { PageControl1Change(); });
 
-    // One tool bar per page; each page's entry rule shows its own.
-    QToolBar** bars[5] = {&ToolBar1, &ToolBar2, &ToolBar3, &ToolBar4, &ToolBar5};
-    for (int i = 0; i < 5; ++i) {
-        *bars[i] = new QToolBar(this);
-        (*bars[i])->setObjectName(QStringLiteral("ToolBar%1").arg(i + 1));
-        (*bars[i])->setMovable(false);
-        addToolBar(Qt::TopToolBarArea, *bars[i]);
-    }
-
-    ToolButton8 = new QToolButton(ToolBar3);
-    ToolButton8->setObjectName(QStringLiteral("ToolButton8"));
-    ToolButton8->setToolTip(QStringLiteral("Mode"));
-    ToolButton8->setCheckable(true);
-    ToolBar3->addWidget(ToolButton8);
+    // One tool bar per page in the cool bar; each page's entry rule shows its own.
+    buildToolBars();
+    buildMenus();
 
     CheckBox1 = new QCheckBox(QStringLiteral("Automatic mode"), TabSheet2);
     CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
@@ -265,7 +258,7 @@ void TForm1::showEvent(QShowEvent* e) {
         m_shownOnce = true;
         FormShow();
         // The active page is shown for the first time: its entry rule runs.
-        PageControl1Change();
+        RunCommand([this] { PageControl1Change(); });
     }
 }
 

@@ -7,11 +7,13 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QPointer>
+#include <functional>
 #include <memory>
 
 class QAction;
 class QCheckBox;
 class QComboBox;
+class QKeyEvent;
 class QMenu;
 class QTabWidget;
 class QTimer;
@@ -25,8 +27,6 @@ class SerialLink;
 class SettingsStore;
 struct DecodedFrame;
 class StatusBar;
-class QAction;
-class QMenu;
 class TCardGrid;
 class TDBMemo;
 class TDBText;
@@ -92,6 +92,48 @@ public:
     // The folder the program was started in (the program's folder on a first start).
     QString StartDir;
 
+    // ---- main window frame: menu bar, cool bar, hot keys ----
+    // Menu items keep their designer names; a top-level menu's title is its menuAction(), so
+    // N1->setEnabled(false) disables the whole "File" menu.
+    QAction *N1 = nullptr, *N11 = nullptr, *N4 = nullptr, *N5 = nullptr, *N6 = nullptr,
+            *N38 = nullptr, *N36 = nullptr, *N7 = nullptr;
+    QAction *N15 = nullptr, *N16 = nullptr, *N17 = nullptr, *N19 = nullptr, *N20 = nullptr,
+            *N21 = nullptr, *N22 = nullptr, *N23 = nullptr;
+    QAction *N25 = nullptr, *N26 = nullptr, *N27 = nullptr, *N28 = nullptr, *N30 = nullptr,
+            *N31 = nullptr, *N32 = nullptr, *N33 = nullptr, *N34 = nullptr;
+    QAction *N2 = nullptr, *N10 = nullptr, *N18 = nullptr, *J1 = nullptr;
+    QAction *N9 = nullptr, *N35 = nullptr, *N29 = nullptr;
+    // Submenu of "Port selection" (N10); the serial link fills it with Com11..Com81.
+    QMenu* PortMenu = nullptr;
+    // Diagnosis tool bar ToolBar3 (ToolButton8 above) and statistics tool bar ToolBar4.
+    QToolButton *ToolButton22 = nullptr, *ToolButton23 = nullptr, *ToolButton12 = nullptr,
+                *ToolButton24 = nullptr, *ToolButton10 = nullptr, *ToolButton11 = nullptr,
+                *ToolButton27 = nullptr, *ToolButton15 = nullptr, *ToolButton4 = nullptr;
+
+    // Shows `bar` and hides the other page tool bars; every page entry rule calls it.
+    void ShowPageToolBar(QToolBar* bar);
+    // Makes `page` the active page and runs its entry rule exactly once (also when it was
+    // already active).
+    void ActivatePage(QWidget* page);
+    // Runs a command the way the message loop would: an error shows its message, a silent
+    // stop ends the command quietly. Menus, tool buttons and hot keys all go through it.
+    void RunCommand(const std::function<void()>& command);
+    // The window's key preview; true when the key was consumed and must not reach the
+    // focused control.
+    bool FormKeyDown(QKeyEvent* key);
+    void N1Click();  // "File" title: card index page
+    void N15Click(); // "Card index" title: card index page
+    void N25Click(); // "KORVEX diagnosis" title: diagnosis page
+    void N7Click();  // Exit
+    void N38Click(); // report settings
+    void J1Click();  // settings window
+    void N29Click(); // hot-keys help
+    void N35Click(); // certificate document
+    void N31Click(); // automatic mode
+    void N32Click(); // show / hide the prompt picture
+    void N33Click(); // manual input
+    void ShowHotKeysHelp();
+
     // ---- window events ----
     void FormCreate();
     void FormShow();
@@ -110,8 +152,8 @@ public:
     void VaComm1_Close();
     void SendToDevice(char c);
     void VaComm1_Open();
-    void VaComm1Close();            // the port closed (deliberately or because it was lost)
-    void VaComm1RxChar(int count);  // one received-data notification: runs the decoder
+    void VaComm1Close();           // the port closed (deliberately or because it was lost)
+    void VaComm1RxChar(int count); // one received-data notification: runs the decoder
     // A decoded 4- or 8-byte frame, once per notification that completed one. The measurement
     // engine's frame handling goes here.
     void HandleFrame(const DecodedFrame& frame);
@@ -158,7 +200,7 @@ public:
     // F9: the whole card list again, in the remembered order.
     void ReloadCardList();
     void DBGrid4DblClick();
-    bool DBGrid4KeyDown(int key); // true when the key was used
+    bool DBGrid4KeyDown(int key);  // true when the key was used
     void ADODataSet1AfterInsert(); // numbering of a new card
     void ADODataSet1AfterPost();
     // Opens the diagnosis page for the current card (double click, Enter).
@@ -220,12 +262,15 @@ public:
     void Delay(int ms);
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     void showEvent(QShowEvent* e) override;
 
 private:
     void buildFrame();
+    void buildMenus();
+    void buildToolBars();
     void FormClose();
     void ShowSplash();
     std::unique_ptr<SettingsStore> m_reg; // owns Reg, also when construction fails

@@ -1,0 +1,451 @@
+// The main window's frame driven for real: menu tree, menu titles, page tool bars, hot keys
+// seen before the focused control, the prompt/mode/input toggles, the status bar, the
+// hot-keys help and the certificate command.
+#include "db/dataset.h"
+#include "shell/hotkeyshelp.h"
+#include "shell/mainwindow.h"
+#include "support/windowfixture.h"
+
+#include <QDesktopServices>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QUrl>
+#include <memory>
+
+namespace {
+// A control that records the keys that reach it.
+class KeySpy : public QWidget {
+public:
+    explicit KeySpy(QWidget* parent) : QWidget(parent) { setFocusPolicy(Qt::StrongFocus); }
+    QList<int> keys;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override { keys << e->key(); }
+};
+
+QStringList actionNames(const QList<QAction*>& actions) {
+    QStringList out;
+    for (QAction* a : actions)
+        out << (a->isSeparator() ? QStringLiteral("-") + a->objectName() : a->objectName());
+    return out;
+}
+} // namespace
+
+class UrlRecorder : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl& url) { urls << url; }
+};
+
+class TestFrame : public QObject {
+    Q_OBJECT
+private slots:
+    void menuTree();
+    void menuCaptionsAndPictures_data();
+    void menuCaptionsAndPictures();
+    void menuTitleRunsItsCommand_data();
+    void menuTitleRunsItsCommand();
+    void diagnosisToolBar();
+    void pageShowsItsToolBar_data();
+    void pageShowsItsToolBar();
+    void hotKeysBeforeFocusedControl_data();
+    void hotKeysBeforeFocusedControl();
+    void f1ShowsHelpOnEveryPage();
+    void f5RefusesEleventhDiagnosis();
+    void promptModeAndInputToggles();
+    void statusPanelFollowsWidth();
+    void hotKeysHelp();
+    void certificateOpensHelpFromWorkDir();
+};
+
+void TestFrame::menuTree() {
+    WindowFixture f;
+    QMenuBar* bar = f.w->menuBar();
+    QCOMPARE(actionNames(bar->actions()), (QStringList{"N1", "N15", "N25", "N2", "N9", "N29"}));
+    auto menu = [&](const char* name) { return f.w->findChild<QMenu*>(QLatin1String(name)); };
+    QCOMPARE(actionNames(menu("N1")->actions()),
+             (QStringList{"N11", "N4", "N5", "-N6", "N38", "-N36", "N7"}));
+    QCOMPARE(actionNames(menu("N15")->actions()),
+             (QStringList{"N16", "N17", "N19", "N20", "N21", "N22", "N23"}));
+    QCOMPARE(actionNames(menu("N25")->actions()),
+             (QStringList{"N26", "N27", "N28", "N30", "N31", "N32", "N33", "N34"}));
+    QCOMPARE(actionNames(menu("N2")->actions()), (QStringList{"N10", "N18", "J1"}));
+    QCOMPARE(actionNames(menu("N9")->actions()), (QStringList{"N35"}));
+    QVERIFY(f.w->N10->menu() == f.w->PortMenu);
+    QVERIFY(!f.w->N29->isVisible());
+    QCOMPARE(f.w->N29->text(), QStringLiteral("Горячие клавиши"));
+    QVERIFY(f.w->N4->isEnabled() && f.w->N5->isEnabled());
+}
+
+void TestFrame::menuCaptionsAndPictures_data() {
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<bool>("picture");
+    const struct {
+        const char* name;
+        const char* caption;
+        bool picture;
+    } rows[] = {
+        {"N1", "File", false},
+        {"N11", "New base", true},
+        {"N4", "Open", true},
+        {"N5", "Save as", true},
+        {"N38", "Settings of the report", false},
+        {"N7", "Exit", false},
+        {"N15", "Card index", false},
+        {"N16", "New card", true},
+        {"N17", "Edit", true},
+        {"N19", "Delete", true},
+        {"N20", "alpthabetical", true},
+        {"N21", "Numerical", true},
+        {"N22", "By date", true},
+        {"N23", "Search", true},
+        {"N25", "KORVEX diagnosis", false},
+        {"N26", "New diagnosis", true},
+        {"N27", "Save", true},
+        {"N28", "Delete", true},
+        {"N30", "Cancel", true},
+        {"N31", "Automatic mode", true},
+        {"N32", "Show promt", true},
+        {"N33", "Manual input", true},
+        {"N34", "Report", true},
+        {"N2", "Service", false},
+        {"N10", "Port selection", false},
+        {"N18", "Compress database", false},
+        {"J1", "Settings", false},
+        {"N9", "Certificate", false},
+        {"N35", "Velmora PC certificate", false},
+    };
+    for (const auto& r : rows)
+        QTest::newRow(r.name) << QString::fromUtf8(r.caption) << r.picture;
+}
+
+void TestFrame::menuCaptionsAndPictures() {
+    WindowFixture fixture;
+    WindowFixture* f = &fixture;
+    QFETCH(QString, caption);
+    QFETCH(bool, picture);
+    QAction* a = f->w->findChild<QAction*>(QString::fromLatin1(QTest::currentDataTag()));
+    QVERIFY(a);
+    QCOMPARE(a->text(), caption);
+    QCOMPARE(!a->icon().isNull(), picture);
+    if (picture) QVERIFY(!a->icon().pixmap(16, 16).isNull());
+}
+
+void TestFrame::menuTitleRunsItsCommand_data() {
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<int>("startPage");
+    QTest::addColumn<int>("expectedPage");
+    QTest::newRow("File from Routes") << "N1" << 4 << 0;
+    QTest::newRow("Card index from Statistics") << "N15" << 2 << 0;
+    QTest::newRow("KORVEX diagnosis from Card index") << "N25" << 0 << 1;
+    QTest::newRow("Service changes nothing") << "N2" << 4 << 4;
+}
+
+void TestFrame::menuTitleRunsItsCommand() {
+    QFETCH(QString, title);
+    QFETCH(int, startPage);
+    QFETCH(int, expectedPage);
+    WindowFixture f;
+    f.w->resize(1000, 700); // room for every menu title
+    f.w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.w));
+    f.w->PageControl1->setCurrentIndex(startPage);
+    QMenuBar* bar = f.w->menuBar();
+    QAction* titleAction = f.w->findChild<QAction*>(title);
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(titleAction).center());
+    auto* menu = f.w->findChild<QMenu*>(title);
+    QTRY_VERIFY(menu->isVisible()); // the menu still opens
+    QCOMPARE(f.w->PageControl1->currentIndex(), expectedPage);
+    menu->hide();
+}
+
+void TestFrame::diagnosisToolBar() {
+    WindowFixture f;
+    QStringList layout;
+    for (QAction* a : f.w->ToolBar3->actions())
+        layout << (a->isSeparator() ? QStringLiteral("|")
+                                    : f.w->ToolBar3->widgetForAction(a)->objectName());
+    QCOMPARE(layout, (QStringList{"ToolButton22", "ToolButton23", "ToolButton12", "ToolButton24",
+                                  "|", "ToolButton8", "ToolButton10", "ToolButton11", "|",
+                                  "ToolButton27", "|", "ToolButton15"}));
+    const struct {
+        QToolButton* button;
+        const char* hint;
+        bool check;
+    } buttons[] = {
+        {f.w->ToolButton22, "New diagnosis (F5)", false},
+        {f.w->ToolButton23, "Save (F2)", false},
+        {f.w->ToolButton12, "Delete (Del)", false},
+        {f.w->ToolButton24, "Cancel (Esc)", false},
+        {f.w->ToolButton8, "Mode", true},
+        {f.w->ToolButton10, "Show promt", true},
+        {f.w->ToolButton11, "Manual input mode", true},
+        {f.w->ToolButton27, "Routes", false},
+        {f.w->ToolButton15, "Report", false},
+    };
+    for (const auto& b : buttons) {
+        QCOMPARE(b.button->toolTip(), QString::fromUtf8(b.hint));
+        QCOMPARE(b.button->isCheckable(), b.check);
+        QCOMPARE(b.button->width(), 33);
+        QVERIFY(!b.button->icon().isNull());
+    }
+    QCOMPARE(f.w->ToolBar4->actions().size(), 1);
+    QCOMPARE(f.w->ToolBar4->widgetForAction(f.w->ToolBar4->actions().first()), f.w->ToolButton4);
+    QVERIFY(f.w->ToolButton4->toolTip().isEmpty());
+    QVERIFY(!f.w->ToolButton4->icon().isNull());
+}
+
+void TestFrame::pageShowsItsToolBar_data() {
+    QTest::addColumn<int>("page");
+    QTest::addColumn<int>("bar"); // 1..5
+    QTest::newRow("KORVEX diagnosis") << 1 << 3;
+    QTest::newRow("Statistics") << 2 << 4;
+    QTest::newRow("Routes") << 4 << 5;
+}
+
+void TestFrame::pageShowsItsToolBar() {
+    QFETCH(int, page);
+    QFETCH(int, bar);
+    WindowFixture f;
+    f.w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.w));
+    QToolBar* bars[5] = {f.w->ToolBar1, f.w->ToolBar2, f.w->ToolBar3, f.w->ToolBar4, f.w->ToolBar5};
+    QVERIFY(bars[1]->isVisible()); // the card page comes first
+    f.w->PageControl1->setCurrentIndex(page);
+    for (int i = 0; i < 5; ++i)
+        QCOMPARE(bars[i]->isVisible(), i + 1 == bar);
+}
+
+void TestFrame::hotKeysBeforeFocusedControl_data() {
+    QTest::addColumn<int>("page");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("reachesControl");
+    QTest::newRow("cards F3 search") << 0 << int(Qt::Key_F3) << false;
+    QTest::newRow("cards F4 edit") << 0 << int(Qt::Key_F4) << false;
+    QTest::newRow("cards F5 new") << 0 << int(Qt::Key_F5) << false;
+    QTest::newRow("cards F6 alphabetical") << 0 << int(Qt::Key_F6) << false;
+    QTest::newRow("cards F7 numerical") << 0 << int(Qt::Key_F7) << false;
+    QTest::newRow("cards F8 by date") << 0 << int(Qt::Key_F8) << false;
+    QTest::newRow("cards F9 whole list") << 0 << int(Qt::Key_F9) << false;
+    QTest::newRow("cards Del to the grid") << 0 << int(Qt::Key_Delete) << true;
+    QTest::newRow("cards Esc to the grid") << 0 << int(Qt::Key_Escape) << true;
+    QTest::newRow("cards F2 to the grid") << 0 << int(Qt::Key_F2) << true;
+    QTest::newRow("diagnosis F4 manual input") << 1 << int(Qt::Key_F4) << false;
+    QTest::newRow("diagnosis F5 new diagnosis") << 1 << int(Qt::Key_F5) << false;
+    QTest::newRow("diagnosis Esc cancels, then the list") << 1 << int(Qt::Key_Escape) << true;
+    QTest::newRow("diagnosis F2 idle to the list") << 1 << int(Qt::Key_F2) << true;
+    QTest::newRow("diagnosis Del to the list") << 1 << int(Qt::Key_Delete) << true;
+    QTest::newRow("diagnosis F6 to the list") << 1 << int(Qt::Key_F6) << true;
+    QTest::newRow("statistics F5 to the control") << 2 << int(Qt::Key_F5) << true;
+    QTest::newRow("routes F3 to the control") << 4 << int(Qt::Key_F3) << true;
+}
+
+void TestFrame::hotKeysBeforeFocusedControl() {
+    QFETCH(int, page);
+    QFETCH(int, key);
+    QFETCH(bool, reachesControl);
+    WindowFixture f;
+    f.w->show();
+    QVERIFY(QTest::qWaitForWindowActive(f.w));
+    f.w->PageControl1->setCurrentIndex(page);
+    auto* spy = new KeySpy(f.w->PageControl1->currentWidget());
+    spy->show();
+    spy->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), spy);
+    const bool manualBefore = f.w->ToolButton11->isChecked();
+
+    // The card keys open the card windows modally: close whichever one comes up.
+    QString opened;
+    QTimer::singleShot(0, [&] {
+        if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            opened = d->objectName();
+            d->reject();
+        }
+    });
+    QTest::keyClick(spy, Qt::Key(key));
+    QCoreApplication::processEvents();
+    const QString expectedWindow = page != 0           ? QString()
+                                   : key == Qt::Key_F3 ? QStringLiteral("Form4")
+                                   : key == Qt::Key_F4 ? QStringLiteral("Form5")
+                                   : key == Qt::Key_F5 ? QStringLiteral("Form2")
+                                                       : QString();
+    QCOMPARE(opened, expectedWindow);
+
+    QCOMPARE(spy->keys.contains(key), reachesControl);
+    QCOMPARE(spy->keys.size(), reachesControl ? 1 : 0);
+    // F4 on the diagnosis page switches manual input, like the menu item.
+    QCOMPARE(f.w->ToolButton11->isChecked(),
+             page == 1 && key == Qt::Key_F4 ? !manualBefore : manualBefore);
+    QVERIFY(f.messageTexts().isEmpty());
+}
+
+void TestFrame::f1ShowsHelpOnEveryPage() {
+    WindowFixture f;
+    f.w->show();
+    QVERIFY(QTest::qWaitForWindowActive(f.w));
+    for (int page : {0, 1, 2, 4}) {
+        f.w->PageControl1->setCurrentIndex(page);
+        f.w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.w));
+        auto* spy = new KeySpy(f.w->PageControl1->currentWidget());
+        spy->show();
+        spy->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), spy);
+        QWidget* shown = nullptr;
+        QTimer::singleShot(0, [&] {
+            shown = QApplication::activeModalWidget();
+            if (shown) QTest::keyClick(shown, Qt::Key_Escape); // Esc closes the help
+        });
+        QTest::keyClick(spy, Qt::Key_F1);
+        QCOMPARE(shown, static_cast<QWidget*>(forms().Form7));
+        QVERIFY(!forms().Form7->isVisible());
+        QVERIFY(spy->keys.isEmpty());
+    }
+}
+
+void TestFrame::f5RefusesEleventhDiagnosis() {
+    QStringList data = WindowFixture::threeCards();
+    for (int n = 1; n <= 10; ++n)
+        data << QStringLiteral("INSERT INTO Table_Date_Krv (Nomer_Izm, Ind_Kl, Data_Izmer) "
+                               "VALUES (%1, 1, 45300)")
+                    .arg(n);
+    WindowFixture f(data);
+    f.w->show();
+    QVERIFY(QTest::qWaitForWindowActive(f.w));
+    f.w->PageControl1->setCurrentWidget(f.w->TabSheet2);
+    f.w->ADODataSet2->Close();
+    f.w->ADODataSet2->setCommandText(
+        QStringLiteral("select * from Table_Date_Krv WHERE Ind_Kl = 1 ORDER BY Nomer_Izm"));
+    f.w->ADODataSet2->Open();
+    QCOMPARE(f.w->ADODataSet2->RecordCount(), 10);
+
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : f.w, Qt::Key_F5);
+
+    QCOMPARE(f.messageTexts(), QStringList{"Number of diagnoses is greater than 10"});
+    QCOMPARE(f.prompts.messages.first().kind, Prompts::Kind::Plain);
+    QVERIFY(!f.w->DiagnosisActive);
+}
+
+void TestFrame::promptModeAndInputToggles() {
+    WindowFixture f;
+    // "Show promt": the caption tells what the next click will do, the button follows.
+    QCOMPARE(f.w->N32->text(), QStringLiteral("Show promt"));
+    f.w->N32->trigger();
+    QCOMPARE(f.w->N32->text(), QStringLiteral("Show a promt"));
+    QVERIFY(f.w->ToolButton10->isChecked());
+    f.w->N32->trigger();
+    QCOMPARE(f.w->N32->text(), QStringLiteral("Hide the promt "));
+    QVERIFY(!f.w->ToolButton10->isChecked());
+    // Clicking the button itself leaves the caption alone.
+    f.w->ToolButton10->click();
+    QCOMPARE(f.w->N32->text(), QStringLiteral("Hide the promt "));
+
+    // "Automatic mode": the setting Auto=1 presses the button; the menu mark starts in step.
+    QVERIFY(f.w->ToolButton8->isChecked());
+    QVERIFY(f.w->N31->isChecked());
+    f.w->N31->trigger();
+    QVERIFY(!f.w->ToolButton8->isChecked());
+    QVERIFY(!f.w->N31->isChecked());
+    f.w->N31->trigger();
+    QVERIFY(f.w->ToolButton8->isChecked());
+    QVERIFY(f.w->N31->isChecked());
+
+    // "Manual input" inverts the tool button.
+    QVERIFY(!f.w->ToolButton11->isChecked());
+    f.w->N33->trigger();
+    QVERIFY(f.w->ToolButton11->isChecked());
+    f.w->N33->trigger();
+    QVERIFY(!f.w->ToolButton11->isChecked());
+}
+
+void TestFrame::statusPanelFollowsWidth() {
+    WindowFixture f;
+    f.w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.w));
+    for (int width : {800, 1024, 640}) {
+        f.w->resize(width, 600);
+        QTRY_COMPARE(f.w->width(), width);
+        QCOMPARE(f.w->StatusBar1->panelWidth(0), width - 170);
+    }
+    QCOMPARE(f.w->StatusBar1->panelWidth(1), 110);
+    QCOMPARE(f.w->StatusBar1->panelWidth(2), 70);
+}
+
+void TestFrame::hotKeysHelp() {
+    WindowFixture f;
+    TForm7* help = forms().Form7;
+    QCOMPARE(help->windowTitle(), QStringLiteral("Помощь"));
+    QVERIFY(help->Memo1->isReadOnly());
+    const QStringList expected = {
+        "Назначение «горячих» клавиш",
+        "  ",
+        " При работе с картотекой: ",
+        "",
+        "  F1 - помощь",
+        "  F3 - поиск по фамилии",
+        "  F4 - редактировать карточку",
+        "  F5 - создать новую карточку",
+        "",
+        " Сортировка карточек",
+        "  F6 - по алфавиту",
+        "  F7 - по номеру",
+        "  F8 - по дате",
+        "",
+        "  F9 - показать весь список",
+        "  Del - удалить карточку",
+        "",
+        "",
+        " При работе с диагностикой:",
+        "",
+        "  F1 - помощь",
+        "  F2 - сохранить данные",
+        "  F4 - ручной ввод данных",
+        "  F5 - начать диагностику",
+        "  Del - удалить данные ",
+        "  Esc - отменить ввод данных",
+        "",
+    };
+    QCOMPARE(expected.size(), 27);
+    QStringList shown;
+    for (QTextBlock b = help->Memo1->document()->begin(); b.isValid(); b = b.next())
+        shown << b.text();
+    QCOMPARE(shown, expected);
+
+    // The hidden menu item shows it too; Esc in the memo closes it.
+    QTimer::singleShot(0, [&] {
+        QVERIFY(help->isVisible());
+        QTest::keyClick(help->Memo1, Qt::Key_Escape);
+    });
+    f.w->N29->trigger();
+    QVERIFY(!help->isVisible());
+}
+
+void TestFrame::certificateOpensHelpFromWorkDir() {
+    WindowFixture f;
+    UrlRecorder rec;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &rec, "open");
+    QDir::setCurrent(QDir::tempPath());
+    f.w->N35->trigger();
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    QCOMPARE(rec.urls.size(), 1);
+    QCOMPARE(QFileInfo(rec.urls.first().toLocalFile()).absoluteFilePath(),
+             QFileInfo(f.file(QStringLiteral("help.chm"))).absoluteFilePath());
+    QCOMPARE(QFileInfo(QDir::currentPath()).canonicalFilePath(),
+             QFileInfo(f.dir.path()).canonicalFilePath());
+    QVERIFY(f.messageTexts().isEmpty()); // help.chm is missing: nothing is said
+}
+
+QTEST_MAIN(TestFrame)
+#include "tst_frame.moc"

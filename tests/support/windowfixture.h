@@ -1,0 +1,62 @@
+#pragma once
+// The real program windows, started headless in a temporary program folder: its own settings
+// file, a "data.vlm" with a few cards, a template "etalon.ett", a 1 ms splash and a scripted
+// prompt service that records every message and answers the file dialogs.
+#include "fixtures.h"
+#include "shell/forms.h"
+#include "shell/mainwindow.h"
+#include "shell/prompts.h"
+#include "shell/settingsstore.h"
+#include "shell/splash.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+struct WindowFixture {
+    static QStringList threeCards() {
+        return {QStringLiteral("INSERT INTO Card_Index (Number, Famili, Name, Date, Pol) VALUES "
+                               "(1, 'Ivanova', 'Anna', 45000, 0), (2, 'Petrov', 'Oleg', 45100, 1), "
+                               "(3, 'Sidorov', 'Ivan', 45200, 1)")};
+    }
+
+    explicit WindowFixture(const QStringList& dataSql = threeCards()) {
+        m_oldCwd = QDir::currentPath();
+        QDir::setCurrent(dir.path());
+        SettingsStore::setDefaultFile(dir.filePath(QStringLiteral("settings.ini")));
+        TForm9::displayMs = 1;
+        fixtures::makeDatabase(file(QStringLiteral("etalon.ett")));
+        fixtures::makeDatabase(file(QStringLiteral("data.vlm")), dataSql);
+        Prompts::install(&prompts);
+        CreateForms();
+        w = forms().Form1;
+        prompts.messages.clear(); // start-up's own messages (a missing port...) are not ours
+    }
+    ~WindowFixture() {
+        DestroyForms();
+        Prompts::install(nullptr);
+        SettingsStore::setDefaultFile(QString());
+        QDir::setCurrent(m_oldCwd);
+    }
+    WindowFixture(const WindowFixture&) = delete;
+    WindowFixture& operator=(const WindowFixture&) = delete;
+
+    QString file(const QString& name) const { return QDir(dir.path()).filePath(name); }
+    QString setting(const QString& name) const {
+        SettingsStore s;
+        s.OpenKey(SettingsStore::MainKey, true);
+        return s.ReadString(name);
+    }
+    QStringList messageTexts() const {
+        QStringList out;
+        for (const auto& m : prompts.messages)
+            out << m.text;
+        return out;
+    }
+
+    QTemporaryDir dir;
+    ScriptedPrompts prompts;
+    TForm1* w = nullptr;
+
+private:
+    QString m_oldCwd;
+};
