@@ -365,6 +365,9 @@ void TestFrame::statusPanelFollowsWidth() {
     }
     QCOMPARE(f.w->StatusBar1->panelWidth(1), 110);
     QCOMPARE(f.w->StatusBar1->panelWidth(2), 70);
+    // Drawn side by side, the last one running to the right edge.
+    QCOMPARE(f.w->StatusBar1->panel(1)->x(), f.w->StatusBar1->panel(0)->geometry().right() + 3);
+    QCOMPARE(f.w->StatusBar1->panel(2)->geometry().right(), f.w->StatusBar1->width() - 1);
 }
 
 void TestFrame::hotKeysHelp() {
