@@ -1,10 +1,11 @@
 # Two commands set everything up on a fresh Debian 12 machine:
 #   make run    install what is missing, build, start the program from build/app/
 #   make test   install what is missing, build, run every test headless
+#   make demo   the program against the device simulator, in a sandbox under build/demo/
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build run test bench clean
+.PHONY: all deps configure build run test demo bench clean
 
 all: build
 
@@ -22,6 +23,9 @@ run: build
 
 test: build
 	@cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) --timeout 600
+
+demo: build
+	@bash scripts/demo.sh $(BUILD)
 
 bench: build
 	@cmake --build $(BUILD) --target benchmarks

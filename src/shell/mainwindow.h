@@ -22,7 +22,10 @@ class QToolBar;
 class Command;
 class Connection;
 class DataSet;
+class FrameDecoder;
+class SerialLink;
 class SettingsStore;
+struct DecodedFrame;
 class StatusBar;
 
 class TForm1 : public QMainWindow {
@@ -145,8 +148,28 @@ public:
     void OpenConfiguredPort(); // construction step 13
     void VaComm1_Close();
     void SendToDevice(char c);
+    void VaComm1_Open();
+    void VaComm1Close();            // the port closed (deliberately or because it was lost)
+    void VaComm1RxChar(int count);  // one received-data notification: runs the decoder
+    // A decoded 4- or 8-byte frame, once per notification that completed one. The measurement
+    // engine's frame handling goes here.
+    void HandleFrame(const DecodedFrame& frame);
     // Puts the items "Com1".."Com8" (Com11..Com81) into the "Port selection" submenu.
     void BuildPortMenu(QMenu* n10);
+    QAction* PortMenuItem(int n) const; // n = 1..8
+    void ComClick(int n);               // Com11Click..Com81Click
+    void Com11Click() { ComClick(1); }
+    void Com21Click() { ComClick(2); }
+    void Com31Click() { ComClick(3); }
+    void Com41Click() { ComClick(4); }
+    void Com51Click() { ComClick(5); }
+    void Com61Click() { ComClick(6); }
+    void Com71Click() { ComClick(7); }
+    void Com81Click() { ComClick(8); }
+    SerialLink* VaComm1 = nullptr;
+    FrameDecoder* Decoder = nullptr;
+    bool PortAvailable[8] = {};
+    QString PortProblem[8]; // the system's reason a port was not available ("" = absent)
 
     // ---- diagnosis ----
     void Save();             // close-time save of an unfinished diagnosis
@@ -208,6 +231,8 @@ private:
     void FormClose();
     void ShowSplash();
     std::unique_ptr<SettingsStore> m_reg; // owns Reg, also when construction fails
+    void ensureDeviceLink();
+    QAction* m_portItems[8] = {};
     bool m_shownOnce = false;
     bool m_closed = false;
 };

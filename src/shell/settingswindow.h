@@ -1,9 +1,44 @@
 #pragma once
-// Settings window. Created once at start-up, hidden until a command shows it.
+// Settings window: the port search ("Port identification") and, on systems where COM1..COM8
+// are not device names of their own, the device each port number stands for ("Port names").
+// Created once at start-up, hidden until a command shows it.
 #include <QDialog>
+
+class QComboBox;
+class QPlainTextEdit;
+class QPushButton;
+class QTabWidget;
+class TFInform;
+class TForm1;
 
 class TForm6 : public QDialog {
     Q_OBJECT
 public:
     explicit TForm6(QWidget* parent = nullptr);
+
+    QTabWidget* PageControl1;
+    QPlainTextEdit* Memo1;
+    QPushButton* Button2;    // "Search"
+    QPushButton* Button3;    // "Cancel"
+    QComboBox* PortPaths[8]; // "Port names" page: the device of COM1..COM8
+
+    void Button2Click();
+    void Button3Click();
+
+    // The windows the search uses (default: the main window that owns this one, the program's
+    // port test window).
+    void setMainWindow(TForm1* w) { m_main = w; }
+    void setPortTest(TFInform* w) { m_portTest = w; }
+
+protected:
+    void showEvent(QShowEvent* e) override;
+
+private:
+    void loadPortPaths();
+    void storePortPath(int n);
+    TForm1* mainWindow() const;
+    TFInform* portTest();
+    TForm1* m_main = nullptr;
+    TFInform* m_portTest = nullptr;
+    bool m_loading = false;
 };

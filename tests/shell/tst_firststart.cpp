@@ -14,6 +14,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -94,7 +95,12 @@ private slots:
         QDir::setCurrent(prog);
         auto form = std::make_unique<TForm1>();
 
-        QCOMPARE(prompts.messages.size(), 1);
+        // Besides the port message, which depends on the serial ports of the machine.
+        QCOMPARE(std::count_if(prompts.messages.cbegin(), prompts.messages.cend(),
+                               [](const Prompts::Message& m) {
+                                   return !m.text.startsWith("Port is absent or busy COM");
+                               }),
+                 1);
         QCOMPARE(prompts.messages[0].kind, Prompts::Kind::Plain);
         QCOMPARE(prompts.messages[0].caption, applicationTitle());
         QCOMPARE(prompts.messages[0].text, missingMessage(QStringLiteral("data.vlm")));

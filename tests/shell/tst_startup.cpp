@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <csignal>
 
 namespace {
@@ -182,8 +183,13 @@ void TestStartup::shutdownWritesSettingsBack() {
     QCOMPARE(s.ReadString("Com_Port"), QString("3"));
     QCOMPARE(s.ReadString("Auto"), QString("1"));
     QCOMPARE(s.ReadString("Sound"), QString("0"));
-    // The first start's missing-file message came first; no other message was shown.
-    QCOMPARE(prompts.messages.size(), 1);
+    // The first start's missing-file message came first; no other message was shown but the
+    // port message, which depends on the serial ports of the machine.
+    QCOMPARE(std::count_if(prompts.messages.cbegin(), prompts.messages.cend(),
+                           [](const Prompts::Message& m) {
+                               return !m.text.startsWith("Port is absent or busy COM");
+                           }),
+             1);
     Prompts::install(nullptr);
     SettingsStore::setDefaultFile(QString());
 }

@@ -1,0 +1,152 @@
+#include "seriallink.h"
+#include "portmap.h"
+#include "shell/korvexerror.h"
+
+#include <QMetaObject>
+#include <QSerialPort>
+
+SerialLink::SerialLink(QObject* parent) : QObject(parent), m_port(new QSerialPort(this)) {
+    connect(m_port, &QSerialPort::readyRead, this, &SerialLink::onReadyRead);
+    connect(m_port, &QSerialPort::errorOccurred, this,
+            [this](QSerialPort::SerialPortError e) { onError(int(e)); });
+}
+
+SerialLink::~SerialLink() {
+    // No notifications from a half-destroyed owner.
+    blockSignals(true);
+    if (m_port->isOpen()) m_port->close();
+}
+
+QString SerialLink::DevicePath() const {
+    return m_explicitPath.isEmpty() ? portmap::devicePath(m_portNum) : m_explicitPath;
+}
+
+void SerialLink::Open() {
+    if (m_port->isOpen()) return;
+    m_lastError.clear();
+    const QString path = DevicePath();
+    m_port->setPortName(path);
+    m_port->setBaudRate(QSerialPort::Baud9600);
+    m_port->setDataBits(QSerialPort::Data8);
+    m_port->setParity(QSerialPort::NoParity);
+    m_port->setStopBits(QSerialPort::OneStop);
+    m_port->setFlowControl(QSerialPort::NoFlowControl);
+    if (!m_port->open(QIODevice::ReadWrite)) {
+        m_lastError = m_port->errorString();
+        m_port->clearError();
+        throw KorvexError(
+            QStringLiteral("Cannot open COM%1 (%2): %3").arg(m_portNum).arg(path, m_lastError));
+    }
+    m_port->clearError();
+    m_closing = false;
+}
+
+void SerialLink::Close() {
+    if (!m_port->isOpen()) return;
+    m_port->close();
+    m_scheduled = false;
+    emit closed();
+}
+
+bool SerialLink::Active() const {
+    return m_port->isOpen();
+}
+
+// Pseudo-terminals and some adapters have no modem lines: the call then fails with an
+// unsupported-operation error, which onError ignores.
+void SerialLink::SetRTS(bool on) {
+    if (m_port->isOpen()) m_port->setRequestToSend(on);
+}
+
+void SerialLink::SetDTR(bool on) {
+    if (m_port->isOpen()) m_port->setDataTerminalReady(on);
+}
+
+void SerialLink::WriteChar(char c) {
+    if (!m_port->isOpen()) return;
+    m_port->write(&c, 1);
+    // Commands are single characters the device waits for: send now, not at the next turn
+    // of the event loop.
+    m_port->flush();
+}
+
+int SerialLink::BytesWaiting() {
+    return m_port->isOpen() ? int(m_port->bytesAvailable()) : 0;
+}
+
+bool SerialLink::ReadChar(char& c) {
+    return m_port->isOpen() && m_port->getChar(&c);
+}
+
+QByteArray SerialLink::ReadText() {
+    return m_port->isOpen() ? m_port->readAll() : QByteArray();
+}
+
+void SerialLink::PurgeReadWrite() {
+    if (!m_port->isOpen()) return;
+    m_port->clear(QSerialPort::AllDirections);
+    // QSerialPort::clear empties the driver's queues; what Qt already buffered goes too.
+    m_port->readAll();
+}
+
+void SerialLink::onReadyRead() {
+    // A handler that is running will look again when it returns.
+    if (m_inHandler) return;
+    scheduleDelivery();
+}
+
+void SerialLink::scheduleDelivery() {
+    if (m_scheduled) return;
+    m_scheduled = true;
+    // Delivered from the event loop, not from inside QSerialPort's own signal, so the
+    // handler is free to wait and pump messages.
+    QMetaObject::invokeMethod(this, &SerialLink::deliver, Qt::QueuedConnection);
+}
+
+void SerialLink::deliver() {
+    m_scheduled = false;
+    if (m_inHandler || !m_port->isOpen()) return;
+    const int count = BytesWaiting();
+    if (count <= 0) return;
+
+    struct HandlerScope {
+        SerialLink* link;
+        explicit HandlerScope(SerialLink* l) : link(l) { link->m_inHandler = true; }
+        ~HandlerScope() {
+            link->m_inHandler = false;
+            // Bytes that came in while the handler ran, or that it left queued: one
+            // notification announces them all.
+            if (link->m_port->isOpen() && link->m_port->bytesAvailable() > 0)
+                link->scheduleDelivery();
+        }
+    } scope(this);
+    ++m_notifications;
+    emit rxChar(count);
+}
+
+void SerialLink::onError(int error) {
+    switch (QSerialPort::SerialPortError(error)) {
+    case QSerialPort::NoError:
+    case QSerialPort::UnsupportedOperationError: // modem lines on a pseudo-terminal
+    case QSerialPort::TimeoutError:
+        return;
+    case QSerialPort::ReadError:
+    case QSerialPort::ResourceError:
+    case QSerialPort::WriteError:
+        // QSerialPort keeps reporting these in a loop while it stays open: the other end is
+        // gone, which the program treats as the port closing.
+        if (m_port->isOpen() && !m_closing) {
+            m_closing = true;
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    m_closing = false;
+                    Close();
+                },
+                Qt::QueuedConnection);
+        }
+        return;
+    default:
+        return;
+    }
+}

@@ -1,0 +1,218 @@
+// Port search: the receiver's own rules, and the whole search against the device simulator on
+// COM3 with a silent port on COM1 and every other number missing.
+#include "device/porttest.h"
+#include "device/porttestreceiver.h"
+#include "device/seriallink.h"
+#include "ptypair.h"
+#include "shell/prompts.h"
+#include "shell/settingswindow.h"
+#include "windowfixture.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+
+namespace {
+// An input queue in memory.
+class QueueSource : public ByteSource {
+public:
+    QByteArray bytes;
+    int BytesWaiting() override { return int(bytes.size()); }
+    bool ReadChar(char& c) override {
+        if (bytes.isEmpty()) return false;
+        c = bytes.front();
+        bytes.remove(0, 1);
+        return true;
+    }
+};
+} // namespace
+
+class TestPortSearch : public QObject {
+    Q_OBJECT
+private slots:
+    void receiverRules_data();
+    void receiverRules();
+    void receiverKeepsStateAcrossPorts();
+    void receiverSheds_floods();
+    void searchFindsSimulatorOnCom3();
+    void settingsWindowPages();
+};
+
+void TestPortSearch::receiverRules_data() {
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QByteArray>("frameBytes"); // after one tick
+    QTest::addColumn<QByteArray>("left");       // still queued after it
+    QTest::addColumn<bool>("inFrame");
+    QTest::newRow("mode report R2")
+        << QByteArray("R2") << QByteArray("R2") << QByteArray() << false;
+    QTest::newRow("R5 kept for the search")
+        << QByteArray("R5") << QByteArray("R5") << QByteArray() << false;
+    QTest::newRow("A and P are two-byte headers")
+        << QByteArray("xP1") << QByteArray("P1") << QByteArray() << false;
+    QTest::newRow("zero while scanning ends the tick")
+        << QByteArray("\x00R2", 3) << QByteArray("old") << QByteArray("R2") << false;
+    QTest::newRow("zero inside a frame stored as is")
+        << QByteArray::fromHex("eb1200f5") << QByteArray::fromHex("eb1200f5") << QByteArray()
+        << false;
+    QTest::newRow("incomplete frame empties FrameBytes")
+        << QByteArray::fromHex("eb12") << QByteArray() << QByteArray() << true;
+    // Byte 3 with high nibble B keeps validation on: the trailing byte is checked against
+    // the sum; unequal, it is dropped and the rest waits for the next tick.
+    QTest::newRow("unequal trailing byte ends the tick")
+        << QByteArray::fromHex("eb1200b50152") << QByteArray::fromHex("eb1200b5")
+        << QByteArray::fromHex("52") << true;
+    QTest::newRow("equal trailing byte is kept")
+        << QByteArray::fromHex("eb1200b5b2") << QByteArray::fromHex("eb1200b5b2") << QByteArray()
+        << false;
+}
+
+void TestPortSearch::receiverRules() {
+    QFETCH(QByteArray, input);
+    QFETCH(QByteArray, frameBytes);
+    QFETCH(QByteArray, left);
+    QFETCH(bool, inFrame);
+    PortTestReceiver r;
+    QueueSource q;
+    q.bytes = input;
+    QByteArray fb("old");
+    r.tick(q, {}, fb);
+    QCOMPARE(fb.toHex(), frameBytes.toHex());
+    QCOMPARE(q.bytes.toHex(), left.toHex());
+    QCOMPARE(r.InFrame, inFrame);
+}
+
+void TestPortSearch::receiverKeepsStateAcrossPorts() {
+    // A frame started on one port and a mode report on the next: emptying FrameBytes between
+    // the probes does not reset the receiver, so the report is taken as frame bytes.
+    PortTestReceiver r;
+    QueueSource q;
+    QByteArray fb;
+    q.bytes = QByteArray::fromHex("eb1200");
+    r.tick(q, {}, fb);
+    fb.clear();
+    q.bytes = QByteArray("R2");
+    r.tick(q, {}, fb);
+    // "R" became byte 3 of the old frame and "2" its trailing byte, unequal to the sum and
+    // dropped: the search sees a lone "R", no mode report.
+    QCOMPARE(fb, QByteArray("R"));
+    QCOMPARE(r.Pos, 4);
+}
+
+void TestPortSearch::receiverSheds_floods() {
+    PortTestReceiver r;
+    QueueSource q;
+    q.bytes = QByteArray(21, 'R');
+    int purges = 0;
+    QByteArray fb("keep");
+    r.tick(
+        q, [&] { ++purges; }, fb);
+    QCOMPARE(purges, 21);
+    QVERIFY(q.bytes.isEmpty());
+    QCOMPARE(fb, QByteArray("keep"));
+    QVERIFY(!r.InFrame);
+}
+
+void TestPortSearch::searchFindsSimulatorOnCom3() {
+    QProcess devsim;
+    devsim.start(QStringLiteral(KORVEX_APP_DIR "/devsim"), {});
+    QVERIFY(devsim.waitForStarted());
+    QVERIFY(devsim.waitForReadyRead(5000));
+    const QString simPath = QString::fromLocal8Bit(devsim.readLine()).trimmed();
+    QVERIFY(simPath.startsWith(QStringLiteral("/dev/")));
+
+    QTemporaryDir dir;
+    PtyPair silent; // COM1: a port where nothing answers
+    ScriptedPrompts prompts;
+    Prompts::install(&prompts);
+    auto w =
+        windowfixture::makeWindow(dir, QStringLiteral("1"), {{1, silent.portPath()}, {3, simPath}});
+    QVERIFY(w->VaComm1->Active());
+    TForm6 settings(w.get());
+    TFInform portTest(w.get());
+    settings.setPortTest(&portTest);
+
+    QStringList linesAtReport;
+    QList<QColor> coloursAtReport;
+    prompts.onMessage = [&](const Prompts::Message& m) {
+        if (!m.text.startsWith(QStringLiteral("Found"))) return;
+        for (QLabel* l : portTest.PortLines) {
+            linesAtReport << l->text();
+            coloursAtReport << l->palette().color(QPalette::WindowText);
+        }
+    };
+    settings.Button2Click(); // runs the whole search; returns when the window has closed
+    Prompts::install(nullptr);
+
+    QStringList texts;
+    for (const auto& m : prompts.messages)
+        texts << m.text;
+    QCOMPARE(texts.size(), 2);
+    QCOMPARE(texts[0], QStringLiteral("Check connection of device to the computer.\nThe device "
+                                      "must be turned on.\nTo commence verification, press the "
+                                      "button"));
+    QCOMPARE(texts[1], QStringLiteral("Found in your computer :\n\rAvailable ports - 2 \n\rDevice "
+                                      "Connected to => COM_3 \n\rPerform necessary settings in "
+                                      "the program.\n\r"));
+    QCOMPARE(prompts.messages[1].caption, QStringLiteral("Attention"));
+    QCOMPARE(linesAtReport, (QStringList{">COM1 - Available", ">COM2", "Connection to  => COM3",
+                                         ">COM4", ">COM5", ">COM6", ">COM7", ">COM8"}));
+    QCOMPARE(coloursAtReport[0], QColor(Qt::black));
+    for (int n : {2, 4, 5, 6, 7, 8})
+        QCOMPARE(coloursAtReport[n - 1], QColor(Qt::gray));
+    QCOMPARE(portTest.FoundPort, 3);
+
+    // The found port is the program's port now, and the device answers on it.
+    QVERIFY(portTest.isHidden());
+    for (int n = 1; n <= 8; ++n) {
+        QCOMPARE(w->PortMenuItem(n)->isChecked(), n == 3);
+        QCOMPARE(w->PortMenuItem(n)->isEnabled(), n == 1 || n == 3);
+    }
+    QVERIFY(w->VaComm1->Active());
+    QCOMPARE(w->VaComm1->PortNum(), 3);
+    w->DeviceMode = QLatin1Char('9');
+    w->SendToDevice('R');
+    QTRY_COMPARE(w->DeviceMode, QLatin1Char('0'));
+    QCOMPARE(w->StatusBar1->panelText(0), QStringLiteral("   Device in terapy mode"));
+
+    w->VaComm1_Close();
+    devsim.write("quit\n");
+    QVERIFY(devsim.state() == QProcess::NotRunning || devsim.waitForFinished(5000));
+}
+
+void TestPortSearch::settingsWindowPages() {
+    QTemporaryDir dir;
+    PtyPair pty;
+    ScriptedPrompts prompts;
+    Prompts::install(&prompts);
+    auto w = windowfixture::makeWindow(dir, QStringLiteral("1"), {{1, pty.portPath()}});
+    Prompts::install(nullptr);
+    TForm6 settings(w.get());
+    QCOMPARE(settings.windowTitle(), QStringLiteral("Settings"));
+    QVERIFY(settings.windowFlags().testFlag(Qt::Tool));
+    QCOMPARE(settings.PageControl1->tabText(0), QStringLiteral("Port identification"));
+    QCOMPARE(settings.Memo1->toPlainText().split(QLatin1Char('\n')),
+             (QStringList{"Test of connection between ", "the devive and the computer. ",
+                          "Turn on the device and", "press Search"}));
+    QVERIFY(settings.Memo1->isReadOnly());
+    QCOMPARE(settings.Button2->text(), QStringLiteral("Search"));
+    QCOMPARE(settings.Button3->text(), QStringLiteral("Cancel"));
+
+    // The port names page shows the mapping and stores what is typed, pseudo-terminals too.
+    settings.show();
+    QCOMPARE(settings.PortPaths[0]->currentText(), pty.portPath());
+    QCOMPARE(portmap::devicePath(2), dir.filePath(QStringLiteral("no-port-2")));
+    settings.PortPaths[1]->setEditText(QStringLiteral("/dev/pts/99"));
+    QCOMPARE(portmap::devicePath(2), QStringLiteral("/dev/pts/99"));
+    settings.PortPaths[1]->setEditText(QString()); // empty: the default again
+    QCOMPARE(portmap::devicePath(2), portmap::defaultPath(2));
+    settings.Button3Click();
+    QVERIFY(settings.isHidden());
+}
+
+QTEST_MAIN(TestPortSearch)
+#include "tst_portsearch.moc"

@@ -1,0 +1,305 @@
+// The serial link against a real pseudo-terminal pair, alone and inside the main window.
+#include "device/delay.h"
+#include "device/seriallink.h"
+#include "ptypair.h"
+#include "shell/korvexerror.h"
+#include "shell/prompts.h"
+#include "windowfixture.h"
+
+#include <QAction>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+class TestSerialLink : public QObject {
+    Q_OBJECT
+private slots:
+    void openWriteClose();
+    void openMissingDeviceNamesReason();
+    void oneNotificationPerArrival();
+    void noReentryDuringDelayAndBacklogAsOne();
+    void bytesLeftQueuedAreAnnouncedAgain();
+    void hangUpClosesTheLink();
+
+    void windowDecodesModeReport();
+    void windowCloseEventSetsLinkMarker();
+    void startupMessageForMissingPort_data();
+    void startupMessageForMissingPort();
+    void portMenuMarks();
+    void windowWithSimulator();
+
+private:
+    // Records notification counts; reads everything unless told otherwise.
+    struct Recorder {
+        QList<int> counts;
+        int depth = 0;
+        int maxDepth = 0;
+    };
+};
+
+void TestSerialLink::openWriteClose() {
+    PtyPair pty;
+    QVERIFY(pty.ok());
+    SerialLink link;
+    link.SetDevicePath(pty.portPath());
+    QSignalSpy closed(&link, &SerialLink::closed);
+
+    link.WriteChar('X'); // closed: nothing goes out, no error
+    QVERIFY(!link.Active());
+    link.Open();
+    QVERIFY(link.Active());
+    link.WriteChar('R');
+    QTRY_COMPARE(pty.received(), QByteArray("R"));
+
+    pty.clearReceived();
+    link.Close();
+    QVERIFY(!link.Active());
+    QCOMPARE(closed.count(), 1);
+    link.Close(); // already closed: no second event
+    QCOMPARE(closed.count(), 1);
+    link.WriteChar('B');
+    QTest::qWait(20);
+    QCOMPARE(pty.received(), QByteArray());
+}
+
+void TestSerialLink::openMissingDeviceNamesReason() {
+    QTemporaryDir dir;
+    SerialLink link;
+    link.SetPortNum(4);
+    const QString path = dir.filePath(QStringLiteral("ttyNothing"));
+    link.SetDevicePath(path);
+    try {
+        link.Open();
+        QFAIL("opening a missing device must fail");
+    } catch (const KorvexError& e) {
+        QVERIFY2(e.message().contains(QStringLiteral("COM4")), qPrintable(e.message()));
+        QVERIFY2(e.message().contains(path), qPrintable(e.message()));
+    }
+    QVERIFY(!link.Active());
+    QVERIFY(!link.LastError().isEmpty());
+}
+
+void TestSerialLink::oneNotificationPerArrival() {
+    PtyPair pty;
+    SerialLink link;
+    link.SetDevicePath(pty.portPath());
+    link.Open();
+    QList<int> counts;
+    connect(&link, &SerialLink::rxChar, this, [&](int count) {
+        counts << count;
+        link.ReadText();
+    });
+    const QByteArray frames[3] = {QByteArray::fromHex("eb1200f5"), QByteArray::fromHex("e80500ff"),
+                                  QByteArray("R2")};
+    for (int i = 0; i < 3; ++i) {
+        pty.send(frames[i]);
+        QTRY_COMPARE(counts.size(), i + 1);
+    }
+    QTest::qWait(30);
+    QCOMPARE(counts, (QList<int>{4, 4, 2}));
+}
+
+void TestSerialLink::noReentryDuringDelayAndBacklogAsOne() {
+    PtyPair pty;
+    SerialLink link;
+    link.SetDevicePath(pty.portPath());
+    link.Open();
+    Recorder rec;
+    connect(&link, &SerialLink::rxChar, this, [&](int count) {
+        ++rec.depth;
+        rec.maxDepth = std::max(rec.maxDepth, rec.depth);
+        rec.counts << count;
+        link.ReadText();
+        if (rec.counts.size() == 1) {
+            // Bytes arriving in three pieces while the handler waits.
+            QTimer::singleShot(10, [&] { pty.send("ab"); });
+            QTimer::singleShot(30, [&] { pty.send("cde"); });
+            QTimer::singleShot(50, [&] { pty.send("fghijkl"); });
+            Delay(150);
+        }
+        --rec.depth;
+    });
+    pty.send("R2");
+    QTRY_COMPARE(rec.counts.size(), 2);
+    QTest::qWait(50);
+    QCOMPARE(rec.maxDepth, 1);
+    QCOMPARE(rec.counts, (QList<int>{2, 12}));
+}
+
+void TestSerialLink::bytesLeftQueuedAreAnnouncedAgain() {
+    PtyPair pty;
+    SerialLink link;
+    link.SetDevicePath(pty.portPath());
+    link.Open();
+    QList<int> counts;
+    QByteArray taken;
+    connect(&link, &SerialLink::rxChar, this, [&](int count) {
+        counts << count;
+        char c;
+        if (link.ReadChar(c)) taken += c; // one byte per notification, the rest stays queued
+    });
+    pty.send("xyz");
+    QTRY_COMPARE(counts.size(), 3);
+    QTest::qWait(30);
+    QCOMPARE(counts, (QList<int>{3, 2, 1}));
+    QCOMPARE(taken, QByteArray("xyz"));
+}
+
+void TestSerialLink::hangUpClosesTheLink() {
+    PtyPair pty;
+    SerialLink link;
+    link.SetDevicePath(pty.portPath());
+    link.Open();
+    QSignalSpy closed(&link, &SerialLink::closed);
+    pty.hangUp();
+    QTRY_COMPARE(closed.count(), 1);
+    QVERIFY(!link.Active());
+    QTest::qWait(50);
+    QCOMPARE(closed.count(), 1);
+}
+
+void TestSerialLink::windowDecodesModeReport() {
+    QTemporaryDir dir;
+    PtyPair pty;
+    ScriptedPrompts prompts;
+    Prompts::install(&prompts);
+    auto w = windowfixture::makeWindow(dir, QStringLiteral("1"), {{1, pty.portPath()}});
+    Prompts::install(nullptr);
+    QVERIFY(prompts.messages.isEmpty());
+    QVERIFY(w->VaComm1->Active());
+    QVERIFY(w->PortMenuItem(1)->isChecked());
+    QVERIFY(w->PortMenuItem(1)->isEnabled());
+    QVERIFY(!w->PortMenuItem(2)->isEnabled());
+
+    w->SendToDevice('R');
+    QTRY_COMPARE(pty.received(), QByteArray("R"));
+    pty.send("R2");
+    QTRY_COMPARE(w->DeviceMode, QLatin1Char('2'));
+    QVERIFY(w->DeviceHeard);
+    QCOMPARE(w->FrameBytes, QByteArray("R2"));
+    QCOMPARE(w->StatusBar1->panelText(0), QStringLiteral("   Device in KORVEX mode"));
+    // The window's copy is the one others change: New diagnosis clears DeviceHeard.
+    w->DeviceHeard = false;
+    w->FrameBytes.clear();
+    pty.send("R0");
+    QTRY_COMPARE(w->DeviceMode, QLatin1Char('0'));
+    QVERIFY(w->DeviceHeard);
+    QCOMPARE(w->FrameBytes, QByteArray("R0"));
+}
+
+void TestSerialLink::windowCloseEventSetsLinkMarker() {
+    QTemporaryDir dir;
+    PtyPair pty;
+    ScriptedPrompts prompts;
+    Prompts::install(&prompts);
+    auto w = windowfixture::makeWindow(dir, QStringLiteral("1"), {{1, pty.portPath()}});
+    Prompts::install(nullptr);
+    QVERIFY(w->VaComm1->Active());
+    w->Label3->setText(QStringLiteral("8"));
+    w->Timer5->start();
+    pty.hangUp(); // the cable is pulled
+    QTRY_COMPARE(w->Label3->text(), QStringLiteral("1"));
+    QVERIFY(!w->Timer5->isActive());
+    QVERIFY(!w->VaComm1->Active());
+}
+
+void TestSerialLink::startupMessageForMissingPort_data() {
+    QTest::addColumn<QString>("comPort");
+    QTest::addColumn<int>("checkedItem"); // 0 = none
+    QTest::newRow("COM3 absent") << QStringLiteral("3") << 3;
+    QTest::newRow("number 9") << QStringLiteral("9") << 0;
+}
+
+void TestSerialLink::startupMessageForMissingPort() {
+    QFETCH(QString, comPort);
+    QFETCH(int, checkedItem);
+    QTemporaryDir dir;
+    PtyPair pty;
+    ScriptedPrompts prompts;
+    Prompts::install(&prompts);
+    auto w = windowfixture::makeWindow(dir, comPort, {{1, pty.portPath()}});
+    Prompts::install(nullptr);
+    QCOMPARE(prompts.messages.size(), 1);
+    QCOMPARE(prompts.messages[0].kind, Prompts::Kind::Information);
+    QCOMPARE(prompts.messages[0].text,
+             QStringLiteral("Port is absent or busy COM") + comPort +
+                 QStringLiteral(".\n\r To fix the problem or choose another com-port."));
+    QVERIFY(!w->VaComm1->Active());
+    for (int n = 1; n <= 8; ++n) {
+        QCOMPARE(w->PortMenuItem(n)->isChecked(), n == checkedItem);
+        QCOMPARE(w->PortMenuItem(n)->isEnabled(), n == 1);
+    }
+    QCOMPARE(w->PortMenuItem(1)->objectName(), QStringLiteral("Com11"));
+    QCOMPARE(w->PortMenuItem(8)->text(), QStringLiteral("Com8"));
+    w->SendToDevice('R'); // closed: dropped silently
+    QTest::qWait(20);
+    QCOMPARE(pty.received(), QByteArray());
+}
+
+void TestSerialLink::portMenuMarks() {
+    QTemporaryDir dir;
+    PtyPair pty;
+    ScriptedPrompts prompts;
+    Prompts::install(&prompts);
+    auto w = windowfixture::makeWindow(
+        dir, QStringLiteral("1"), {{1, pty.portPath()}, {2, pty.portPath()}, {6, pty.portPath()}});
+    Prompts::install(nullptr);
+    auto marks = [&] {
+        QString s;
+        for (int n = 1; n <= 8; ++n)
+            s += w->PortMenuItem(n)->isChecked() ? QLatin1Char('x') : QLatin1Char('.');
+        return s;
+    };
+    QCOMPARE(marks(), QStringLiteral("x......."));
+    w->PortMenuItem(2)->trigger();
+    QCOMPARE(marks(), QStringLiteral(".x......"));
+    w->PortMenuItem(6)->trigger(); // plain item: the radio mark stays
+    QCOMPARE(marks(), QStringLiteral(".x...x.."));
+    w->PortMenuItem(6)->trigger(); // clicking a marked plain item keeps its mark
+    QCOMPARE(marks(), QStringLiteral(".x...x.."));
+    w->PortMenuItem(1)->trigger();
+    QCOMPARE(marks(), QStringLiteral("x....x.."));
+    QVERIFY(w->VaComm1->Active());
+    QCOMPARE(w->VaComm1->PortNum(), 1);
+    SettingsStore store;
+    store.OpenKey(SettingsStore::MainKey, false);
+    QCOMPARE(store.ReadString(QStringLiteral("Com_Port")), QStringLiteral("1"));
+
+    // A port that cannot be opened: the error ends the command after the choice was stored.
+    QVERIFY_THROWS_EXCEPTION(KorvexError, w->ComClick(3));
+    QCOMPARE(marks(), QStringLiteral("..x..x.."));
+    QCOMPARE(store.ReadString(QStringLiteral("Com_Port")), QStringLiteral("3"));
+    QVERIFY(!w->VaComm1->Active());
+}
+
+void TestSerialLink::windowWithSimulator() {
+    QProcess devsim;
+    devsim.start(QStringLiteral(KORVEX_APP_DIR "/devsim"),
+                 {QStringLiteral("--utest"), QStringLiteral("0.60")});
+    QVERIFY(devsim.waitForStarted());
+    QVERIFY(devsim.waitForReadyRead(5000));
+    const QString simPath = QString::fromLocal8Bit(devsim.readLine()).trimmed();
+
+    QTemporaryDir dir;
+    ScriptedPrompts prompts;
+    Prompts::install(&prompts);
+    auto w = windowfixture::makeWindow(dir, QStringLiteral("1"), {{1, simPath}});
+    Prompts::install(nullptr);
+    QVERIFY(w->VaComm1->Active());
+    w->SendToDevice('B');
+    QTRY_COMPARE(w->StatusBar1->panelText(0), QStringLiteral("   Device in KORVEX mode"));
+    QCOMPARE(w->DeviceMode, QLatin1Char('2'));
+    // The sweep and the standby frames follow, one frame per notification.
+    const quint64 before = w->VaComm1->NotificationCount();
+    QTRY_VERIFY(w->VaComm1->NotificationCount() >= before + 5);
+
+    w->Label3->setText(QStringLiteral("10"));
+    devsim.write("unplug\n"); // the cable is pulled
+    QTRY_COMPARE(w->Label3->text(), QStringLiteral("1"));
+    QVERIFY(!w->VaComm1->Active());
+    QVERIFY(devsim.state() == QProcess::NotRunning || devsim.waitForFinished(5000));
+}
+
+QTEST_MAIN(TestSerialLink)
+#include "tst_seriallink.moc"
