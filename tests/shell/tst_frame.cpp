@@ -83,6 +83,8 @@ void TestFrame::menuTree() {
     QCOMPARE(actionNames(menu("N2")->actions()), (QStringList{"N10", "N18", "J1"}));
     QCOMPARE(actionNames(menu("N9")->actions()), (QStringList{"N35"}));
     QVERIFY(f.w->N10->menu() == f.w->PortMenu);
+    QCOMPARE(actionNames(f.w->PortMenu->actions()),
+             (QStringList{"Com11", "Com21", "Com31", "Com41", "Com51", "Com61", "Com71", "Com81"}));
     QVERIFY(!f.w->N29->isVisible());
     QCOMPARE(f.w->N29->text(), QStringLiteral("Горячие клавиши"));
     QVERIFY(f.w->N4->isEnabled() && f.w->N5->isEnabled());
