@@ -2,8 +2,29 @@
 // New card window. Created once at start-up, hidden until a command shows it.
 #include <QDialog>
 
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
 class TForm2 : public QDialog {
     Q_OBJECT
 public:
     explicit TForm2(QWidget* parent = nullptr);
+
+    QLineEdit* Edit1;           // surname
+    QLineEdit* Edit2;           // first name
+    QLineEdit* Edit3;           // patronymic
+    QLineEdit* Edit4;           // year of birth
+    QLineEdit* Edit5;           // address
+    QLineEdit* Edit6;           // telephone
+    QLineEdit* Edit7;           // occupation
+    QRadioButton* RadioButton1; // male
+    QRadioButton* RadioButton2; // female
+    QPushButton* Button1;       // Ok
+    QPushButton* Button2;       // Cancel
+
+    void Button1Click();
+    void Button2Click();
+    // Every way of closing empties the boxes (the sex keeps its choice).
+    void done(int r) override;
 };

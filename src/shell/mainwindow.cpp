@@ -103,6 +103,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     Reg = m_reg.get();
     buildFrame();
     CreateDataSets();
+    BuildCardPages();
     // The window sees every key before its controls (hot keys).
     qApp->installEventFilter(this);
 
@@ -292,6 +293,8 @@ void TForm1::closeEvent(QCloseEvent* e) {
 }
 
 void TForm1::FormClose() {
+    // History texts typed on the page that still has the focus are the doctor's work.
+    StoreHistoryTexts();
     // 1.
     VaComm1_Close();
     // 2.

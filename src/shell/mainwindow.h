@@ -27,6 +27,11 @@ class SerialLink;
 class SettingsStore;
 struct DecodedFrame;
 class StatusBar;
+class QAction;
+class QMenu;
+class TCardGrid;
+class TDBMemo;
+class TDBText;
 
 class TForm1 : public QMainWindow {
     Q_OBJECT
@@ -192,7 +197,47 @@ public:
     void ToolButton19Click(); // numerical order
     void ToolButton20Click(); // by date
     void ToolButton21Click(); // search
-    void ReloadCardList();    // F9: the whole list again
+    // Builds the card index page, its tool bar and context menu, and the history page.
+    void BuildCardPages();
+    // F9: the whole card list again, in the remembered order.
+    void ReloadCardList();
+    void DBGrid4DblClick();
+    bool DBGrid4KeyDown(int key); // true when the key was used
+    void ADODataSet1AfterInsert(); // numbering of a new card
+    void ADODataSet1AfterPost();
+    // Opens the diagnosis page for the current card (double click, Enter).
+    void OpenPatientDiagnoses();
+    // Deletes the current card, its diagnoses and their measurements as one change.
+    void DeleteCurrentCard();
+    int Last_Number = 0; // card number used by the last insertion
+    TCardGrid* DBGrid4 = nullptr;
+    QMenu* PopupMenu1 = nullptr;
+    QAction* N14 = nullptr; // "New Card" of the context menu
+    QAction* N12 = nullptr; // "Edit"
+    QAction* N13 = nullptr; // "Delete"
+    QToolButton* ToolButton6 = nullptr;
+    QToolButton* ToolButton16 = nullptr;
+    QToolButton* ToolButton17 = nullptr;
+    QToolButton* ToolButton18 = nullptr;
+    QToolButton* ToolButton19 = nullptr;
+    QToolButton* ToolButton20 = nullptr;
+    QToolButton* ToolButton21 = nullptr;
+
+    // ---- medical history page ----
+    void TabSheet4Exit();
+    // Stores the history texts still being typed (the program is closing).
+    void StoreHistoryTexts();
+    TDBMemo* DBMemo1 = nullptr; // Anam
+    TDBMemo* DBMemo4 = nullptr; // Zakl
+    TDBMemo* DBMemo2 = nullptr; // Recom
+    TDBText* DBText1 = nullptr; // Famili ... DBText8 Date
+    TDBText* DBText2 = nullptr;
+    TDBText* DBText3 = nullptr;
+    TDBText* DBText4 = nullptr;
+    TDBText* DBText5 = nullptr;
+    TDBText* DBText6 = nullptr;
+    TDBText* DBText7 = nullptr;
+    TDBText* DBText8 = nullptr;
 
     // ---- database file commands ----
     void N11Click(); // New base

@@ -1,0 +1,144 @@
+// Opening and re-sorting the card list of 10,000 cards in the real main window: the data set
+// reads every card, the grid takes the new rows and paints what is visible.
+#include "cards/cardgrid.h"
+#include "db/dataset.h"
+#include "device/portmap.h"
+#include "shell/forms.h"
+#include "shell/mainwindow.h"
+#include "shell/settingsstore.h"
+#include "shell/splash.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <memory>
+#include <sqlite3.h>
+
+namespace {
+
+constexpr int kCards = 10000;
+
+// A database of `kCards` cards with varied surnames, numbers and dates, made with the sqlite3
+// library directly.
+void makeCardDatabase(const QString& path) {
+    QFile f(QStringLiteral(KORVEX_SOURCE_DIR "/data/schema.sql"));
+    f.open(QIODevice::ReadOnly);
+    const QByteArray schema = f.readAll();
+    sqlite3* db = nullptr;
+    sqlite3_open(QFile::encodeName(path).constData(), &db);
+    sqlite3_exec(db, schema.constData(), nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db,
+                       "INSERT INTO Card_Index (Number, Famili, Name, Otches, God, Adres, Tel, "
+                       "Prof, Date, Pol, Anam, Zakl) VALUES (?,?,?,?,?,?,?,?,?,?,?,?)",
+                       -1, &st, nullptr);
+    const char* stems[] = {"Ivanov", "Petrov",  "Sidorov", "Kuznetsov", "Smirnov", "Popov",
+                           "Volkov", "Sokolov", "Lebedev", "Kozlov",    "Novikov", "Morozov"};
+    for (int i = 0; i < kCards; ++i) {
+        // Numbers and dates in an order of their own, so that every sort moves rows.
+        const int number = (i * 7919) % kCards + 1;
+        const QByteArray surname =
+            QByteArray(stems[(i * 31) % 12]) + QByteArray::number((i * 104729) % 997);
+        sqlite3_bind_int(st, 1, number);
+        sqlite3_bind_text(st, 2, surname.constData(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 3, "Ivan", -1, SQLITE_STATIC);
+        sqlite3_bind_text(st, 4, "Petrovich", -1, SQLITE_STATIC);
+        sqlite3_bind_int(st, 5, 1930 + i % 80);
+        sqlite3_bind_text(st, 6, "Lenina 5, flat 12", -1, SQLITE_STATIC);
+        sqlite3_bind_text(st, 7, "555-1234", -1, SQLITE_STATIC);
+        sqlite3_bind_text(st, 8, "Engineer", -1, SQLITE_STATIC);
+        sqlite3_bind_double(st, 9, 40000 + (i * 613) % 6000);
+        sqlite3_bind_int(st, 10, i % 2);
+        sqlite3_bind_text(st, 11, "Complains of headaches since childhood.", -1, SQLITE_STATIC);
+        sqlite3_bind_text(st, 12, "Healthy", -1, SQLITE_STATIC);
+        sqlite3_step(st);
+        sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+}
+
+// The program started in a folder of its own on the big database, window shown.
+struct Program {
+    QTemporaryDir dir;
+    Program() {
+        QDir::setCurrent(dir.path());
+        SettingsStore::setDefaultFile(dir.filePath(QStringLiteral("korvex.ini")));
+        makeCardDatabase(dir.filePath(QStringLiteral("data.vlm")));
+        TForm9::displayMs = 1;
+        for (int n = 1; n <= 8; ++n) // no serial port of this machine takes part
+            portmap::setDevicePath(n, dir.filePath(QStringLiteral("no-port-%1").arg(n)));
+        CreateForms();
+        forms().Form1->resize(1280, 900);
+        forms().Form1->show();
+        QCoreApplication::processEvents();
+    }
+    ~Program() {
+        forms().Form1->close();
+        DestroyForms();
+    }
+    TForm1* form() const { return forms().Form1; }
+};
+
+std::unique_ptr<Program> g_program;
+
+Program* program() {
+    if (!g_program) g_program = std::make_unique<Program>();
+    return g_program.get();
+}
+
+void settle() {
+    // The grid repaints what the new order puts on the screen.
+    QCoreApplication::processEvents();
+}
+
+void BM_OpenCardList(benchmark::State& state) {
+    TForm1* f = program()->form();
+    for (auto _ : state) {
+        f->ReloadCardList();
+        settle();
+    }
+    if (f->ADODataSet1->RecordCount() != kCards) state.SkipWithError("not every card was read");
+    state.counters["cards"] = f->ADODataSet1->RecordCount();
+}
+
+void BM_SortCardList(benchmark::State& state) {
+    TForm1* f = program()->form();
+    const int order = int(state.range(0));
+    // Each round sorts away from the previous order, so every sort is a real re-order.
+    for (auto _ : state) {
+        if (order == 0)
+            f->ToolButton18Click();
+        else if (order == 1)
+            f->ToolButton19Click();
+        else
+            f->ToolButton20Click();
+        settle();
+        state.PauseTiming();
+        f->ADODataSet1->Close(); // the next sort starts from a closed list too
+        f->ADODataSet1->setCommandText(QStringLiteral("select * from Card_Index"));
+        f->ADODataSet1->Open();
+        settle();
+        state.ResumeTiming();
+    }
+    state.SetLabel(order == 0 ? "alphabetical" : order == 1 ? "numerical" : "by date");
+}
+
+BENCHMARK(BM_OpenCardList)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SortCardList)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    g_program.reset(); // the windows go before the application object
+    return 0;
+}

@@ -1,0 +1,687 @@
+// The card index, the card dialogs and the history page, driven through the real main window
+// on a database file of our own.
+#include "cards/cardgrid.h"
+#include "cards/dbcontrols.h"
+#include "cards/deletecard.h"
+#include "cards/editcard.h"
+#include "cards/newcard.h"
+#include "cards/searchcard.h"
+#include "db/connection.h"
+#include "db/dataset.h"
+#include "device/portmap.h"
+#include "shell/forms.h"
+#include "shell/korvexerror.h"
+#include "shell/mainwindow.h"
+#include "shell/prompts.h"
+#include "shell/settingsstore.h"
+#include "shell/splash.h"
+#include "support/fixtures.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSettings>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QUuid>
+#include <functional>
+
+namespace {
+
+QString cardRow(int number, const QString& surname, const QDate& created, bool male = true,
+                int year = 1970) {
+    return QStringLiteral("INSERT INTO Card_Index (Number, Famili, Name, Otches, God, Date, Pol) "
+                          "VALUES (%1, '%2', 'Ivan', 'Petrovich', %3, %4, %5)")
+        .arg(number)
+        .arg(QString(surname).replace(QLatin1Char('\''), QLatin1String("''")))
+        .arg(year)
+        .arg(toStoredDate(created))
+        .arg(male ? 1 : 0);
+}
+
+// A diagnosis of card `card` with its 87 measurement rows.
+QStringList diagnosisRows(int card, int number) {
+    QStringList s{
+        QStringLiteral("INSERT INTO Table_Date_Krv (Nomer_Izm, Ind_Kl, Data_Izmer, Utest) "
+                       "VALUES (%1, %2, 45000, 1.5)")
+            .arg(number)
+            .arg(card)};
+    for (int p = 1; p <= 87; ++p)
+        s << QStringLiteral("INSERT INTO Tabl_Izmer_Krv (Ind_kl, Ind_izmer, Base_Left, Base_Right, "
+                            "Ind_Toch) VALUES (%1, %2, 5, 7, %3)")
+                 .arg(card)
+                 .arg(number)
+                 .arg(p);
+    return s;
+}
+
+// One value read straight from the file, past the program's layers.
+QVariant scalar(const QString& file, const QString& sql) {
+    const QString name = QUuid::createUuid().toString();
+    QVariant v;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(file);
+        db.open();
+        QSqlQuery q(db);
+        if (q.exec(sql) && q.next()) v = q.value(0);
+    }
+    QSqlDatabase::removeDatabase(name);
+    return v;
+}
+
+QList<int> numbersInListOrder(DataSet* cards) {
+    QList<int> n;
+    for (int r = 0; r < cards->RecordCount(); ++r)
+        n << cards->valueAt(r, cards->FieldIndex(QStringLiteral("Number"))).toInt();
+    return n;
+}
+
+// Runs `open`, and `inside` with the modal window it shows; the window is closed afterwards
+// whatever `inside` did. Returns whether a modal window was shown.
+bool withModal(const std::function<void()>& open, const std::function<void(QDialog*)>& inside) {
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!d) return;
+        shown = true;
+        inside(d);
+        if (d->isVisible()) d->reject();
+    });
+    open();
+    QCoreApplication::processEvents();
+    return shown;
+}
+
+} // namespace
+
+class CardsTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir* m_dir = nullptr;
+    ScriptedPrompts m_prompts;
+    QString m_db;
+
+    TForm1* form() const { return forms().Form1; }
+    DataSet* cards() const { return forms().Form1->ADODataSet1; }
+
+    // A fresh program folder with `sql` run on its database, and the program started there.
+    void start(const QStringList& sql = {}) {
+        stop();
+        delete m_dir;
+        m_dir = new QTemporaryDir;
+        QDir::setCurrent(m_dir->path());
+        SettingsStore::setDefaultFile(m_dir->filePath(QStringLiteral("korvex.ini")));
+        m_db = fixtures::makeDatabase(m_dir->filePath(QStringLiteral("data.vlm")), sql);
+        launch();
+    }
+    void launch() {
+        QDir::setCurrent(m_dir->path());
+        CreateForms();
+        form()->show();
+        QApplication::setActiveWindow(form());
+        // Start-up's own messages (no serial port on this machine) are not the cards'.
+        m_prompts.messages.clear();
+    }
+    void stop() {
+        if (!forms().Form1) return;
+        form()->close();
+        DestroyForms();
+    }
+    void restart() {
+        stop();
+        launch();
+    }
+    QString setting(const QString& name) const {
+        QSettings s(m_dir->filePath(QStringLiteral("korvex.ini")), QSettings::IniFormat);
+        for (const QString& k : s.allKeys())
+            if (k.endsWith(QLatin1Char('/') + name) && !k.contains(QLatin1String("Doctor")) &&
+                !k.contains(QLatin1String("Krv")))
+                return s.value(k).toString();
+        return {};
+    }
+    bool tabVisible(QWidget* page) const {
+        return form()->PageControl1->isTabVisible(form()->PageControl1->indexOf(page));
+    }
+    int count(const QString& table) const {
+        return scalar(m_db, QStringLiteral("select count(*) from ") + table).toInt();
+    }
+    // Fills the new card window and presses Ok; returns whether the window stayed open.
+    bool newCard(const QString& surname, const QString& year, bool male = true) {
+        bool stayedOpen = false;
+        withModal([this] { form()->ToolButton6Click(); },
+                  [&](QDialog* d) {
+                      auto* f = static_cast<TForm2*>(d);
+                      f->Edit1->setText(surname);
+                      f->Edit2->setText(QStringLiteral("Anna"));
+                      f->Edit4->setText(year);
+                      (male ? f->RadioButton1 : f->RadioButton2)->setChecked(true);
+                      f->Button1->click();
+                      stayedOpen = d->isVisible();
+                  });
+        return stayedOpen;
+    }
+
+private slots:
+    void initTestCase() {
+        TForm9::displayMs = 1;
+        // No serial port of this machine takes part.
+        for (int n = 1; n <= 8; ++n)
+            portmap::setDevicePath(
+                n, QDir::temp().filePath(QStringLiteral("korvex-no-port-%1").arg(n)));
+        Prompts::install(&m_prompts);
+    }
+    void cleanupTestCase() {
+        stop();
+        delete m_dir;
+        Prompts::install(nullptr);
+    }
+
+    void numbering_data() {
+        QTest::addColumn<QList<int>>("existing");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("first card") << QList<int>{} << 1;
+        QTest::newRow("gaps are not filled") << QList<int>{1, 7, 2} << 8;
+    }
+    void numbering() {
+        QFETCH(QList<int>, existing);
+        QFETCH(int, expected);
+        QStringList sql;
+        for (int n : existing)
+            sql << cardRow(n, QStringLiteral("Old%1").arg(n), QDate(2020, 1, n));
+        start(sql);
+        form()->ToolButton18Click(); // alphabetical, remembered
+
+        QVERIFY(!newCard(QStringLiteral("Zorina"), QStringLiteral("1985"), false));
+        QVERIFY(m_prompts.messages.isEmpty());
+        const QString where = QStringLiteral(" from Card_Index where Famili = 'Zorina'");
+        QCOMPARE(scalar(m_db, QStringLiteral("select Number") + where).toInt(), expected);
+        QCOMPARE(scalar(m_db, QStringLiteral("select God") + where).toInt(), 1985);
+        QCOMPARE(scalar(m_db, QStringLiteral("select Pol") + where).toInt(), 0);
+        QCOMPARE(scalar(m_db, QStringLiteral("select Name") + where).toString(),
+                 QStringLiteral("Anna"));
+        QCOMPARE(scalar(m_db, QStringLiteral("select Date") + where).toDouble(),
+                 toStoredDate(QDate::currentDate()));
+        // Newest first afterwards, the new card current; the remembered order is unchanged.
+        QCOMPARE(cards()->CommandText(), QStringLiteral("select * from Card_Index ORDER BY -date"));
+        QCOMPARE(cards()->asString(QStringLiteral("Famili")), QStringLiteral("Zorina"));
+        QCOMPARE(form()->Sort_Key, QStringLiteral("Famili"));
+        QVERIFY(tabVisible(form()->TabSheet2));
+        // The window was emptied on closing.
+        QVERIFY(forms().Form2->Edit1->text().isEmpty());
+        QVERIFY(forms().Form2->Edit4->text().isEmpty());
+    }
+
+    void newCardChecks_data() {
+        QTest::addColumn<QString>("surname");
+        QTest::addColumn<QString>("year");
+        QTest::addColumn<QString>("message"); // "" = accepted
+        QTest::addColumn<QString>("yearAfter");
+        QTest::newRow("1899") << "Ivanov"
+                              << "1899"
+                              << "Year value must be over 1900"
+                              << "";
+        QTest::newRow("negative") << "Ivanov"
+                                  << "-999"
+                                  << "Year value must be over 1900"
+                                  << "";
+        QTest::newRow("letter in year") << "Ivanov"
+                                        << "19a0"
+                                        << "Date entered incorrectly"
+                                        << "";
+        QTest::newRow("no year") << "Ivanov"
+                                 << ""
+                                 << "Date entered incorrectly"
+                                 << "";
+        QTest::newRow("no surname") << ""
+                                    << "1950"
+                                    << "Enter patient's surname"
+                                    << "1950";
+        QTest::newRow("1900 accepted") << "Ivanov"
+                                       << "1900"
+                                       << ""
+                                       << "";
+        QTest::newRow("blank surname accepted") << "   "
+                                                << "1950"
+                                                << ""
+                                                << "";
+    }
+    void newCardChecks() {
+        QFETCH(QString, surname);
+        QFETCH(QString, year);
+        QFETCH(QString, message);
+        QFETCH(QString, yearAfter);
+        start({cardRow(3, QStringLiteral("Petrov"), QDate(2021, 2, 2))});
+        QString yearLeft;
+        bool stayedOpen = false;
+        withModal([this] { form()->ToolButton6Click(); },
+                  [&](QDialog* d) {
+                      auto* f = static_cast<TForm2*>(d);
+                      f->Edit1->setText(surname);
+                      f->Edit4->setText(year);
+                      f->Button1->click();
+                      stayedOpen = d->isVisible();
+                      yearLeft = f->Edit4->text();
+                  });
+        if (message.isEmpty()) {
+            QVERIFY(!stayedOpen);
+            QVERIFY(m_prompts.messages.isEmpty());
+            QCOMPARE(count(QStringLiteral("Card_Index")), 2);
+            return;
+        }
+        QVERIFY(stayedOpen);
+        QCOMPARE(m_prompts.messages.size(), 1);
+        QCOMPARE(m_prompts.messages[0].text, message);
+        QCOMPARE(m_prompts.messages[0].caption, QStringLiteral("Attention"));
+        QCOMPARE(m_prompts.messages[0].kind, Prompts::Kind::Error);
+        QCOMPARE(yearLeft, yearAfter);
+        QCOMPARE(count(QStringLiteral("Card_Index")), 1);
+        // The list stays in card number order after a failed check.
+        QCOMPARE(cards()->CommandText(),
+                 QStringLiteral("select * from Card_Index ORDER BY Number "));
+    }
+
+    void editCardChecks_data() {
+        QTest::addColumn<QString>("surname");
+        QTest::addColumn<QString>("year");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("kind");
+        QTest::newRow("1899") << "Sidorov"
+                              << "1899"
+                              << "Year value must be over 1900" << int(Prompts::Kind::Error);
+        QTest::newRow("one blank") << "Sidorov"
+                                   << " "
+                                   << "Year value must be over 1900" << int(Prompts::Kind::Error);
+        QTest::newRow("letter") << "Sidorov"
+                                << "19x0"
+                                << "Date entered incorrectly" << int(Prompts::Kind::Plain);
+        QTest::newRow("no surname") << ""
+                                    << "1950"
+                                    << "Enter patient's surname" << int(Prompts::Kind::Error);
+    }
+    // A failed check keeps the window open; Cancel afterwards leaves the card as it was,
+    // even when the card is stored later on.
+    void editCardChecks() {
+        QFETCH(QString, surname);
+        QFETCH(QString, year);
+        QFETCH(QString, message);
+        QFETCH(int, kind);
+        start({cardRow(4, QStringLiteral("Petrov"), QDate(2021, 2, 2), true, 1960)});
+        bool stayedOpen = false;
+        QString shownNumber;
+        const bool shown = withModal([this] { form()->ToolButton16Click(); },
+                                     [&](QDialog* d) {
+                                         auto* f = static_cast<TForm5*>(d);
+                                         shownNumber = f->Edit5->text();
+                                         f->Edit1->setText(surname);
+                                         f->Edit2->setText(QStringLiteral("Changed"));
+                                         f->RadioButton2->setChecked(true);
+                                         f->Edit4->setText(year);
+                                         f->Button1->click();
+                                         stayedOpen = d->isVisible();
+                                         f->Button2->click();
+                                     });
+        QVERIFY(shown);
+        QCOMPARE(shownNumber, QStringLiteral("4"));
+        QVERIFY(stayedOpen);
+        QCOMPARE(m_prompts.messages.size(), 1);
+        QCOMPARE(m_prompts.messages[0].text, message);
+        QCOMPARE(int(m_prompts.messages[0].kind), kind);
+        // A later store of the card list writes nothing that Cancel threw away.
+        form()->TabSheet4Exit();
+        QCOMPARE(scalar(m_db, QStringLiteral("select Name from Card_Index")).toString(),
+                 QStringLiteral("Ivan"));
+        QCOMPARE(scalar(m_db, QStringLiteral("select Pol from Card_Index")).toInt(), 1);
+        QCOMPARE(scalar(m_db, QStringLiteral("select God from Card_Index")).toInt(), 1960);
+    }
+
+    void editCardStores() {
+        start({cardRow(4, QStringLiteral("Petrov"), QDate(2021, 2, 2), true, 1960)});
+        withModal([this] { form()->ToolButton16Click(); },
+                  [&](QDialog* d) {
+                      auto* f = static_cast<TForm5*>(d);
+                      f->Edit1->setText(QStringLiteral("Petrova"));
+                      f->Edit4->setText(QStringLiteral("1961"));
+                      f->Edit8->setText(QStringLiteral("Teacher"));
+                      f->RadioButton2->setChecked(true);
+                      f->Button1->click();
+                  });
+        QVERIFY(!forms().Form5->isVisible());
+        QCOMPARE(scalar(m_db, QStringLiteral("select Famili || God || Prof || Pol from "
+                                             "Card_Index"))
+                     .toString(),
+                 QStringLiteral("Petrova1961Teacher0"));
+    }
+
+    void dialogKeys() {
+        start();
+        QWidget* focusAfterEnter = nullptr;
+        QWidget* focusAfterDown = nullptr;
+        QWidget* focusAfterUp = nullptr;
+        QWidget* focusAfterEnterOnOk = nullptr;
+        bool closedByEsc = false;
+        withModal([this] { form()->ToolButton6Click(); },
+                  [&](QDialog* d) {
+                      auto* f = static_cast<TForm2*>(d);
+                      QApplication::setActiveWindow(d);
+                      f->Edit1->setFocus();
+                      QTest::keyClick(f->Edit1, Qt::Key_Return);
+                      focusAfterEnter = d->focusWidget();
+                      QTest::keyClick(d->focusWidget(), Qt::Key_Down);
+                      focusAfterDown = d->focusWidget();
+                      QTest::keyClick(d->focusWidget(), Qt::Key_Up);
+                      focusAfterUp = d->focusWidget();
+                      f->Button1->setFocus();
+                      QTest::keyClick(f->Button1, Qt::Key_Return); // moves on, does not store
+                      focusAfterEnterOnOk = d->focusWidget();
+                      f->Edit4->setText(QStringLiteral("1999"));
+                      f->Edit4->setFocus();
+                      QTest::keyClick(f->Edit4, Qt::Key_Escape);
+                      closedByEsc = !d->isVisible();
+                  });
+        TForm2* f = forms().Form2;
+        QCOMPARE(focusAfterEnter, f->Edit2);
+        QCOMPARE(focusAfterDown, f->Edit3);
+        QCOMPARE(focusAfterUp, f->Edit2);
+        QCOMPARE(focusAfterEnterOnOk, f->Button2);
+        QVERIFY(closedByEsc);
+        QVERIFY(f->Edit4->text().isEmpty());
+        QCOMPARE(count(QStringLiteral("Card_Index")), 0);
+    }
+
+    void sexColumn() {
+        start({cardRow(1, QStringLiteral("Petrov"), QDate(2021, 1, 1), true),
+               cardRow(2, QStringLiteral("Petrova"), QDate(2022, 1, 1), false)});
+        TCardGrid* grid = form()->DBGrid4;
+        QAbstractItemModel* m = grid->model();
+        const int pol = cards()->FieldIndex(QStringLiteral("Pol"));
+        QCOMPARE(m->headerData(pol, Qt::Horizontal).toString(), QStringLiteral("Sex"));
+        QVERIFY(grid->columnWidth(pol) >= 40);
+        QVERIFY(grid->columnWidth(pol) >= grid->fontMetrics().horizontalAdvance("Female") + 10);
+        QVERIFY(grid->isColumnHidden(cards()->FieldIndex(QStringLiteral("index"))));
+        QVERIFY(grid->isColumnHidden(cards()->FieldIndex(QStringLiteral("Zakl"))));
+        QCOMPARE(
+            m->headerData(cards()->FieldIndex(QStringLiteral("Name")), Qt::Horizontal).toString(),
+            QStringLiteral("Firsname"));
+        QVERIFY(grid->columnWidth(cards()->FieldIndex(QStringLiteral("Number"))) >= 44);
+        // Newest first: Petrova (female) then Petrov (male).
+        QCOMPARE(m->index(0, pol).data().toString(), QStringLiteral("Female"));
+        QCOMPARE(m->index(1, pol).data().toString(), QStringLiteral("Male"));
+
+        // The text is painted 10 pixels in from the cell's left edge, at its top.
+        QImage img(120, 40, QImage::Format_RGB32);
+        img.fill(Qt::white);
+        {
+            QPainter p(&img);
+            QStyleOptionViewItem opt;
+            opt.rect = img.rect();
+            opt.font = grid->font();
+            opt.palette.setColor(QPalette::Text, Qt::black);
+            opt.palette.setColor(QPalette::Base, Qt::white);
+            grid->itemDelegateForColumn(pol)->paint(&p, opt, m->index(1, pol));
+        }
+        int left = img.width(), top = img.height();
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                if (qGray(img.pixel(x, y)) < 128) {
+                    left = std::min(left, x);
+                    top = std::min(top, y);
+                }
+        QVERIFY2(left >= 10 && left <= 12, qPrintable(QString::number(left)));
+        QVERIFY2(top <= 6, qPrintable(QString::number(top)));
+
+        // The grid's selection and the current card follow each other.
+        grid->selectRow(1);
+        QCOMPARE(cards()->RecNo(), 1);
+        cards()->First();
+        QCOMPARE(grid->currentIndex().row(), 0);
+    }
+
+    void sortOrders_data() {
+        QTest::addColumn<QStringList>("commands");
+        QTest::addColumn<QList<int>>("order");
+        QTest::addColumn<QString>("remembered");
+        QTest::addColumn<QList<int>>("orderAfterRestart");
+        // Cards: 1 Petrov 2020, 2 Abramov 2022, 3 Sidorov 2021.
+        const QList<int> byName{2, 1, 3}, byNumber{1, 2, 3}, byDate{2, 3, 1};
+        QTest::newRow("alphabetical") << QStringList{"alpha"} << byName << "Famili" << byName;
+        QTest::newRow("by date") << QStringList{"alpha", "date"} << byDate << "-date" << byDate;
+        QTest::newRow("numerical is not remembered")
+            << QStringList{"alpha", "number"} << byNumber << "Famili" << byName;
+        QTest::newRow("Esc in the grid") << QStringList{"esc"} << byNumber << "-date" << byDate;
+        QTest::newRow("F9 whole list")
+            << QStringList{"alpha", "number", "reload"} << byName << "Famili" << byName;
+    }
+    void sortOrders() {
+        QFETCH(QStringList, commands);
+        QFETCH(QList<int>, order);
+        QFETCH(QString, remembered);
+        QFETCH(QList<int>, orderAfterRestart);
+        start({cardRow(1, QStringLiteral("Petrov"), QDate(2020, 1, 1)),
+               cardRow(2, QStringLiteral("Abramov"), QDate(2022, 5, 5)),
+               cardRow(3, QStringLiteral("Sidorov"), QDate(2021, 3, 3))});
+        QCOMPARE(numbersInListOrder(cards()), (QList<int>{2, 3, 1})); // first start: by date
+        for (const QString& c : commands) {
+            if (c == QLatin1String("alpha"))
+                form()->ToolButton18->click();
+            else if (c == QLatin1String("number"))
+                form()->ToolButton19->click();
+            else if (c == QLatin1String("date"))
+                form()->ToolButton20->click();
+            else if (c == QLatin1String("reload"))
+                form()->ReloadCardList();
+            else if (c == QLatin1String("esc"))
+                QTest::keyClick(form()->DBGrid4, Qt::Key_Escape);
+        }
+        QCOMPARE(numbersInListOrder(cards()), order);
+        QCOMPARE(form()->Sort_Key, remembered);
+        QCOMPARE(form()->DBGrid4->model()->index(0, 1).data().toInt(), order.first());
+        restart();
+        QCOMPARE(setting(QStringLiteral("SortMet")), remembered);
+        QCOMPARE(numbersInListOrder(cards()), orderAfterRestart);
+    }
+
+    void search_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("found"); // "" = the current card stays
+        QTest::newRow("two letters, first in order") << "Iv"
+                                                     << "Ivanova";
+        QTest::newRow("prefix before exact match") << "Ivanov"
+                                                   << "Ivanova";
+        QTest::newRow("case as typed") << "iv"
+                                       << "ivashov";
+        QTest::newRow("quote") << "O'B"
+                               << "O'Brien";
+        QTest::newRow("percent is a letter") << "10%"
+                                             << "10%Kovalenko";
+        QTest::newRow("percent alone") << "%"
+                                       << "";
+        QTest::newRow("statement text") << "x' OR '1'='1"
+                                        << "";
+        QTest::newRow("very long") << QString(5000, QLatin1Char('I')) << "";
+        QTest::newRow("no such surname") << "Zz"
+                                         << "";
+    }
+    void search() {
+        QFETCH(QString, text);
+        QFETCH(QString, found);
+        // Newest first: Sidorov, Ivanova, O'Brien, Ivanov, 10%Kovalenko, ivashov.
+        start({cardRow(1, QStringLiteral("ivashov"), QDate(2020, 1, 1)),
+               cardRow(2, QStringLiteral("10%Kovalenko"), QDate(2020, 2, 1)),
+               cardRow(3, QStringLiteral("Ivanov"), QDate(2020, 3, 1)),
+               cardRow(4, QStringLiteral("O'Brien"), QDate(2020, 4, 1)),
+               cardRow(5, QStringLiteral("Ivanova"), QDate(2020, 5, 1)),
+               cardRow(6, QStringLiteral("Sidorov"), QDate(2020, 6, 1))});
+        QCOMPARE(cards()->asString(QStringLiteral("Famili")), QStringLiteral("Sidorov"));
+        const bool shown = withModal([this] { form()->ToolButton21Click(); },
+                                     [&](QDialog* d) {
+                                         auto* f = static_cast<TForm4*>(d);
+                                         f->Edit1->setText(text);
+                                         QTest::keyClick(f->Edit1, Qt::Key_Return);
+                                     });
+        QVERIFY(shown);
+        QVERIFY(!forms().Form4->isVisible());
+        QCOMPARE(cards()->asString(QStringLiteral("Famili")),
+                 found.isEmpty() ? QStringLiteral("Sidorov") : found);
+        QCOMPARE(form()->DBGrid4->currentIndex().row(), cards()->RecNo());
+        QCOMPARE(count(QStringLiteral("Card_Index")), 6);
+        // The text waits for the next search.
+        QCOMPARE(forms().Form4->Edit1->text(), text);
+    }
+
+    void gridKeys() {
+        start({cardRow(1, QStringLiteral("Petrov"), QDate(2020, 1, 1)),
+               cardRow(2, QStringLiteral("Abramov"), QDate(2022, 5, 5))});
+        form()->PageControl1->setCurrentWidget(form()->TabSheet1);
+        QString caption;
+        QWidget* focus = nullptr;
+        QVERIFY(withModal([this] { QTest::keyClick(form()->DBGrid4, Qt::Key_Delete); },
+                          [&](QDialog* d) {
+                              caption = d->windowTitle();
+                              focus = d->focusWidget();
+                          }));
+        QCOMPARE(caption, QStringLiteral("Delete"));
+        QCOMPARE(focus, forms().Form3->Button2);
+        QCOMPARE(forms().Form3->Edit1->text(), QStringLiteral("Abramov"));
+        QCOMPARE(count(QStringLiteral("Card_Index")), 2);
+
+        int searches = 0;
+        QVERIFY(withModal([this] { QTest::keyClick(form()->DBGrid4, Qt::Key_F3); },
+                          [&](QDialog* d) { searches += d == forms().Form4; }));
+        QCOMPARE(searches, 1);
+    }
+
+    void openDiagnosisPage_data() {
+        QTest::addColumn<int>("diagnoses");
+        QTest::addColumn<bool>("newDiagnosis");
+        QTest::newRow("9 diagnoses") << 9 << true;
+        QTest::newRow("10 diagnoses") << 10 << false;
+    }
+    void openDiagnosisPage() {
+        QFETCH(int, diagnoses);
+        QFETCH(bool, newDiagnosis);
+        QStringList sql{cardRow(1, QStringLiteral("Petrov"), QDate(2020, 1, 1))};
+        for (int i = 1; i <= diagnoses; ++i)
+            sql << QStringLiteral("INSERT INTO Table_Date_Krv (Nomer_Izm, Ind_Kl) VALUES (%1, 1)")
+                       .arg(i);
+        start(sql);
+        // The diagnosis page's tool bar button, standing in until that page is built.
+        auto* newButton = form()->findChild<QWidget*>(QStringLiteral("ToolButton22"));
+        if (!newButton) {
+            newButton = new QToolButton(form()->ToolBar3);
+            newButton->setObjectName(QStringLiteral("ToolButton22"));
+        }
+        newButton->setEnabled(!newDiagnosis);
+        form()->UtestWhole = 3;
+        QTest::keyClick(form()->DBGrid4, Qt::Key_Return);
+        QCOMPARE(form()->PageControl1->currentWidget(), form()->TabSheet2);
+        QCOMPARE(form()->UtestWhole, 0);
+        QCOMPARE(newButton->isEnabled(), newDiagnosis);
+    }
+
+    void pageEntryAndLastCardDeleted() {
+        QStringList sql{cardRow(1, QStringLiteral("Petrov"), QDate(2020, 1, 1)),
+                        cardRow(2, QStringLiteral("Abramov"), QDate(2022, 5, 5))};
+        sql << diagnosisRows(1, 1) << diagnosisRows(2, 1) << diagnosisRows(2, 2);
+        start(sql);
+        TForm1* f = form();
+        QCOMPARE(f->windowTitle(), QStringLiteral("Velmora PC KORVEX - ") + f->Db_Path);
+        QCOMPARE(f->StatusBar1->panelText(0), QStringLiteral("   No connection with the device"));
+        QVERIFY(f->ToolBar2->isVisible());
+        QVERIFY(!f->ToolBar3->isVisible());
+        QVERIFY(!f->ToolBar4->isVisible());
+
+        auto deleteCurrent = [f] {
+            return withModal([f] { f->ToolButton17Click(); },
+                             [](QDialog* d) { static_cast<TForm3*>(d)->Button1->click(); });
+        };
+        // Abramov (card 2, two diagnoses) is current: deleting it leaves card 1 whole.
+        QVERIFY(deleteCurrent());
+        QCOMPARE(count(QStringLiteral("Card_Index")), 1);
+        QCOMPARE(count(QStringLiteral("Table_Date_Krv")), 1);
+        QCOMPARE(count(QStringLiteral("Tabl_Izmer_Krv")), 87);
+        QCOMPARE(count(QStringLiteral("Tabl_Izmer_Krv where Ind_kl = 2")), 0);
+        QCOMPARE(cards()->asString(QStringLiteral("Famili")), QStringLiteral("Petrov"));
+        for (QWidget* p : {f->TabSheet2, f->TabSheet3, f->TabSheet4})
+            QVERIFY(tabVisible(p));
+        QVERIFY(f->ToolButton16->isEnabled());
+
+        QVERIFY(deleteCurrent());
+        QCOMPARE(count(QStringLiteral("Card_Index")), 0);
+        QCOMPARE(count(QStringLiteral("Tabl_Izmer_Krv")), 0);
+        for (QWidget* p : {f->TabSheet2, f->TabSheet3, f->TabSheet4})
+            QVERIFY(!tabVisible(p));
+        for (QWidget* w :
+             {static_cast<QWidget*>(f->ToolButton16), static_cast<QWidget*>(f->ToolButton17)})
+            QVERIFY(!w->isEnabled());
+        QVERIFY(!f->N12->isEnabled());
+        QVERIFY(!f->N13->isEnabled());
+        QVERIFY(f->ToolButton6->isEnabled());
+        // With no card, Edit, Delete, Enter and double click do nothing.
+        QVERIFY(!withModal([f] { f->ToolButton16Click(); }, [](QDialog*) {}));
+        QVERIFY(!withModal([f] { f->ToolButton17Click(); }, [](QDialog*) {}));
+        QTest::keyClick(f->DBGrid4, Qt::Key_Return);
+        QCOMPARE(f->PageControl1->currentWidget(), f->TabSheet1);
+    }
+
+    // A failure inside the deletion leaves the card, its diagnoses and its measurements.
+    void deleteIsAllOrNothing() {
+        QStringList sql{cardRow(1, QStringLiteral("Petrov"), QDate(2020, 1, 1))};
+        sql << diagnosisRows(1, 1)
+            << QStringLiteral("CREATE TRIGGER keep_cards BEFORE DELETE ON Card_Index BEGIN "
+                              "SELECT RAISE(ABORT, 'card is locked'); END");
+        start(sql);
+        QVERIFY_THROWS_EXCEPTION(KorvexError, form()->DeleteCurrentCard());
+        QCOMPARE(count(QStringLiteral("Card_Index")), 1);
+        QCOMPARE(count(QStringLiteral("Table_Date_Krv")), 1);
+        QCOMPARE(count(QStringLiteral("Tabl_Izmer_Krv")), 87);
+        QCOMPARE(cards()->RecordCount(), 1);
+        QVERIFY(!form()->ADOConnection1->InTransaction());
+    }
+
+    void historySurvivesRestart_data() {
+        QTest::addColumn<bool>("leavePage");
+        QTest::newRow("page left for the card index") << true;
+        QTest::newRow("program closed on the page") << false;
+    }
+    void historySurvivesRestart() {
+        QFETCH(bool, leavePage);
+        start({cardRow(1, QStringLiteral("Petrov"), QDate(2020, 1, 1)),
+               cardRow(2, QStringLiteral("Abramov"), QDate(2022, 5, 5))});
+        TForm1* f = form();
+        f->DBGrid4->selectRow(1); // Petrov
+        f->PageControl1->setCurrentWidget(f->TabSheet4);
+        QCOMPARE(f->windowTitle(), QStringLiteral("Velmora PC KORVEX      Petrov Ivan Petrovich"));
+        QVERIFY(f->ToolBar1->isVisible());
+        QVERIFY(!f->ToolBar2->isVisible());
+        QCOMPARE(f->DBText1->text(), QStringLiteral("Petrov"));
+        f->DBMemo4->setFocus();
+        QTest::keyClicks(f->DBMemo4, QStringLiteral("Healthy"));
+        if (leavePage) {
+            f->PageControl1->setCurrentWidget(f->TabSheet1);
+            QCOMPARE(scalar(m_db, QStringLiteral("select Zakl from Card_Index where Number = 1"))
+                         .toString(),
+                     QStringLiteral("Healthy"));
+        }
+        restart();
+        QCOMPARE(
+            scalar(m_db, QStringLiteral("select Zakl from Card_Index where Number = 1")).toString(),
+            QStringLiteral("Healthy"));
+        QVERIFY(
+            scalar(m_db, QStringLiteral("select Zakl from Card_Index where Number = 2")).isNull());
+        form()->DBGrid4->selectRow(1);
+        QCOMPARE(form()->DBMemo4->toPlainText(), QStringLiteral("Healthy"));
+    }
+};
+
+QTEST_MAIN(CardsTest)
+#include "tst_cards.moc"
