@@ -193,6 +193,9 @@ void TForm1::buildFrame() {
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
     PageControl1->setFocusPolicy(Qt::NoFocus);
+    // Like the classic window, the frame can be made narrower than its pages: they are clipped
+    // rather than holding the window open (the status bar follows the width down to 800 px).
+    PageControl1->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     const char* pageNames[5] = {"TabSheet1", "TabSheet2", "TabSheet3", "TabSheet4", "TabSheet5"};
     const char* pageCaptions[5] = {"Card index", "KORVEX diagnosis", "Statistics",
                                    "Past medical history", "Routes"};

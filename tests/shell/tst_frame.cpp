@@ -7,6 +7,7 @@
 #include "support/windowfixture.h"
 
 #include <QDesktopServices>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
@@ -30,6 +31,24 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* e) override { keys << e->key(); }
+};
+
+// Answers every modal window that a command opens (Cancel), recording which one it was.
+class ModalCloser : public QObject {
+public:
+    ModalCloser() {
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                seen << d->objectName();
+                d->reject();
+            }
+        });
+        m_timer.start(10);
+    }
+    QStringList seen;
+
+private:
+    QTimer m_timer;
 };
 
 QStringList actionNames(const QList<QAction*>& actions) {
@@ -61,6 +80,8 @@ private slots:
     void pageShowsItsToolBar();
     void hotKeysBeforeFocusedControl_data();
     void hotKeysBeforeFocusedControl();
+    void cardPageHotKeys_data();
+    void cardPageHotKeys();
     void f1ShowsHelpOnEveryPage();
     void f5RefusesEleventhDiagnosis();
     void promptModeAndInputToggles();
@@ -266,6 +287,7 @@ void TestFrame::hotKeysBeforeFocusedControl() {
     spy->setFocus();
     QTRY_COMPARE(QApplication::focusWidget(), spy);
     const bool manualBefore = f.w->ToolButton11->isChecked();
+    ModalCloser closer; // F3, F4, F5 on the card page open their dialogs
 
     QTest::keyClick(spy, Qt::Key(key));
 
@@ -275,6 +297,46 @@ void TestFrame::hotKeysBeforeFocusedControl() {
     QCOMPARE(f.w->ToolButton11->isChecked(),
              page == 1 && key == Qt::Key_F4 ? !manualBefore : manualBefore);
     QVERIFY(f.messageTexts().isEmpty());
+}
+
+void TestFrame::cardPageHotKeys_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<QString>("statement");
+    QTest::newRow("F3 search") << int(Qt::Key_F3) << "Form4" << QString();
+    QTest::newRow("F4 edit card") << int(Qt::Key_F4) << "Form5" << QString();
+    QTest::newRow("F5 new card") << int(Qt::Key_F5) << "Form2" << QString();
+    QTest::newRow("F6 alphabetical")
+        << int(Qt::Key_F6) << QString() << "select *from Card_Index ORDER BY Famili";
+    QTest::newRow("F7 numerical") << int(Qt::Key_F7) << QString()
+                                  << "select * from Card_Index ORDER BY Number ";
+    QTest::newRow("F8 by date") << int(Qt::Key_F8) << QString()
+                                << "select * from Card_Index ORDER BY -date";
+    QTest::newRow("F9 whole list, remembered order")
+        << int(Qt::Key_F9) << QString() << "select * from Card_Index ORDER BY -date  ";
+}
+
+void TestFrame::cardPageHotKeys() {
+    QFETCH(int, key);
+    QFETCH(QString, dialog);
+    QFETCH(QString, statement);
+    WindowFixture f;
+    f.w->show();
+    QVERIFY(QTest::qWaitForWindowActive(f.w));
+    // Start from another order, so that every sort key shows its effect.
+    f.w->ADODataSet1->Close();
+    f.w->ADODataSet1->setCommandText("select * from Card_Index WHERE Number = 2");
+    f.w->ADODataSet1->Open();
+    ModalCloser closer;
+    QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : f.w;
+
+    QTest::keyClick(target, Qt::Key(key));
+
+    QCOMPARE(closer.seen, dialog.isEmpty() ? QStringList() : QStringList{dialog});
+    if (!statement.isEmpty()) {
+        QCOMPARE(f.w->ADODataSet1->CommandText(), statement);
+        QCOMPARE(f.w->ADODataSet1->RecordCount(), 3);
+    }
 }
 
 void TestFrame::f1ShowsHelpOnEveryPage() {
