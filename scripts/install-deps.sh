@@ -10,7 +10,7 @@ PACKAGES=(
   qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
   libqt6svg6 qt6-image-formats-plugins qt6-qpa-plugins
   libbenchmark-dev libgl-dev libqt6opengl6-dev libvulkan-dev
-  sqlite3 xvfb xauth fonts-dejavu-core poppler-utils
+  sqlite3 xvfb xauth fonts-dejavu-core poppler-utils adwaita-icon-theme
 )
 
 missing=()

@@ -54,16 +54,24 @@ StatusBar::StatusBar(QWidget* parent) : QWidget(parent) {
         m_panels[i]->setFrameShadow(QFrame::Sunken);
         m_panels[i]->setAlignment(align[i] | Qt::AlignVCenter);
         m_panels[i]->resize(widths[i], 20);
+        m_widths[i] = widths[i];
     }
+    // The small status font of the classic desktop: "Today " and a date fit in 110 pixels.
+    QFont small = font();
+    small.setPixelSize(11);
+    setFont(small);
     setMinimumHeight(22);
     layoutPanels();
 }
 
 void StatusBar::layoutPanels() {
+    // The last panel runs to the right edge, as in the classic status bar, so the version
+    // stays readable whatever the first panel leaves.
     int x = 0;
-    for (QLabel* p : m_panels) {
-        p->setGeometry(x, 1, p->width(), std::max(18, height() - 2));
-        x += p->width() + 2;
+    for (int i = 0; i < 3; ++i) {
+        const int w = i == 2 ? std::max(0, width() - x) : m_widths[i];
+        m_panels[i]->setGeometry(x, 1, w, std::max(18, height() - 2));
+        x += w + 2;
     }
 }
 
@@ -78,10 +86,11 @@ QString StatusBar::panelText(int i) const {
     return m_panels[i]->text();
 }
 void StatusBar::setPanelWidth(int i, int width) {
-    m_panels[i]->setFixedWidth(std::max(0, width));
+    m_widths[i] = std::max(0, width);
+    layoutPanels();
 }
 int StatusBar::panelWidth(int i) const {
-    return m_panels[i]->width();
+    return m_widths[i];
 }
 
 // ---------------------------------------------------------------- TForm1
@@ -184,6 +193,9 @@ void TForm1::buildFrame() {
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
     PageControl1->setFocusPolicy(Qt::NoFocus);
+    // Like the classic window, the frame can be made narrower than its pages: they are clipped
+    // rather than holding the window open (the status bar follows the width down to 800 px).
+    PageControl1->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     const char* pageNames[5] = {"TabSheet1", "TabSheet2", "TabSheet3", "TabSheet4", "TabSheet5"};
     const char* pageCaptions[5] = {"Card index", "KORVEX diagnosis", "Statistics",
                                    "Past medical history", "Routes"};
@@ -204,6 +216,9 @@ void TForm1::buildFrame() {
     CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
     CheckBox3 = new QCheckBox(QStringLiteral("Sound"), TabSheet2);
     CheckBox3->setObjectName(QStringLiteral("CheckBox3"));
+    // Both sit on the Utest panel, which stays hidden until a diagnosis measures.
+    CheckBox1->hide();
+    CheckBox3->hide();
 
     ComboBox1 = new QComboBox(TabSheet5);
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
@@ -214,7 +229,7 @@ void TForm1::buildFrame() {
 
     StatusBar1 = new StatusBar(this);
     auto* sb = new QStatusBar(this);
-    sb->setSizeGripEnabled(true);
+    sb->setSizeGripEnabled(false); // the last panel needs the room; the window is maximised
     sb->addWidget(StatusBar1, 1);
     setStatusBar(sb);
 

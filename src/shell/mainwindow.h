@@ -297,4 +297,5 @@ protected:
 private:
     void layoutPanels();
     QLabel* m_panels[3];
+    int m_widths[3];
 };

@@ -33,6 +33,24 @@ protected:
     void keyPressEvent(QKeyEvent* e) override { keys << e->key(); }
 };
 
+// Answers every modal window that a command opens (Cancel), recording which one it was.
+class ModalCloser : public QObject {
+public:
+    ModalCloser() {
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                seen << d->objectName();
+                d->reject();
+            }
+        });
+        m_timer.start(10);
+    }
+    QStringList seen;
+
+private:
+    QTimer m_timer;
+};
+
 QStringList actionNames(const QList<QAction*>& actions) {
     QStringList out;
     for (QAction* a : actions)
@@ -62,6 +80,8 @@ private slots:
     void pageShowsItsToolBar();
     void hotKeysBeforeFocusedControl_data();
     void hotKeysBeforeFocusedControl();
+    void cardPageHotKeys_data();
+    void cardPageHotKeys();
     void f1ShowsHelpOnEveryPage();
     void f5RefusesEleventhDiagnosis();
     void promptModeAndInputToggles();
@@ -84,6 +104,8 @@ void TestFrame::menuTree() {
     QCOMPARE(actionNames(menu("N2")->actions()), (QStringList{"N10", "N18", "J1"}));
     QCOMPARE(actionNames(menu("N9")->actions()), (QStringList{"N35"}));
     QVERIFY(f.w->N10->menu() == f.w->PortMenu);
+    QCOMPARE(actionNames(f.w->PortMenu->actions()),
+             (QStringList{"Com11", "Com21", "Com31", "Com41", "Com51", "Com61", "Com71", "Com81"}));
     QVERIFY(!f.w->N29->isVisible());
     QCOMPARE(f.w->N29->text(), QStringLiteral("Горячие клавиши"));
     QVERIFY(f.w->N4->isEnabled() && f.w->N5->isEnabled());
@@ -265,6 +287,7 @@ void TestFrame::hotKeysBeforeFocusedControl() {
     spy->setFocus();
     QTRY_COMPARE(QApplication::focusWidget(), spy);
     const bool manualBefore = f.w->ToolButton11->isChecked();
+    ModalCloser closer; // F3, F4, F5 on the card page open their dialogs
 
     // The card keys open the card windows modally: close whichever one comes up.
     QString opened;
@@ -289,6 +312,46 @@ void TestFrame::hotKeysBeforeFocusedControl() {
     QCOMPARE(f.w->ToolButton11->isChecked(),
              page == 1 && key == Qt::Key_F4 ? !manualBefore : manualBefore);
     QVERIFY(f.messageTexts().isEmpty());
+}
+
+void TestFrame::cardPageHotKeys_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<QString>("statement");
+    QTest::newRow("F3 search") << int(Qt::Key_F3) << "Form4" << QString();
+    QTest::newRow("F4 edit card") << int(Qt::Key_F4) << "Form5" << QString();
+    QTest::newRow("F5 new card") << int(Qt::Key_F5) << "Form2" << QString();
+    QTest::newRow("F6 alphabetical")
+        << int(Qt::Key_F6) << QString() << "select *from Card_Index ORDER BY Famili";
+    QTest::newRow("F7 numerical") << int(Qt::Key_F7) << QString()
+                                  << "select * from Card_Index ORDER BY Number ";
+    QTest::newRow("F8 by date") << int(Qt::Key_F8) << QString()
+                                << "select * from Card_Index ORDER BY -date";
+    QTest::newRow("F9 whole list, remembered order")
+        << int(Qt::Key_F9) << QString() << "select * from Card_Index ORDER BY -date  ";
+}
+
+void TestFrame::cardPageHotKeys() {
+    QFETCH(int, key);
+    QFETCH(QString, dialog);
+    QFETCH(QString, statement);
+    WindowFixture f;
+    f.w->show();
+    QVERIFY(QTest::qWaitForWindowActive(f.w));
+    // Start from another order, so that every sort key shows its effect.
+    f.w->ADODataSet1->Close();
+    f.w->ADODataSet1->setCommandText("select * from Card_Index WHERE Number = 2");
+    f.w->ADODataSet1->Open();
+    ModalCloser closer;
+    QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : f.w;
+
+    QTest::keyClick(target, Qt::Key(key));
+
+    QCOMPARE(closer.seen, dialog.isEmpty() ? QStringList() : QStringList{dialog});
+    if (!statement.isEmpty()) {
+        QCOMPARE(f.w->ADODataSet1->CommandText(), statement);
+        QCOMPARE(f.w->ADODataSet1->RecordCount(), 3);
+    }
 }
 
 void TestFrame::f1ShowsHelpOnEveryPage() {
@@ -381,6 +444,9 @@ void TestFrame::statusPanelFollowsWidth() {
     }
     QCOMPARE(f.w->StatusBar1->panelWidth(1), 110);
     QCOMPARE(f.w->StatusBar1->panelWidth(2), 70);
+    // Drawn side by side, the last one running to the right edge.
+    QCOMPARE(f.w->StatusBar1->panel(1)->x(), f.w->StatusBar1->panel(0)->geometry().right() + 3);
+    QCOMPARE(f.w->StatusBar1->panel(2)->geometry().right(), f.w->StatusBar1->width() - 1);
 }
 
 void TestFrame::hotKeysHelp() {
