@@ -106,6 +106,12 @@ void TForm1::CheckDatabaseAtStart() {
 }
 
 void TForm1::OpenCardList() {
+    // The key comes from the settings file and goes into the statement: only the two orders
+    // the program itself remembers are taken, anything else falls back to newest first.
+    if (Sort_Key.compare(QLatin1String("Famili"), Qt::CaseInsensitive) == 0)
+        Sort_Key = QStringLiteral("Famili");
+    else
+        Sort_Key = QStringLiteral("-date");
     ADODataSet1->Close();
     ADODataSet1->setCommandText(QStringLiteral("select * from Card_Index ORDER BY ") + Sort_Key +
                                 QStringLiteral("  "));

@@ -1,5 +1,6 @@
 // Start-up and shutdown: the single-instance lock and the settings conversions through the real
 // program, the shutdown write-back and the error handling of the message loop in-process.
+#include "db/dataset.h"
 #include "shell/korvexapplication.h"
 #include "shell/korvexerror.h"
 #include "shell/mainwindow.h"
@@ -68,6 +69,7 @@ private slots:
     void nonNumericSettingEndsStart();
     void shutdownWritesSettingsBack();
     void errorInCommandIsShownAndLoopGoesOn();
+    void sortKeyFromSettingsNeverReachesSql();
 };
 
 void TestStartup::secondCopyFromSameFolderExitsWithOne() {
@@ -206,6 +208,38 @@ void TestStartup::errorInCommandIsShownAndLoopGoesOn() {
     QCOMPARE(prompts.messages.size(), 1); // the silent stop shows nothing
     QCOMPARE(prompts.messages[0].text, QString("Port is broken"));
     Prompts::install(nullptr);
+}
+
+void TestStartup::sortKeyFromSettingsNeverReachesSql() {
+    QTemporaryDir dir;
+    const QString ini = dir.filePath("korvex.ini");
+    const QString db = fixtures::makeDatabase(dir.filePath("data.vlm"),
+                                              {"INSERT INTO Card_Index (Number, Famili, Date) "
+                                               "VALUES (1, 'Old', 40000), (2, 'New', 45000)"});
+    SettingsStore::setDefaultFile(ini);
+    ScriptedPrompts prompts;
+    Prompts::install(&prompts);
+    QDir::setCurrent(dir.path());
+    TForm9::displayMs = 10;
+    {
+        SettingsStore s(ini);
+        s.WriteFirstStartDefaults();
+        s.OpenKey(SettingsStore::MainKey, true);
+        s.WriteString("Path", db);
+        s.WriteString("SortMet", "Famili; DROP TABLE Card_Index");
+    }
+    {
+        TForm1 w;
+        QCOMPARE(w.Sort_Key, QString("-date"));
+        QCOMPARE(w.ADODataSet1->RecordCount(), 2);
+        QCOMPARE(w.ADODataSet1->asString("Famili"), QString("New"));
+        w.close();
+    }
+    SettingsStore s(ini);
+    s.OpenKey(SettingsStore::MainKey, false);
+    QCOMPARE(s.ReadString("SortMet"), QString("-date"));
+    Prompts::install(nullptr);
+    SettingsStore::setDefaultFile(QString());
 }
 
 int main(int argc, char** argv) {
