@@ -10,7 +10,9 @@ const QString SettingsStore::KrvKey = QStringLiteral("\\Software\\Velmora-PK\\Kr
 
 static QString g_defaultFile;
 
-void SettingsStore::setDefaultFile(const QString& iniFile) { g_defaultFile = iniFile; }
+void SettingsStore::setDefaultFile(const QString& iniFile) {
+    g_defaultFile = iniFile;
+}
 
 SettingsStore::SettingsStore() {
     if (!g_defaultFile.isEmpty()) {
