@@ -58,6 +58,36 @@ struct ProgramFolder {
     }
 };
 
+// An in-process main window's surroundings: a temporary working folder, its own settings
+// file with the first-start defaults plus `values`, and recorded message boxes. Restores the
+// process-wide hooks when it goes, also when a check fails half-way.
+struct WindowSandbox {
+    QTemporaryDir dir;
+    QString ini = dir.filePath("korvex.ini");
+    ScriptedPrompts prompts;
+
+    explicit WindowSandbox(const QList<QPair<QString, QString>>& values) {
+        SettingsStore::setDefaultFile(ini);
+        Prompts::install(&prompts);
+        QDir::setCurrent(dir.path());
+        TForm9::displayMs = 10;
+        SettingsStore s(ini);
+        s.WriteFirstStartDefaults();
+        s.OpenKey(SettingsStore::MainKey, true);
+        for (const auto& [name, value] : values)
+            s.WriteString(name, value);
+    }
+    ~WindowSandbox() {
+        Prompts::install(nullptr);
+        SettingsStore::setDefaultFile(QString());
+    }
+    QString setting(const QString& name) const {
+        SettingsStore s(ini);
+        s.OpenKey(SettingsStore::MainKey, false);
+        return s.ReadString(name);
+    }
+};
+
 } // namespace
 
 class TestStartup : public QObject {
@@ -144,25 +174,13 @@ void TestStartup::nonNumericSettingEndsStart() {
 }
 
 void TestStartup::shutdownWritesSettingsBack() {
-    QTemporaryDir dir;
-    const QString ini = dir.filePath("korvex.ini");
-    fixtures::makeDatabase(dir.filePath("etalon.ett"));
-    SettingsStore::setDefaultFile(ini);
-    ScriptedPrompts prompts;
-    Prompts::install(&prompts);
-    QDir::setCurrent(dir.path());
-    TForm9::displayMs = 10;
-    {
-        SettingsStore s(ini);
-        s.WriteFirstStartDefaults();
-        s.OpenKey(SettingsStore::MainKey, true);
-        s.WriteString("Porog", "55");
-        s.WriteString("Pause", "1800");
-        s.WriteString("Auto", "0");
-        s.WriteString("Sound", "True");
-        s.WriteString("SortMet", "Famili");
-        s.WriteString("Com_Port", "3");
-    }
+    WindowSandbox box({{"Porog", "55"},
+                       {"Pause", "1800"},
+                       {"Auto", "0"},
+                       {"Sound", "True"},
+                       {"SortMet", "Famili"},
+                       {"Com_Port", "3"}});
+    fixtures::makeDatabase(box.dir.filePath("etalon.ett"));
     {
         TForm1 w;
         QCOMPARE(w.StableThreshold, 55);
@@ -177,23 +195,19 @@ void TestStartup::shutdownWritesSettingsBack() {
         w.CheckBox3->setChecked(false);
         w.close();
     }
-    SettingsStore s(ini);
-    s.OpenKey(SettingsStore::MainKey, false);
-    QCOMPARE(s.ReadString("Porog"), QString("70")); // always the constant
-    QCOMPARE(s.ReadString("Pause"), QString("1800"));
-    QCOMPARE(s.ReadString("SortMet"), QString("Famili"));
-    QCOMPARE(s.ReadString("Com_Port"), QString("3"));
-    QCOMPARE(s.ReadString("Auto"), QString("1"));
-    QCOMPARE(s.ReadString("Sound"), QString("0"));
+    QCOMPARE(box.setting("Porog"), QString("70")); // always the constant
+    QCOMPARE(box.setting("Pause"), QString("1800"));
+    QCOMPARE(box.setting("SortMet"), QString("Famili"));
+    QCOMPARE(box.setting("Com_Port"), QString("3"));
+    QCOMPARE(box.setting("Auto"), QString("1"));
+    QCOMPARE(box.setting("Sound"), QString("0"));
     // The first start's missing-file message came first; no other message was shown but the
     // port message, which depends on the serial ports of the machine.
-    QCOMPARE(std::count_if(prompts.messages.cbegin(), prompts.messages.cend(),
+    QCOMPARE(std::count_if(box.prompts.messages.cbegin(), box.prompts.messages.cend(),
                            [](const Prompts::Message& m) {
                                return !m.text.startsWith("Port is absent or busy COM");
                            }),
              1);
-    Prompts::install(nullptr);
-    SettingsStore::setDefaultFile(QString());
 }
 
 void TestStartup::errorInCommandIsShownAndLoopGoesOn() {
@@ -211,22 +225,14 @@ void TestStartup::errorInCommandIsShownAndLoopGoesOn() {
 }
 
 void TestStartup::sortKeyFromSettingsNeverReachesSql() {
-    QTemporaryDir dir;
-    const QString ini = dir.filePath("korvex.ini");
-    const QString db = fixtures::makeDatabase(dir.filePath("data.vlm"),
+    WindowSandbox box(QList<QPair<QString, QString>>{{"SortMet", "Famili; DROP TABLE Card_Index"}});
+    const QString db = fixtures::makeDatabase(box.dir.filePath("data.vlm"),
                                               {"INSERT INTO Card_Index (Number, Famili, Date) "
                                                "VALUES (1, 'Old', 40000), (2, 'New', 45000)"});
-    SettingsStore::setDefaultFile(ini);
-    ScriptedPrompts prompts;
-    Prompts::install(&prompts);
-    QDir::setCurrent(dir.path());
-    TForm9::displayMs = 10;
     {
-        SettingsStore s(ini);
-        s.WriteFirstStartDefaults();
+        SettingsStore s(box.ini);
         s.OpenKey(SettingsStore::MainKey, true);
         s.WriteString("Path", db);
-        s.WriteString("SortMet", "Famili; DROP TABLE Card_Index");
     }
     {
         TForm1 w;
@@ -235,11 +241,7 @@ void TestStartup::sortKeyFromSettingsNeverReachesSql() {
         QCOMPARE(w.ADODataSet1->asString("Famili"), QString("New"));
         w.close();
     }
-    SettingsStore s(ini);
-    s.OpenKey(SettingsStore::MainKey, false);
-    QCOMPARE(s.ReadString("SortMet"), QString("-date"));
-    Prompts::install(nullptr);
-    SettingsStore::setDefaultFile(QString());
+    QCOMPARE(box.setting("SortMet"), QString("-date"));
 }
 
 int main(int argc, char** argv) {
