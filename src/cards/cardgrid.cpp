@@ -2,8 +2,10 @@
 #include "db/dataset.h"
 
 #include <QApplication>
+#include <QDate>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLocale>
 #include <QPainter>
 
 namespace {
@@ -133,7 +135,15 @@ void TCardGrid::applyColumns() {
         const CardColumn* c = columnOf(fields[i]);
         setColumnHidden(i, c == nullptr);
         setItemDelegateForColumn(i, isSexColumn(m_cards, i) ? m_sexDelegate : nullptr);
-        if (c) setColumnWidth(i, columnWidthFor(*c, isSexColumn(m_cards, i)));
+        if (c) {
+            int w = columnWidthFor(*c, isSexColumn(m_cards, i));
+            // A date in the locale's short form must fit whole ("28 Dec 2026" in some locales).
+            if (m_cards->fieldKind(i) == FieldKind::DateTime)
+                w = std::max(w, fontMetrics().horizontalAdvance(
+                                    QLocale().toString(QDate(2026, 12, 28), QLocale::ShortFormat)) +
+                                    14);
+            setColumnWidth(i, w);
+        }
     }
 }
 
