@@ -4,7 +4,6 @@
 
 KorvexApplication::KorvexApplication(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(QStringLiteral("korvex"));
-    setApplicationDisplayName(QStringLiteral("Velmora-PK"));
     setApplicationVersion(
         QStringLiteral("%1.%2").arg(KORVEX_VERSION_MAJOR).arg(KORVEX_VERSION_MINOR));
     setOrganizationName(QStringLiteral("Velmora-PK"));

@@ -39,8 +39,8 @@ bool Prompts::headless() {
 }
 
 QString applicationTitle() {
-    const QString t = QApplication::applicationDisplayName();
-    return t.isEmpty() ? QStringLiteral("Velmora-PK") : t;
+    // Not Qt's display name: on X11 Qt appends that to every window caption.
+    return QStringLiteral("Velmora-PK");
 }
 
 QMessageBox::StandardButton Prompts::message(QWidget* parent, Kind kind, const QString& caption,
