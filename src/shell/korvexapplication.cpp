@@ -14,14 +14,22 @@ void ShowErrorMessage(const QString& text) {
                                 applicationTitle(), text, QMessageBox::Ok, QMessageBox::Ok);
 }
 
-bool KorvexApplication::notify(QObject* receiver, QEvent* event) {
+void ShowEscapedError(std::exception_ptr error) {
     try {
-        return QApplication::notify(receiver, event);
+        std::rethrow_exception(error);
     } catch (const SilentStop&) {
     } catch (const KorvexError& e) {
         ShowErrorMessage(e.message());
     } catch (const std::exception& e) {
         ShowErrorMessage(QString::fromLocal8Bit(e.what()));
+    }
+}
+
+bool KorvexApplication::notify(QObject* receiver, QEvent* event) {
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (...) {
+        ShowEscapedError(std::current_exception());
     }
     return false;
 }

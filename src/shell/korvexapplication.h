@@ -3,6 +3,7 @@
 // shown with their own message and the program goes on; a silent stop ends the command
 // without a message.
 #include <QApplication>
+#include <exception>
 
 class KorvexApplication : public QApplication {
     Q_OBJECT
@@ -13,3 +14,7 @@ public:
 
 // Shows an error's message the way the message loop does.
 void ShowErrorMessage(const QString& text);
+
+// What the message loop does with an error that escaped a command: a silent stop ends it
+// quietly, any other error shows its message. Call from inside a catch (...).
+void ShowEscapedError(std::exception_ptr error);

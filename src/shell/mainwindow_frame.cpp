@@ -26,11 +26,8 @@
 void TForm1::RunCommand(const std::function<void()>& command) {
     try {
         command();
-    } catch (const SilentStop&) {
-    } catch (const KorvexError& e) {
-        ShowErrorMessage(e.message());
-    } catch (const std::exception& e) {
-        ShowErrorMessage(QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        ShowEscapedError(std::current_exception());
     }
 }
 
