@@ -1,5 +1,6 @@
 #include "cardform.h"
 #include "dialogkeys.h"
+#include "shell/prompts.h"
 
 #include <QDialog>
 #include <QGridLayout>
@@ -86,6 +87,26 @@ void addButtons(Layout& l, QDialog* dialog, QPushButton** ok, QPushButton** canc
     h->addWidget(*ok);
     h->addWidget(*cancel);
     l.grid->addLayout(h, l.row++, 0, 1, 3);
+}
+
+bool checkYear(QDialog* dialog, QLineEdit* box, NotNumberBox notNumber, int* year) {
+    bool isNumber = false;
+    *year = box->text().toInt(&isNumber, 10);
+    if (!isNumber) {
+        const QString text = QStringLiteral("Date entered incorrectly");
+        if (notNumber == NotNumberBox::Attention)
+            ShowAttention(text, dialog);
+        else
+            ShowMessage(text, dialog);
+        box->clear();
+        return false;
+    }
+    if (*year < 1900) {
+        ShowAttention(QStringLiteral("Year value must be over 1900"), dialog);
+        box->clear();
+        return false;
+    }
+    return true;
 }
 
 } // namespace cardform

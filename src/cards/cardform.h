@@ -28,4 +28,10 @@ void addFootnote(Layout& l, QDialog* dialog);
 void addText(Layout& l, QDialog* dialog, const QString& text);
 void addButtons(Layout& l, QDialog* dialog, QPushButton** ok, QPushButton** cancel);
 
+// The year-of-birth check of both card windows: a whole number from 1900 on. Otherwise the
+// message is shown, the box emptied, and false returned. The new-card window reports a
+// non-number in an "Attention" box, the edit window in a plain one.
+enum class NotNumberBox { Attention, Plain };
+bool checkYear(QDialog* dialog, QLineEdit* box, NotNumberBox notNumber, int* year);
+
 } // namespace cardform

@@ -75,18 +75,8 @@ void TForm5::Button1Click() {
     cards->setValue(QStringLiteral("Pol"), RadioButton1->isChecked());
 
     if (Edit4->text() == QLatin1String(" ")) Edit4->setText(QStringLiteral("0"));
-    bool isNumber = false;
-    const int year = Edit4->text().toInt(&isNumber, 10);
-    if (!isNumber) {
-        ShowMessage(QStringLiteral("Date entered incorrectly"), this);
-        Edit4->clear();
-        return;
-    }
-    if (year < 1900) {
-        ShowAttention(QStringLiteral("Year value must be over 1900"), this);
-        Edit4->clear();
-        return;
-    }
+    int year = 0;
+    if (!cardform::checkYear(this, Edit4, cardform::NotNumberBox::Plain, &year)) return;
     cards->setValue(QStringLiteral("God"), year);
     if (Edit1->text().isEmpty()) {
         ShowAttention(QStringLiteral("Enter patient's surname"), this);

@@ -40,18 +40,8 @@ void TForm2::Button1Click() {
     cards->setCommandText(QStringLiteral("select * from Card_Index ORDER BY Number "));
     cards->Open();
 
-    bool isNumber = false;
-    const int year = Edit4->text().toInt(&isNumber, 10);
-    if (!isNumber) {
-        ShowAttention(QStringLiteral("Date entered incorrectly"), this);
-        Edit4->clear();
-        return;
-    }
-    if (year < 1900) {
-        ShowAttention(QStringLiteral("Year value must be over 1900"), this);
-        Edit4->clear();
-        return;
-    }
+    int year = 0;
+    if (!cardform::checkYear(this, Edit4, cardform::NotNumberBox::Attention, &year)) return;
     if (!RadioButton1->isChecked() && !RadioButton2->isChecked()) {
         ShowAttention(QStringLiteral("Indicate patient's sex"), this);
         return;
