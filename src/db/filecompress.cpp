@@ -34,10 +34,30 @@ QString CompressTempPath(const QString& dbPath) {
     return QDir(QFileInfo(dbPath).absolutePath()).filePath(QStringLiteral("temp.vlm"));
 }
 
+bool DatabaseMarkedReadOnly(const QString& dbPath) {
+    const QFileInfo fi(dbPath);
+    return fi.exists() && (!fi.isWritable() || !(fi.permissions() & QFileDevice::WriteOwner));
+}
+
 void CompressInPlace(const QString& dbPath) {
     const QString file = QFileInfo(dbPath).absoluteFilePath();
     const QString temp = CompressTempPath(dbPath);
+    if (DatabaseMarkedReadOnly(file))
+        throw KorvexError(QStringLiteral("The database '%1' is marked read-only.").arg(file));
     CompactDatabase(file, temp); // refuses an existing temp.vlm, removes its own partial copy
+    // The engine creates the copy with the default mode; a private database stays private.
+    // Only the owner, group and others bits: Qt would also turn "the current user may"
+    // into owner bits.
+    constexpr QFileDevice::Permissions modeBits =
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+        QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+        QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    if (!QFile::setPermissions(temp, QFileInfo(file).permissions() & modeBits)) {
+        QFile::remove(temp);
+        throw KorvexError(
+            QStringLiteral("Cannot give the compacted copy of '%1' the file's permissions.")
+                .arg(file));
+    }
     flushToDisk(temp, false);
     std::error_code ec;
     // rename() replaces the target atomically (MoveFileEx with replace on Windows).

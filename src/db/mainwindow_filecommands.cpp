@@ -12,16 +12,20 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace {
 const QString kFilter = QStringLiteral("*.vlm");
 const QString kByDate = QStringLiteral("select * from Card_Index ORDER BY -date");
 
+bool hasFolderPart(const QString& path) {
+    return path.contains(QLatin1Char('/')) || path.contains(QLatin1Char('\\'));
+}
+
 // Makes the folder of a database file the working folder; a bare name leaves it as it is.
 void enterFolderOf(const QString& path) {
-    if (path.contains(QLatin1Char('/')) || path.contains(QLatin1Char('\\')))
-        QDir::setCurrent(QFileInfo(path).absolutePath());
+    if (hasFolderPart(path)) QDir::setCurrent(QFileInfo(path).absolutePath());
 }
 } // namespace
 
@@ -56,7 +60,10 @@ void TForm1::N5Click() {
         return;
     }
 
-    if (chosen == Db_Path) {
+    // The copy never replaces a file: the database in use or any other one that exists is
+    // answered alike, and the dialog itself does not ask before such a name is taken.
+    const QFileInfo target(chosen);
+    if (chosen == Db_Path || target.exists() || target.isSymLink()) {
         ShowMessage(QStringLiteral("File already exists"), this);
     } else {
         QString failure;
@@ -87,8 +94,10 @@ void TForm1::N5Click() {
 }
 
 void TForm1::N11Click() {
-    const QString chosen = Prompts::instance().openFileName(
-        this, QStringLiteral("Create a new database"), QString(), kFilter);
+    // A new name: the dialog takes a file that does not exist yet, adds no extension of its
+    // own (".vlm" is always appended below) and does not ask about an existing name.
+    const QString chosen = Prompts::instance().saveFileName(
+        this, QStringLiteral("Create a new database"), QString(), kFilter, QString());
     if (chosen.isEmpty()) return;
 
     const QString newFile = chosen + QStringLiteral(".vlm");
@@ -126,6 +135,47 @@ void TForm1::N11Click() {
 }
 
 void TForm1::N18Click() {
+    // The file is named once, before the working folder moves: a relative path with a folder
+    // part would resolve a second time from inside that folder.
+    const QString file = QFileInfo(Db_Path).absoluteFilePath();
+    if (DatabaseMarkedReadOnly(file)) {
+        ShowMessage(QStringLiteral("The database \"%1\" is marked read-only.\n"
+                                   "It was not compressed and was left as it is.")
+                        .arg(QDir::toNativeSeparators(file)),
+                    this);
+        return;
+    }
+
+    // An interrupted compression leaves its temporary file behind; it may also be a file of
+    // the user's. Either way it is deleted only when the user says so.
+    const QString temp = CompressTempPath(file);
+    const QFileInfo tempInfo(temp);
+    if (tempInfo.exists() || tempInfo.isSymLink()) {
+        const QString shown = QDir::toNativeSeparators(temp);
+        if (tempInfo.isDir() && !tempInfo.isSymLink()) {
+            ShowMessage(QStringLiteral("The folder \"%1\" is in the way of the compression.\n"
+                                       "The database was not compressed and was left as it is.")
+                            .arg(shown),
+                        this);
+            return;
+        }
+        if (!AskYesNo(applicationTitle(),
+                      QStringLiteral("The file \"%1\" is in the way of the compression; it may "
+                                     "be left from an interrupted one.\n"
+                                     "Delete it and compress the database?")
+                          .arg(shown),
+                      this))
+            return;
+        QFile leftover(temp);
+        if (!leftover.remove()) {
+            ShowMessage(QStringLiteral("The file \"%1\" could not be deleted: %2\n"
+                                       "The database was not compressed and was left as it is.")
+                            .arg(shown, leftover.errorString()),
+                        this);
+            return;
+        }
+    }
+
     PageControl1->setCurrentWidget(TabSheet1);
 
     // Nobody may hold the file open while it is replaced.
@@ -135,12 +185,16 @@ void TForm1::N18Click() {
 
     QString failure;
     try {
-        CompressInPlace(Db_Path);
+        CompressInPlace(file);
     } catch (const KorvexError& e) {
         failure = e.message();
     }
     QApplication::processEvents();
-    enterFolderOf(Db_Path);
+    if (hasFolderPart(Db_Path)) {
+        QDir::setCurrent(QFileInfo(file).absolutePath());
+        // From inside its folder the file is reached by its full name.
+        if (QFileInfo(Db_Path).isRelative()) Db_Path = file;
+    }
     if (failure.isEmpty())
         ShowMessage(QStringLiteral("Optimisation was successful"), this);
     else

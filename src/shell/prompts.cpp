@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <cstdio>
 
@@ -79,20 +80,47 @@ QMessageBox::StandardButton Prompts::message(QWidget* parent, Kind kind, const Q
     return QMessageBox::StandardButton(box.exec());
 }
 
+std::unique_ptr<QFileDialog> Prompts::makeFileDialog(QWidget* parent,
+                                                     const FileDialogRequest& request) {
+    auto dlg = std::make_unique<QFileDialog>(parent, request.title, request.preset, request.filter);
+    if (request.kind == FileDialogRequest::Kind::Save) {
+        dlg->setAcceptMode(QFileDialog::AcceptSave);
+        dlg->setFileMode(QFileDialog::AnyFile);
+    } else {
+        dlg->setAcceptMode(QFileDialog::AcceptOpen);
+        dlg->setFileMode(QFileDialog::ExistingFile);
+    }
+    dlg->setDefaultSuffix(request.defaultSuffix);
+    dlg->setOption(QFileDialog::DontConfirmOverwrite, !request.confirmOverwrite);
+    return dlg;
+}
+
+QString Prompts::fileName(QWidget* parent, const FileDialogRequest& request) {
+    if (headless()) return {};
+    const auto dlg = makeFileDialog(parent, request);
+    if (dlg->exec() != QDialog::Accepted || dlg->selectedFiles().isEmpty()) return {};
+    return dlg->selectedFiles().first();
+}
+
 QString Prompts::openFileName(QWidget* parent, const QString& title, const QString& dir,
                               const QString& filter) {
-    if (headless()) return {};
-    return QFileDialog::getOpenFileName(parent, title, dir, filter);
+    FileDialogRequest r;
+    r.kind = FileDialogRequest::Kind::Open;
+    r.title = title;
+    r.preset = dir;
+    r.filter = filter;
+    return fileName(parent, r);
 }
 
 QString Prompts::saveFileName(QWidget* parent, const QString& title, const QString& dir,
                               const QString& filter, const QString& defaultSuffix) {
-    if (headless()) return {};
-    QFileDialog dlg(parent, title, dir, filter);
-    dlg.setAcceptMode(QFileDialog::AcceptSave);
-    dlg.setDefaultSuffix(defaultSuffix);
-    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return {};
-    return dlg.selectedFiles().first();
+    FileDialogRequest r;
+    r.kind = FileDialogRequest::Kind::Save;
+    r.title = title;
+    r.preset = dir;
+    r.filter = filter;
+    r.defaultSuffix = defaultSuffix;
+    return fileName(parent, r);
 }
 
 void ShowMessage(const QString& text, QWidget* parent) {
@@ -121,17 +149,12 @@ QMessageBox::StandardButton ScriptedPrompts::message(QWidget*, Kind kind, const 
     return answers.isEmpty() ? defaultButton : answers.takeFirst();
 }
 
-QString ScriptedPrompts::openFileName(QWidget*, const QString& title, const QString&,
-                                      const QString&) {
-    fileDialogTitles << title;
-    return files.isEmpty() ? QString() : files.takeFirst();
-}
-
-QString ScriptedPrompts::saveFileName(QWidget*, const QString& title, const QString&,
-                                      const QString&, const QString& defaultSuffix) {
-    fileDialogTitles << title;
+QString ScriptedPrompts::fileName(QWidget*, const FileDialogRequest& request) {
+    fileDialogTitles << request.title;
+    fileRequests << request;
     QString f = files.isEmpty() ? QString() : files.takeFirst();
-    if (!f.isEmpty() && !defaultSuffix.isEmpty() && !f.contains(QLatin1Char('.')))
-        f += QLatin1Char('.') + defaultSuffix;
+    if (!f.isEmpty() && request.kind == FileDialogRequest::Kind::Save &&
+        !request.defaultSuffix.isEmpty() && QFileInfo(f).suffix().isEmpty())
+        f += QLatin1Char('.') + request.defaultSuffix;
     return f;
 }

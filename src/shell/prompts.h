@@ -7,8 +7,22 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
+class QFileDialog;
 class QWidget;
+
+// What a command asks of a file dialog. The kind decides which names the dialog takes:
+// Open takes only a file that exists; Save takes a new name as well (New base, Save as).
+struct FileDialogRequest {
+    enum class Kind { Open, Save };
+    Kind kind = Kind::Open;
+    QString title;
+    QString preset; // the file name shown at first ("" = none)
+    QString filter;
+    QString defaultSuffix;         // added by the dialog to a name typed without one
+    bool confirmOverwrite = false; // the dialog's own "replace?" question for an existing name
+};
 
 class Prompts {
 public:
@@ -27,10 +41,17 @@ public:
                                                 QMessageBox::StandardButtons buttons,
                                                 QMessageBox::StandardButton defaultButton);
     // Returns the chosen file, or "" when cancelled.
-    virtual QString openFileName(QWidget* parent, const QString& title, const QString& dir,
-                                 const QString& filter);
-    virtual QString saveFileName(QWidget* parent, const QString& title, const QString& dir,
-                                 const QString& filter, const QString& defaultSuffix);
+    virtual QString fileName(QWidget* parent, const FileDialogRequest& request);
+    // An existing file.
+    QString openFileName(QWidget* parent, const QString& title, const QString& dir,
+                         const QString& filter);
+    // A new or existing name; the dialog does not ask before an existing one is chosen.
+    QString saveFileName(QWidget* parent, const QString& title, const QString& dir,
+                         const QString& filter, const QString& defaultSuffix);
+
+    // The real dialog the default service shows for a request.
+    static std::unique_ptr<QFileDialog> makeFileDialog(QWidget* parent,
+                                                       const FileDialogRequest& request);
 
     static Prompts& instance();
     // Installs another service (tests); nullptr restores the default. Not owned.
@@ -55,14 +76,14 @@ public:
     QMessageBox::StandardButton message(QWidget* parent, Kind kind, const QString& caption,
                                         const QString& text, QMessageBox::StandardButtons buttons,
                                         QMessageBox::StandardButton defaultButton) override;
-    QString openFileName(QWidget* parent, const QString& title, const QString& dir,
-                         const QString& filter) override;
-    QString saveFileName(QWidget* parent, const QString& title, const QString& dir,
-                         const QString& filter, const QString& defaultSuffix) override;
+    // Answers like the dialog would after the scripted name was typed: a Save request adds
+    // its default suffix to a name without one.
+    QString fileName(QWidget* parent, const FileDialogRequest& request) override;
 
     QList<Message> messages;
     QList<QMessageBox::StandardButton> answers; // taken in order; default button when empty
     QStringList files;                          // file dialog answers in order; "" = cancel
     QStringList fileDialogTitles;
+    QList<FileDialogRequest> fileRequests;         // every file dialog asked for, in order
     std::function<void(const Message&)> onMessage; // runs inside the box, before it answers
 };

@@ -7,13 +7,21 @@
 #include "shell/mainwindow.h"
 #include "support/windowfixture.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QCryptographicHash>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QUuid>
+#include <sys/stat.h>
 
 namespace {
 QByteArray contents(const QString& path) {
@@ -62,10 +70,17 @@ private slots:
     void saveAsCopy();
     void saveAsCancelled();
     void saveAsOntoItself();
+    void saveAsOntoExistingFileWritesNothing_data();
     void saveAsOntoExistingFileWritesNothing();
+    void fileDialogsTakeTheNamesTheCommandNeeds_data();
+    void fileDialogsTakeTheNamesTheCommandNeeds();
     void compressKeepsEveryRow();
-    void compressRefusesLeftoverTemp_data();
-    void compressRefusesLeftoverTemp();
+    void compressWithLeftoverTemp_data();
+    void compressWithLeftoverTemp();
+    void compressHonoursTheFileMode_data();
+    void compressHonoursTheFileMode();
+    void compressWithRelativePath_data();
+    void compressWithRelativePath();
 };
 
 void TestFileCommands::openAnotherDatabase() {
@@ -144,6 +159,7 @@ void TestFileCommands::newBase() {
     f.w->N11->trigger();
 
     QCOMPARE(f.prompts.fileDialogTitles, QStringList{"Create a new database"});
+    QCOMPARE(f.prompts.fileRequests.first().kind, FileDialogRequest::Kind::Save);
     const QString newFile = f.file(created);
     QCOMPARE(contents(newFile), contents(f.file("etalon.ett"))); // a byte copy of the template
     QCOMPARE(f.setting("Path"), newFile);
@@ -233,20 +249,119 @@ void TestFileCommands::saveAsOntoItself() {
     QCOMPARE(f.w->ADODataSet1->RecordCount(), 3);
 }
 
+void TestFileCommands::saveAsOntoExistingFileWritesNothing_data() {
+    QTest::addColumn<QString>("target"); // in the program folder
+    QTest::newRow("another database") << "other.vlm";
+    QTest::newRow("the database in use, named another way") << "copies/../data.vlm";
+}
+
 void TestFileCommands::saveAsOntoExistingFileWritesNothing() {
+    QFETCH(QString, target);
     WindowFixture f;
-    const QString other = fixtures::makeDatabase(
-        f.file("other.vlm"), {"INSERT INTO Card_Index (Number, Famili) VALUES (9, 'Orlov')"});
-    const QByteArray otherBefore = contents(other);
-    f.prompts.files << other;
+    fixtures::makeDatabase(f.file("other.vlm"),
+                           {"INSERT INTO Card_Index (Number, Famili) VALUES (9, 'Orlov')"});
+    QVERIFY(QDir().mkpath(f.file("copies")));
+    const QString chosen = f.file(target);
+    const QByteArray before = contents(chosen);
+    f.prompts.files << chosen;
 
     f.w->N5->trigger();
 
-    QCOMPARE(contents(other), otherBefore);
-    QCOMPARE(f.prompts.messages.size(), 1);
-    QVERIFY(!f.messageTexts().contains("File has been saved successfully"));
+    QCOMPARE(contents(chosen), before);
+    // One answer, the command's own; the dialog did not ask to replace the file first.
+    QCOMPARE(f.messageTexts(), QStringList{"File already exists"});
+    QVERIFY(!f.prompts.fileRequests.first().confirmOverwrite);
     QVERIFY(f.w->ADOConnection1->Connected()); // back on its own file
     QCOMPARE(f.w->ADODataSet1->RecordCount(), 3);
+}
+
+void TestFileCommands::fileDialogsTakeTheNamesTheCommandNeeds_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("selected"); // "" = the dialog does not take the name
+    QTest::addColumn<QString>("box");      // text in the dialog's own message box, if any
+
+    QTest::newRow("New base, a new name") << "N11"
+                                          << "clinic"
+                                          << "clinic"
+                                          << "";
+    QTest::newRow("New base, an existing name") << "N11"
+                                                << "data.vlm"
+                                                << "data.vlm"
+                                                << "";
+    QTest::newRow("Save as, a new name") << "N5"
+                                         << "backup"
+                                         << "backup.vlm"
+                                         << "";
+    QTest::newRow("Save as, an existing name") << "N5"
+                                               << "data.vlm"
+                                               << "data.vlm"
+                                               << "";
+    QTest::newRow("Open, an existing file") << "N4"
+                                            << "data.vlm"
+                                            << "data.vlm"
+                                            << "";
+    QTest::newRow("Open, a missing file") << "N4"
+                                          << "clinic.vlm"
+                                          << ""
+                                          << "File not found";
+}
+
+// The command asks the prompt service for a dialog (cancelled here); the real Qt dialog made
+// for that request is then given a typed name, as a user would.
+void TestFileCommands::fileDialogsTakeTheNamesTheCommandNeeds() {
+    QFETCH(QString, command);
+    QFETCH(QString, typed);
+    QFETCH(QString, selected);
+    QFETCH(QString, box);
+    WindowFixture f;
+    auto* action = f.w->findChild<QAction*>(command);
+    QVERIFY(action);
+    action->trigger();
+    QCOMPARE(f.prompts.fileRequests.size(), 1);
+    const FileDialogRequest request = f.prompts.fileRequests.first();
+
+    const auto dlg = Prompts::makeFileDialog(nullptr, request);
+    const bool save = request.kind == FileDialogRequest::Kind::Save;
+    QCOMPARE(dlg->acceptMode(), save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    QCOMPARE(dlg->fileMode(), save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    QCOMPARE(dlg->windowTitle(), request.title);
+    dlg->setOption(QFileDialog::DontUseNativeDialog);
+    dlg->setDirectory(f.dir.path());
+    dlg->show();
+    // The folder is listed (and the preset name selected) before the user types over it.
+    auto* model = dlg->findChild<QFileSystemModel*>();
+    QVERIFY(model);
+    QTRY_VERIFY(model->rowCount(model->index(f.dir.path())) > 0);
+    QCoreApplication::processEvents();
+    auto* edit = dlg->findChild<QLineEdit*>("fileNameEdit");
+    QVERIFY(edit);
+    edit->selectAll();
+    QTest::keyClicks(edit, typed);
+    QCOMPARE(edit->text(), typed);
+
+    // Whatever the dialog asks on its own (not found, replace?) is seen and closed.
+    QStringList boxes;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (auto* m = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            boxes << m->text();
+            m->reject();
+        }
+    });
+    closer.start(10);
+    QMetaObject::invokeMethod(dlg.get(), "accept"); // the dialog's own OK
+    closer.stop();
+
+    if (selected.isEmpty()) {
+        QVERIFY(dlg->isVisible());
+        QCOMPARE(dlg->result(), int(QDialog::Rejected));
+    } else {
+        QCOMPARE(dlg->result(), int(QDialog::Accepted));
+        QCOMPARE(dlg->selectedFiles(), QStringList{QDir(f.dir.path()).filePath(selected)});
+    }
+    QCOMPARE(boxes.size(), box.isEmpty() ? 0 : 1);
+    if (!box.isEmpty()) QVERIFY2(boxes.first().contains(box), qPrintable(boxes.first()));
 }
 
 void TestFileCommands::compressKeepsEveryRow() {
@@ -287,17 +402,26 @@ void TestFileCommands::compressKeepsEveryRow() {
     QCOMPARE(same(QDir::currentPath()), same(f.dir.path())); // the database's folder
 }
 
-void TestFileCommands::compressRefusesLeftoverTemp_data() {
+void TestFileCommands::compressWithLeftoverTemp_data() {
     QTest::addColumn<bool>("tempIsFolder");
-    QTest::newRow("temp.vlm left by an interrupted run") << false;
-    QTest::newRow("temp.vlm is a folder") << true;
+    QTest::addColumn<QMessageBox::StandardButton>("answer");
+    QTest::addColumn<bool>("compressed");
+    QTest::newRow("temp.vlm left by a killed run, Yes deletes it and compresses")
+        << false << QMessageBox::Yes << true;
+    QTest::newRow("temp.vlm left by a killed run, No leaves everything as it is")
+        << false << QMessageBox::No << false;
+    QTest::newRow("temp.vlm is a folder: not deleted, nothing asked")
+        << true << QMessageBox::NoButton << false;
 }
 
-void TestFileCommands::compressRefusesLeftoverTemp() {
+void TestFileCommands::compressWithLeftoverTemp() {
     QFETCH(bool, tempIsFolder);
+    QFETCH(QMessageBox::StandardButton, answer);
+    QFETCH(bool, compressed);
     WindowFixture f;
     const QString db = f.w->Db_Path;
     const QByteArray before = contents(db);
+    const QStringList cards = rows(db, "Card_Index");
     const QString temp = f.file("temp.vlm");
     if (tempIsFolder) {
         QVERIFY(QDir().mkpath(temp + "/inside"));
@@ -306,21 +430,130 @@ void TestFileCommands::compressRefusesLeftoverTemp() {
         QVERIFY(t.open(QIODevice::WriteOnly));
         t.write("half a database");
     }
+    f.w->PageControl1->setCurrentWidget(f.w->TabSheet5);
+    const QString statement = f.w->ADODataSet1->CommandText();
+    if (answer != QMessageBox::NoButton) f.prompts.answers << answer;
 
     f.w->N18->trigger();
 
-    QCOMPARE(contents(db), before); // the database is untouched
-    QCOMPARE(f.prompts.messages.size(), 1);
-    QVERIFY(!f.messageTexts().contains("Optimisation was successful"));
-    if (!tempIsFolder) QCOMPARE(contents(temp), QByteArray("half a database"));
+    // The first message names the file in the way, with its full path.
+    QVERIFY(!f.prompts.messages.isEmpty());
+    const Prompts::Message first = f.prompts.messages.first();
+    QVERIFY2(first.text.contains(QDir::toNativeSeparators(temp)), qPrintable(first.text));
+    QCOMPARE(first.kind, tempIsFolder ? Prompts::Kind::Plain : Prompts::Kind::Question);
     QVERIFY(f.w->ADOConnection1->Connected());
     QCOMPARE(f.w->ADODataSet1->RecordCount(), 3);
+    if (compressed) {
+        QCOMPARE(f.prompts.messages.size(), 2);
+        QCOMPARE(f.prompts.messages.last().text, QStringLiteral("Optimisation was successful"));
+        QVERIFY(!QFileInfo::exists(temp));
+        QCOMPARE(rows(db, "Card_Index"), cards);
+        QCOMPARE(f.w->PageControl1->currentWidget(), f.w->TabSheet1);
+        QCOMPARE(f.w->ADODataSet1->CommandText(), "select * from Card_Index ORDER BY -date");
+        return;
+    }
+    QCOMPARE(f.prompts.messages.size(), 1);
+    QCOMPARE(contents(db), before);
+    if (!tempIsFolder) QCOMPARE(contents(temp), QByteArray("half a database"));
+    QVERIFY(QFileInfo::exists(temp + (tempIsFolder ? "/inside" : "")));
+    QCOMPARE(f.w->PageControl1->currentWidget(), f.w->TabSheet5);
+    QCOMPARE(f.w->ADODataSet1->CommandText(), statement);
 
     // Straight on the file operation too: it refuses and leaves both files alone.
     f.w->ADOConnection1->Close();
     QVERIFY_THROWS_EXCEPTION(KorvexError, CompressInPlace(db));
     QCOMPARE(contents(db), before);
     QVERIFY(QFileInfo::exists(temp));
+}
+
+void TestFileCommands::compressHonoursTheFileMode_data() {
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("compressed");
+    // Decided by the mode bits: an administrator, whom the system lets write any file,
+    // is refused as well.
+    QTest::newRow("0440 read-only") << 0440 << false;
+    QTest::newRow("0400 read-only, owner only") << 0400 << false;
+    QTest::newRow("0444 read-only for all") << 0444 << false;
+    QTest::newRow("0600 private") << 0600 << true;
+    QTest::newRow("0664 shared with the group") << 0664 << true;
+}
+
+void TestFileCommands::compressHonoursTheFileMode() {
+    QFETCH(int, mode);
+    QFETCH(bool, compressed);
+    WindowFixture f;
+    const QString db = f.w->Db_Path;
+    const QByteArray before = contents(db);
+    const QStringList cards = rows(db, "Card_Index");
+    QVERIFY(::chmod(QFile::encodeName(db).constData(), mode_t(mode)) == 0);
+    f.w->PageControl1->setCurrentWidget(f.w->TabSheet5);
+
+    f.w->N18->trigger();
+
+    struct stat st {};
+    QVERIFY(::stat(QFile::encodeName(db).constData(), &st) == 0);
+    QCOMPARE(int(st.st_mode & 07777), mode); // the mark is kept either way
+    QVERIFY(!QFileInfo::exists(f.file("temp.vlm")));
+    QCOMPARE(rows(db, "Card_Index"), cards);
+    QVERIFY(f.w->ADOConnection1->Connected());
+    QCOMPARE(f.w->ADODataSet1->RecordCount(), 3);
+    QCOMPARE(f.prompts.messages.size(), 1);
+    if (compressed) {
+        QCOMPARE(f.messageTexts(), QStringList{"Optimisation was successful"});
+        return;
+    }
+    const QString text = f.prompts.messages.first().text;
+    QVERIFY2(text.contains("read-only") && text.contains(QDir::toNativeSeparators(db)),
+             qPrintable(text));
+    QCOMPARE(contents(db), before);
+    QCOMPARE(f.w->PageControl1->currentWidget(), f.w->TabSheet5); // nothing was started
+
+    // The file operation refuses on its own, too.
+    f.w->ADOConnection1->Close();
+    QVERIFY_THROWS_EXCEPTION(KorvexError, CompressInPlace(db));
+    QCOMPARE(contents(db), before);
+}
+
+void TestFileCommands::compressWithRelativePath_data() {
+    QTest::addColumn<QString>("path");   // the setting Path, relative to the program folder
+    QTest::addColumn<QString>("folder"); // the database's folder, relative to it too
+    QTest::newRow("folder part") << "base/clinic.vlm"
+                                 << "base";
+    QTest::newRow("two folders, dot first") << "./base/2024/clinic.vlm"
+                                            << "base/2024";
+    QTest::newRow("bare name") << "clinic.vlm"
+                               << "";
+}
+
+// A Path written by hand relative to the program folder, as the settings file takes it.
+void TestFileCommands::compressWithRelativePath() {
+    QFETCH(QString, path);
+    QFETCH(QString, folder);
+    WindowFixture f;
+    QVERIFY(QDir(f.dir.path()).mkpath(folder.isEmpty() ? "." : folder));
+    const QString file = QDir(f.dir.path()).filePath(path);
+    fixtures::makeDatabase(file, {"INSERT INTO Card_Index (Number, Famili, Date) VALUES "
+                                  "(7, 'Orlov', 45000), (8, 'Lebedev', 45100)"});
+    const QStringList cards = rows(file, "Card_Index");
+    SettingsStore s;
+    s.OpenKey(SettingsStore::MainKey, true);
+    s.WriteString("Path", path);
+    f.w->FormCreate(); // reads Path as written and stands in the program folder
+    QCOMPARE(f.w->Db_Path, path);
+    f.w->OpenCurrentDatabase();
+
+    f.w->N18->trigger();
+
+    QCOMPARE(f.messageTexts(), QStringList{"Optimisation was successful"});
+    QCOMPARE(rows(file, "Card_Index"), cards);
+    QVERIFY(f.w->ADOConnection1->Connected());
+    QCOMPARE(same(f.w->ADOConnection1->filePath()), same(file));
+    QCOMPARE(f.w->ADODataSet1->RecordCount(), 2);
+    QCOMPARE(same(QDir::currentPath()), same(QDir(f.dir.path()).filePath(folder)));
+    QVERIFY(!QFileInfo::exists(QDir(f.dir.path()).filePath(folder + "/temp.vlm")));
+    QCOMPARE(f.setting("Path"), path); // Compress does not change the setting
+    // The next command finds the same file from the folder it now stands in.
+    QCOMPARE(same(f.w->Db_Path), same(file));
 }
 
 QTEST_MAIN(TestFileCommands)
