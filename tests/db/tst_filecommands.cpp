@@ -21,7 +21,9 @@
 #include <QTest>
 #include <QTimer>
 #include <QUuid>
+#ifdef Q_OS_UNIX
 #include <sys/stat.h>
+#endif
 
 namespace {
 QByteArray contents(const QString& path) {
@@ -479,6 +481,9 @@ void TestFileCommands::compressHonoursTheFileMode_data() {
 }
 
 void TestFileCommands::compressHonoursTheFileMode() {
+#ifndef Q_OS_UNIX
+    QSKIP("POSIX mode bits");
+#else
     QFETCH(int, mode);
     QFETCH(bool, compressed);
     WindowFixture f;
@@ -512,6 +517,7 @@ void TestFileCommands::compressHonoursTheFileMode() {
     f.w->ADOConnection1->Close();
     QVERIFY_THROWS_EXCEPTION(KorvexError, CompressInPlace(db));
     QCOMPARE(contents(db), before);
+#endif
 }
 
 void TestFileCommands::compressWithRelativePath_data() {
