@@ -49,8 +49,16 @@ VirtualTime::Key VirtualTime::schedule(const Key& key, QObject* context, std::fu
     return key;
 }
 
-void VirtualTime::processPostedEvents() {
-    if (QCoreApplication::instance()) QCoreApplication::processEvents(QEventLoop::AllEvents);
+void VirtualTime::processEvents(bool all) {
+    if (!QCoreApplication::instance()) return;
+    // Posted events (queued calls among them) after every entry; the full event loop pass,
+    // which also polls real file descriptors and timers, costs far more, so only now and then.
+    if (all || ++m_sincePoll >= kPollEvery) {
+        m_sincePoll = 0;
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    } else {
+        QCoreApplication::sendPostedEvents();
+    }
 }
 
 void VirtualTime::runNext() {
@@ -59,7 +67,7 @@ void VirtualTime::runNext() {
     if (first->first.first > m_now) m_now = first->first.first;
     m_queue.erase(first);
     if (!entry.hasContext || entry.context) entry.fn();
-    processPostedEvents();
+    processEvents(false);
 }
 
 void VirtualTime::delay(int ms) {
@@ -86,7 +94,7 @@ void VirtualTime::waitUntil(const Key& end) {
             if (!over) time->cancel(end);
         }
     } guard{this, end, over};
-    processPostedEvents();
+    processEvents(true);
     while (!over)
         runNext();
 }

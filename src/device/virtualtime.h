@@ -1,7 +1,9 @@
 #pragma once
 // The test clock: time stands still until delay() or advance() moves it. Moving it runs the
 // timers and callbacks that fall due, one after the other in time order (equal times in the
-// order they were scheduled), with the posted Qt events processed after each, and never sleeps.
+// order they were scheduled), with the posted Qt events (queued calls) processed after each,
+// and never sleeps. Real input (a pseudo-terminal, a process) is polled at the start of each
+// move and after every 16th entry.
 // A callback may itself wait (a timer handler that calls Delay): the inner wait runs what falls
 // due during it, exactly as nested event loops do in the program.
 #include "timeservice.h"
@@ -49,9 +51,11 @@ private:
     void cancel(const Key& key) { m_queue.erase(key); }
     // Runs the earliest entry, then the posted events.
     void runNext();
-    static void processPostedEvents();
+    void processEvents(bool all);
 
     qint64 m_now;
+    static constexpr int kPollEvery = 16;
+    int m_sincePoll = 0;
     quint64 m_sequence = 0;
     quint64 m_lastSequence = ~quint64(0); // ends of advance(): after everything at that moment
     std::map<Key, Entry> m_queue;
