@@ -50,8 +50,12 @@ void TimeService::install(TimeService* service) {
 }
 
 qint64 RealTime::nowMs() const {
-    static QElapsedTimer clock;
-    if (!clock.isValid()) clock.start();
+    // Counted from the first call: only differences mean anything.
+    static const QElapsedTimer clock = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
     return clock.elapsed();
 }
 
