@@ -5,8 +5,8 @@
 #include <QMetaObject>
 #include <QSerialPort>
 
-SerialLink::SerialLink(QObject* parent) : QObject(parent), m_port(new QSerialPort(this)) {
-    connect(m_port, &QSerialPort::readyRead, this, &SerialLink::onReadyRead);
+SerialLink::SerialLink(QObject* parent) : DeviceLink(parent), m_port(new QSerialPort(this)) {
+    connect(m_port, &QSerialPort::readyRead, this, &SerialLink::bytesArrived);
     connect(m_port, &QSerialPort::errorOccurred, this,
             [this](QSerialPort::SerialPortError e) { onError(int(e)); });
 }
@@ -18,7 +18,7 @@ SerialLink::~SerialLink() {
 }
 
 QString SerialLink::DevicePath() const {
-    return m_explicitPath.isEmpty() ? portmap::devicePath(m_portNum) : m_explicitPath;
+    return m_explicitPath.isEmpty() ? portmap::devicePath(PortNum()) : m_explicitPath;
 }
 
 void SerialLink::Open() {
@@ -35,7 +35,7 @@ void SerialLink::Open() {
         m_lastError = m_port->errorString();
         m_port->clearError();
         throw KorvexError(
-            QStringLiteral("Cannot open COM%1 (%2): %3").arg(m_portNum).arg(path, m_lastError));
+            QStringLiteral("Cannot open COM%1 (%2): %3").arg(PortNum()).arg(path, m_lastError));
     }
     m_port->clearError();
     m_closing = false;
@@ -44,8 +44,7 @@ void SerialLink::Open() {
 void SerialLink::Close() {
     if (!m_port->isOpen()) return;
     m_port->close();
-    m_scheduled = false;
-    emit closed();
+    portClosed();
 }
 
 bool SerialLink::Active() const {
@@ -87,41 +86,6 @@ void SerialLink::PurgeReadWrite() {
     m_port->clear(QSerialPort::AllDirections);
     // QSerialPort::clear empties the driver's queues; what Qt already buffered goes too.
     m_port->readAll();
-}
-
-void SerialLink::onReadyRead() {
-    // A handler that is running will look again when it returns.
-    if (m_inHandler) return;
-    scheduleDelivery();
-}
-
-void SerialLink::scheduleDelivery() {
-    if (m_scheduled) return;
-    m_scheduled = true;
-    // Delivered from the event loop, not from inside QSerialPort's own signal, so the
-    // handler is free to wait and pump messages.
-    QMetaObject::invokeMethod(this, &SerialLink::deliver, Qt::QueuedConnection);
-}
-
-void SerialLink::deliver() {
-    m_scheduled = false;
-    if (m_inHandler || !m_port->isOpen()) return;
-    const int count = BytesWaiting();
-    if (count <= 0) return;
-
-    struct HandlerScope {
-        SerialLink* link;
-        explicit HandlerScope(SerialLink* l) : link(l) { link->m_inHandler = true; }
-        ~HandlerScope() {
-            link->m_inHandler = false;
-            // Bytes that came in while the handler ran, or that it left queued: one
-            // notification announces them all.
-            if (link->m_port->isOpen() && link->m_port->bytesAvailable() > 0)
-                link->scheduleDelivery();
-        }
-    } scope(this);
-    ++m_notifications;
-    emit rxChar(count);
 }
 
 void SerialLink::onError(int error) {
