@@ -1,4 +1,5 @@
 #include "devicelink.h"
+#include "shell/commandboundary.h"
 #include "timeservice.h"
 
 DeviceLink::DeviceLink(QObject* parent) : QObject(parent), m_time(TimeService::current()) {}
@@ -12,7 +13,7 @@ void DeviceLink::bytesArrived() {
 void DeviceLink::portClosed() {
     m_scheduled = false;
     ++m_generation;
-    emit closed();
+    CommandBoundary::Run([this] { emit closed(); });
 }
 
 void DeviceLink::scheduleDelivery() {
@@ -42,5 +43,6 @@ void DeviceLink::deliver(quint64 generation) {
         }
     } scope(this);
     ++m_notifications;
-    emit rxChar(count);
+    // A silent stop or an error in the handler ends this notification only.
+    CommandBoundary::Run([this, count] { emit rxChar(count); });
 }

@@ -1,4 +1,5 @@
 #include "timeservice.h"
+#include "shell/commandboundary.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -23,7 +24,7 @@ class RealTimer : public ClockTimer {
 public:
     explicit RealTimer(QObject* parent) : ClockTimer(parent), m_timer(new QTimer(this)) {
         m_timer->setTimerType(Qt::PreciseTimer);
-        connect(m_timer, &QTimer::timeout, this, &ClockTimer::timeout);
+        connect(m_timer, &QTimer::timeout, this, [this] { fireTimeout(); });
     }
     void start() override {
         m_timer->setSingleShot(isSingleShot());
@@ -75,6 +76,7 @@ ClockTimer* RealTime::createTimer(QObject* parent) {
 
 void RealTime::callLater(int ms, QObject* context, std::function<void()> fn) {
     if (!context) context = QCoreApplication::instance();
+    fn = [fn = std::move(fn)] { CommandBoundary::Run(fn); };
     if (ms <= 0)
         QMetaObject::invokeMethod(context, std::move(fn), Qt::QueuedConnection);
     else
@@ -87,4 +89,8 @@ TimeServiceScope::TimeServiceScope(TimeService& service) : m_previous(g_current)
 
 TimeServiceScope::~TimeServiceScope() {
     TimeService::install(m_previous);
+}
+
+void ClockTimer::fireTimeout() {
+    CommandBoundary::Run([this] { emit timeout(); });
 }

@@ -33,6 +33,11 @@ public:
 signals:
     void timeout();
 
+protected:
+    // Emits timeout() through the command boundary: an error in a timer's handler is shown
+    // once and never reaches the clock that fired it.
+    void fireTimeout();
+
 private:
     int m_interval = 0;
     bool m_singleShot = false;

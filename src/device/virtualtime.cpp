@@ -1,4 +1,5 @@
 #include "virtualtime.h"
+#include "shell/commandboundary.h"
 
 #include <QCoreApplication>
 
@@ -29,7 +30,7 @@ private:
             m_active = false;
         else
             m_key = m_time->schedule(m_time->nowMs() + interval(), this, [this] { fire(); });
-        emit timeout();
+        fireTimeout();
     }
 
     VirtualTime* m_time;
@@ -104,7 +105,8 @@ ClockTimer* VirtualTime::createTimer(QObject* parent) {
 }
 
 void VirtualTime::callLater(int ms, QObject* context, std::function<void()> fn) {
-    schedule(m_now + (ms < 0 ? 0 : ms), context, std::move(fn));
+    schedule(m_now + (ms < 0 ? 0 : ms), context,
+             [fn = std::move(fn)] { CommandBoundary::Run(fn); });
 }
 
 void VirtualTime::at(qint64 timeMs, std::function<void()> fn) {

@@ -1,4 +1,5 @@
 #include "korvexapplication.h"
+#include "commandboundary.h"
 #include "korvexerror.h"
 #include "prompts.h"
 
@@ -7,6 +8,7 @@ KorvexApplication::KorvexApplication(int& argc, char** argv) : QApplication(argc
     setApplicationVersion(
         QStringLiteral("%1.%2").arg(KORVEX_VERSION_MAJOR).arg(KORVEX_VERSION_MINOR));
     setOrganizationName(QStringLiteral("Velmora-PK"));
+    InstallErrorMessages();
 }
 
 void ShowErrorMessage(const QString& text) {
@@ -15,14 +17,11 @@ void ShowErrorMessage(const QString& text) {
 }
 
 void ShowEscapedError(std::exception_ptr error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const SilentStop&) {
-    } catch (const KorvexError& e) {
-        ShowErrorMessage(e.message());
-    } catch (const std::exception& e) {
-        ShowErrorMessage(QString::fromLocal8Bit(e.what()));
-    }
+    CommandBoundary::Report(error);
+}
+
+void InstallErrorMessages() {
+    CommandBoundary::SetErrorSink([](const QString& message) { ShowErrorMessage(message); });
 }
 
 bool KorvexApplication::notify(QObject* receiver, QEvent* event) {

@@ -18,3 +18,6 @@ void ShowErrorMessage(const QString& text);
 // What the message loop does with an error that escaped a command: a silent stop ends it
 // quietly, any other error shows its message. Call from inside a catch (...).
 void ShowEscapedError(std::exception_ptr error);
+// Makes the command boundary show escaped errors in a message box (the application and the
+// main window install it, so windows made without the application object show them too).
+void InstallErrorMessages();

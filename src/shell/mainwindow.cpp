@@ -2,6 +2,7 @@
 #include "db/connection.h"
 #include "db/dataset.h"
 #include "device/delay.h"
+#include "korvexapplication.h"
 #include "korvexerror.h"
 #include "prompts.h"
 #include "settingsstore.h"
@@ -97,6 +98,7 @@ int StatusBar::panelWidth(int i) const {
 
 TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("Form1"));
+    InstallErrorMessages();
     setWindowTitle(QStringLiteral("Velmora-ПК-KORVEX"));
     StartDir = QDir::currentPath();
     m_reg = std::make_unique<SettingsStore>();
