@@ -1,5 +1,6 @@
 // The serial link against a real pseudo-terminal pair, alone and inside the main window.
 #include "device/delay.h"
+#include "device/portmap.h"
 #include "device/seriallink.h"
 #include "ptypair.h"
 #include "shell/korvexerror.h"
@@ -7,6 +8,7 @@
 #include "windowfixture.h"
 
 #include <QAction>
+#include <QDir>
 #include <QMenu>
 #include <QProcess>
 #include <QSignalSpy>
@@ -34,6 +36,7 @@ private slots:
     void statusBarSaysNoConnectionWhenPortCloses();
     void deviceBackAndChosenFromMenu();
     void portMenuRescansWhenOpened();
+    void sandboxKeepsMachinePortsOut();
 
 private:
     // Records notification counts; reads everything unless told otherwise.
@@ -401,6 +404,40 @@ void TestSerialLink::portMenuRescansWhenOpened() {
     QCOMPARE(w->VaComm1->PortNum(), 3);
     QVERIFY(w->PortMenuItem(3)->isChecked());
     QTRY_COMPARE(three.received(), QByteArray("R"));
+}
+
+void TestSerialLink::sandboxKeepsMachinePortsOut() {
+    const QString cwd = QDir::currentPath();
+    const bool hadFolder = qEnvironmentVariableIsSet(portmap::FolderVariable);
+    const QByteArray folder = qgetenv(portmap::FolderVariable);
+    QString sandboxPath;
+    {
+        Sandbox box;
+        sandboxPath = box.path();
+        box.enter();
+        SettingsStore::setDefaultFile(box.filePath(QStringLiteral("settings.ini")));
+        // Every number maps into the sandbox, here and in the programs a test starts.
+        for (int n = 1; n <= 8; ++n)
+            QCOMPARE(portmap::devicePath(n), box.portPath(n));
+        QVERIFY(QProcessEnvironment::systemEnvironment()
+                    .value(QLatin1String(portmap::FolderVariable))
+                    .startsWith(box.path()));
+        // A plugged-in port opens the device it stands for.
+        PtyPair pty;
+        QVERIFY(box.plugIn(4, pty.portPath()));
+        SerialLink link;
+        link.SetPortNum(4);
+        link.Open();
+        link.WriteChar('R');
+        QTRY_COMPARE(pty.received(), QByteArray("R"));
+        link.Close();
+        SettingsStore::setDefaultFile(QString());
+    }
+    // Gone: the working folder and the mapping are what they were.
+    QCOMPARE(QDir::currentPath(), cwd);
+    QCOMPARE(qEnvironmentVariableIsSet(portmap::FolderVariable), hadFolder);
+    QCOMPARE(qgetenv(portmap::FolderVariable), folder);
+    QVERIFY(!QDir(sandboxPath).exists());
 }
 
 QTEST_MAIN(TestSerialLink)
