@@ -27,6 +27,32 @@ bool g_handedOn = false;
 QString portItemName(int n) {
     return QStringLiteral("Com") + QString::number(n) + QLatin1Char('1');
 }
+
+const QString kNoConnection = QStringLiteral("   No connection with the device");
+
+// Tries port number n as the availability scan does: opened exclusively, as the program itself
+// will (a port another program holds is busy), purged and closed again. On failure `problem`
+// gets the system's reason, or stays empty when the device is simply not there.
+bool probePort(int n, QString& problem) {
+    problem.clear();
+    QSerialPort probe(portmap::devicePath(n));
+    if (probe.open(QIODevice::ReadWrite)) {
+        probe.clear(QSerialPort::AllDirections);
+        probe.close();
+        return true;
+    }
+    if (probe.error() != QSerialPort::DeviceNotFoundError) {
+        problem = probe.errorString();
+        // Qt reports a busy port as a permission error too; only a refused access is a
+        // matter of the group.
+        if (probe.error() == QSerialPort::PermissionError &&
+            problem.contains(QLatin1String("ermission denied")))
+            problem += QStringLiteral(
+                ".\nOn Linux the serial ports belong to the group \"dialout\": add your user "
+                "to it (sudo usermod -aG dialout $USER) and log in again");
+    }
+    return false;
+}
 } // namespace
 
 void TForm1::ensureDeviceLink() {
@@ -66,7 +92,8 @@ void TForm1::ensureDeviceLink() {
         item->setObjectName(portItemName(n));
         item->setCheckable(true);
         if (n <= 4) radio->addAction(item);
-        connect(item, &QAction::triggered, this, [this, n] { ComClick(n); });
+        connect(item, &QAction::triggered, this,
+                [this, n] { RunCommand([this, n] { ComClick(n); }); });
         m_portItems[n - 1] = item;
     }
 }
@@ -79,36 +106,31 @@ void TForm1::BuildPortMenu(QMenu* n10) {
     ensureDeviceLink();
     for (QAction* item : m_portItems)
         n10->addAction(item);
+    connect(n10, &QMenu::aboutToShow, this, [this] { RunCommand([this] { RescanPorts(); }); });
 }
 
 void TForm1::Start_Prog() {
     ensureDeviceLink();
-    for (int n = 1; n <= 8; ++n) {
-        PortAvailable[n - 1] = false;
-        PortProblem[n - 1].clear();
-        // Opened exclusively, as the program itself will: a port another program holds is busy.
-        QSerialPort probe(portmap::devicePath(n));
-        if (probe.open(QIODevice::ReadWrite)) {
-            probe.clear(QSerialPort::AllDirections);
-            PortAvailable[n - 1] = true;
-            probe.close();
-        } else if (probe.error() != QSerialPort::DeviceNotFoundError) {
-            PortProblem[n - 1] = probe.errorString();
-            // Qt reports a busy port as a permission error too; only a refused access is
-            // a matter of the group.
-            if (probe.error() == QSerialPort::PermissionError &&
-                PortProblem[n - 1].contains(QLatin1String("ermission denied")))
-                PortProblem[n - 1] += QStringLiteral(
-                    ".\nOn Linux the serial ports belong to the group \"dialout\": add your user "
-                    "to it (sudo usermod -aG dialout $USER) and log in again");
-        }
-    }
+    for (int n = 1; n <= 8; ++n)
+        PortAvailable[n - 1] = probePort(n, PortProblem[n - 1]);
     VaComm1->SetPortNum(0);
     for (const char* gauge : {"CGauge1", "CGauge2"})
         if (QObject* g = findChild<QObject*>(QLatin1String(gauge))) g->setProperty("value", 0);
     // 2. Ports the scan did not find cannot be chosen.
     for (int n = 1; n <= 8; ++n)
         m_portItems[n - 1]->setEnabled(PortAvailable[n - 1]);
+}
+
+void TForm1::RescanPorts() {
+    ensureDeviceLink();
+    for (int n = 1; n <= 8; ++n) {
+        // The port the program holds cannot be opened a second time, and needs no trying.
+        if (VaComm1->Active() && VaComm1->PortNum() == n)
+            PortAvailable[n - 1] = true;
+        else
+            PortAvailable[n - 1] = probePort(n, PortProblem[n - 1]);
+        m_portItems[n - 1]->setEnabled(PortAvailable[n - 1]);
+    }
 }
 
 void TForm1::OpenConfiguredPort() {
@@ -157,6 +179,8 @@ void TForm1::VaComm1_Close() {
 void TForm1::VaComm1Close() {
     Label3->setText(QStringLiteral("1"));
     Timer5->stop();
+    // Whatever mode the device reported last no longer holds.
+    if (StatusBar1) StatusBar1->setPanelText(0, kNoConnection);
 }
 
 void TForm1::SendToDevice(char c) {
@@ -172,6 +196,8 @@ void TForm1::ComClick(int n) {
     Reg->OpenKey(SettingsStore::MainKey, true);
     Reg->WriteString(QStringLiteral("Com_Port"), QString::number(n));
     VaComm1_Open();
+    // The device answers with its mode, which puts the status bar right.
+    SendToDevice('R');
 }
 
 void TForm1::VaComm1RxChar(int count) {

@@ -8,12 +8,19 @@
 namespace portmap {
 
 const QString PortsKey = QStringLiteral("\\Software\\Velmora-PK\\Ports\\");
+const char* const FolderVariable = "KORVEX_PORT_FOLDER";
 
 static QString valueName(int n) {
     return QStringLiteral("COM%1").arg(n);
 }
 
+static QString sandboxFolder() {
+    return qEnvironmentVariable(FolderVariable);
+}
+
 QString defaultPath(int n) {
+    const QString folder = sandboxFolder();
+    if (!folder.isEmpty()) return QDir(folder).filePath(valueName(n));
 #ifdef Q_OS_WIN
     return valueName(n);
 #else
@@ -23,6 +30,7 @@ QString defaultPath(int n) {
 
 QString devicePath(int n) {
 #ifdef Q_OS_WIN
+    if (!sandboxFolder().isEmpty()) return defaultPath(n);
     return valueName(n);
 #else
     SettingsStore store;

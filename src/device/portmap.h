@@ -4,12 +4,17 @@
 // PortsKey (values "COM1".."COM8"). A number without a stored path uses the default:
 // COMn -> /dev/ttyUSBn-1, the name Linux gives USB serial adapters, which is how the device is
 // plugged into machines without a built-in serial port.
+//
+// Sandboxes (tests, the demo): when the environment variable KORVEX_PORT_FOLDER names a
+// folder, the default device of port n is the file "COMn" in that folder, on every system,
+// so no serial device of the machine is ever opened unless a path is stored for it.
 #include <QString>
 #include <QStringList>
 
 namespace portmap {
 
-extern const QString PortsKey; // "\\Software\\Velmora-PK\\Ports\\"
+extern const QString PortsKey;           // "\\Software\\Velmora-PK\\Ports\\"
+extern const char* const FolderVariable; // "KORVEX_PORT_FOLDER"
 
 // The default device for port number n (1..8).
 QString defaultPath(int n);

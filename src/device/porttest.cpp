@@ -1,12 +1,16 @@
 #include "porttest.h"
 #include "delay.h"
+#include "seriallink.h"
 #include "shell/forms.h"
+#include "shell/korvexapplication.h"
+#include "shell/korvexerror.h"
 #include "shell/mainwindow.h"
 #include "shell/prompts.h"
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -15,6 +19,7 @@
 #include <QRadialGradient>
 #include <QScreen>
 #include <QTimer>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -69,18 +74,33 @@ public:
 
 const int kLineTop = 40;
 const int kLineLeft = 210;
+const int kBaseWidth = 420;
+// Room a title bar takes besides the caption: the window icon and the frame's ends.
+const int kTitleBarRoom = 90;
 } // namespace
 
+QColor TFInform::untriedColour() {
+    return QColor(0, 0, 128); // dark blue: readable on the window's light background
+}
+
+// A tool window with a caption and no title-bar buttons: it closes itself when the search ends.
 TFInform::TFInform(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+    : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
     setObjectName(QStringLiteral("FInform"));
     setWindowTitle(QStringLiteral("Test of connection between the Velmora PC and the computer"));
     setModal(true);
-    setFixedSize(420, 260);
+    // Wide enough for the whole caption; the content keeps its place in the middle.
+    QFont captionFont = font();
+    captionFont.setBold(true);
+    const int captionWidth =
+        QFontMetrics(captionFont).horizontalAdvance(windowTitle()) + kTitleBarRoom;
+    const int windowWidth = std::max(kBaseWidth, captionWidth);
+    const int shift = (windowWidth - kBaseWidth) / 2;
+    setFixedSize(windowWidth, 260);
 
     Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setGeometry(20, 50, 150, 150);
+    Image1->setGeometry(shift + 20, 50, 150, 150);
     Image1->setPixmap(devicePicture());
     Shape1 = makeSquare(this, "Shape1", Qt::yellow);
     Shape2 = makeSquare(this, "Shape2", Qt::cyan);
@@ -98,7 +118,7 @@ TFInform::TFInform(QWidget* parent)
         auto* l = new QLabel(QStringLiteral(">COM%1").arg(n), this);
         l->setObjectName(QStringLiteral("Label%1").arg(n + 2));
         l->setFont(bold);
-        l->setGeometry(kLineLeft, kLineTop + 24 * (n - 1), 200, 20);
+        l->setGeometry(shift + kLineLeft, kLineTop + 24 * (n - 1), 200, 20);
         PortLines[n - 1] = l;
     }
     Label11 = new QLabel(QStringLiteral("=>"), this);
@@ -125,11 +145,57 @@ TForm1* TFInform::mainWindow() const {
     return forms().Form1;
 }
 
+void TFInform::Run(TForm1* main) {
+    setMainWindow(main);
+    rememberState();
+    if (main) {
+        main->VaComm1_Close();
+        while (main->VaComm1 && main->VaComm1->Active())
+            QCoreApplication::processEvents();
+    }
+    exec();
+}
+
+void TFInform::rememberState() {
+    m_before = SavedState();
+    m_remembered = true;
+    TForm1* main = mainWindow();
+    if (!main) return;
+    for (int n = 1; n <= 8; ++n)
+        if (const QAction* item = main->PortMenuItem(n)) {
+            m_before.enabled[n - 1] = item->isEnabled();
+            m_before.checked[n - 1] = item->isChecked();
+        }
+    m_before.mainOpen = main->VaComm1 && main->VaComm1->Active();
+    m_before.mainPort = main->VaComm1 ? main->VaComm1->PortNum() : 0;
+}
+
+void TFInform::restoreState() {
+    TForm1* main = mainWindow();
+    if (!main || !m_remembered) return;
+    for (int n = 1; n <= 8; ++n)
+        if (QAction* item = main->PortMenuItem(n)) item->setChecked(false);
+    for (int n = 1; n <= 8; ++n)
+        if (QAction* item = main->PortMenuItem(n)) {
+            item->setEnabled(m_before.enabled[n - 1]);
+            item->setChecked(m_before.checked[n - 1]);
+        }
+    if (m_before.mainOpen && main->VaComm1) {
+        main->VaComm1->SetPortNum(m_before.mainPort);
+        main->VaComm1_Open();
+        main->SendToDevice('R'); // the mode report puts the status bar right again
+    }
+}
+
 void TFInform::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
     if (const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen())
         move(s->availableGeometry().center() - rect().center());
     m_closing = false;
+    m_failed = false;
+    m_searching = true;
+    // Shown without "Search" (no state remembered yet): what is there now is what comes back.
+    if (!m_remembered) rememberState();
     // Activated once the window is up.
     QTimer::singleShot(0, this, &TFInform::FormActivate);
 }
@@ -151,7 +217,7 @@ void TFInform::FormActivate() {
     setTextColour(Label11, Qt::red);
     for (int n = 1; n <= 8; ++n) {
         PortLines[n - 1]->setText(QStringLiteral(">COM%1").arg(n));
-        setLineColour(n, Qt::white);
+        setLineColour(n, untriedColour());
     }
     Prompts::instance().message(this, Prompts::Kind::Warning, QStringLiteral("Attention"),
                                 QStringLiteral("Check connection of device to the computer.\nThe "
@@ -167,19 +233,39 @@ void TFInform::TimerStartTimer() {
     TimerStart->stop();
     try {
         search();
+        wait(500);
     } catch (...) {
-        // The window has no close button: a failed search must not leave it up for good.
-        Timer2->stop();
-        CommTimer->stop();
-        try {
-            CommPort.Close();
-        } catch (...) {
-        }
-        close();
-        throw;
+        fail(std::current_exception());
+        return;
     }
-    Delay(500);
+    m_searching = false;
     close();
+}
+
+void TFInform::wait(int ms) {
+    Delay(ms);
+    if (m_failed) throw SilentStop{};
+}
+
+void TFInform::pump() {
+    QCoreApplication::processEvents();
+    if (m_failed) throw SilentStop{};
+}
+
+void TFInform::fail(std::exception_ptr error) {
+    if (m_failed) return; // the search has already stopped and said why
+    m_failed = true;
+    TimerStart->stop();
+    Timer2->stop();
+    CommTimer->stop();
+    Label11->hide();
+    try {
+        CommPort.Close();
+    } catch (...) {
+    }
+    m_searching = false;
+    close(); // FormClose puts the port menu and the main port back
+    ShowEscapedError(error);
 }
 
 void TFInform::search() {
@@ -194,16 +280,16 @@ void TFInform::search() {
         ArrowPort = n;
         Label11->show();
         Timer2->start();
-        Delay(10);
+        wait(10);
         if (CommPort.Open(n)) {
             PortState[n - 1] = 1;
             for (int i = 0; i < 2000; ++i) {
                 CommPort.WriteByte('i');
-                QCoreApplication::processEvents();
+                pump();
             }
             CommPort.Close();
         } else {
-            Delay(500);
+            wait(500);
         }
         if (PortState[n - 1] > 0) {
             PortLines[n - 1]->setText(PortLines[n - 1]->text() + QStringLiteral(" - Available"));
@@ -218,7 +304,7 @@ void TFInform::search() {
     Timer2->stop();
     Timer1->stop();
     Timer1->start();
-    Delay(1000);
+    wait(1000);
     AvailableCount = 0;
     FoundPort = 0;
     setTextColour(Label11, Qt::green);
@@ -231,26 +317,26 @@ void TFInform::search() {
         Timer2->start();
         Label11->show();
         if (PortState[n - 1] > 0) {
-            QCoreApplication::processEvents();
+            pump();
             if (main) main->FrameBytes.clear();
             CommTimer->start();
             // A port that was free a moment ago may have been taken since: no answer there.
             if (CommPort.Open(n)) {
-                Delay(5);
+                wait(5);
                 CommPort.Purge();
                 CommPort.WriteByte('R');
-                Delay(400);
+                wait(400);
                 const QByteArray fb = main ? main->FrameBytes : QByteArray();
                 if (fb.size() >= 2 && fb[0] == 'R' && fb[1] >= '0' && fb[1] <= '6') {
                     PortState[n - 1] = 2;
                     answer = QStringLiteral("Connection to  => COM") + QString::number(n);
-                    Delay(200);
+                    wait(200);
                     Timer1->stop();
                 }
                 CommPort.Close();
             }
             CommTimer->stop();
-            Delay(100);
+            wait(100);
         }
         if (PortState[n - 1] == 1) {
             ++AvailableCount;
@@ -265,7 +351,7 @@ void TFInform::search() {
     Label11->hide();
     Timer2->stop();
     CommTimer->stop();
-    Delay(500);
+    wait(500);
 
     // 6.
     QString report;
@@ -291,22 +377,39 @@ void TFInform::search() {
 
     // 8.
     if (FoundPort == 0) {
-        Delay(2000);
+        wait(2000);
         Timer1->stop();
     }
 }
 
 void TFInform::closeEvent(QCloseEvent* e) {
+    // No way out from outside while the search runs.
+    if (m_searching) {
+        e->ignore();
+        return;
+    }
     QDialog::closeEvent(e);
     if (e->isAccepted() && !m_closing) {
         m_closing = true;
-        FormClose();
+        try {
+            FormClose();
+        } catch (...) {
+            ShowEscapedError(std::current_exception());
+        }
     }
 }
 
 void TFInform::FormClose() {
     TimerStart->stop();
     Timer1->stop();
+    Timer2->stop();
+    CommTimer->stop();
+    if (m_failed) {
+        restoreState();
+        m_remembered = false;
+        return;
+    }
+    m_remembered = false;
     TForm1* main = mainWindow();
     if (!main) return;
     for (int n = 1; n <= 8; ++n)
@@ -356,7 +459,13 @@ void TFInform::CommTimerTimer() {
     QByteArray scratch;
     QByteArray& frameBytes = main ? main->FrameBytes : scratch;
     CommPortSource source(CommPort);
-    Receiver.tick(
-        source, [this] { CommPort.Purge(); }, frameBytes);
+    try {
+        Receiver.tick(
+            source, [this] { CommPort.Purge(); }, frameBytes);
+    } catch (...) {
+        // The search waits in a message loop meanwhile: it sees the failure when it wakes.
+        fail(std::current_exception());
+        return;
+    }
     CommTimer->start();
 }

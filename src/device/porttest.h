@@ -2,10 +2,17 @@
 // Port test window: tries COM1..COM8, lists the available ones and asks each for a mode
 // report; the port that answers becomes the program's port when the window closes.
 // Created once at start-up, shown modally by the settings window's "Search".
+//
+// A search is all or nothing: when an error ends it (in the search itself or in the
+// receiving timer) the port menu's enabled items and marks and the main port come back as
+// they were before the search, and the error is shown once. While the search runs the window
+// cannot be closed from outside; it closes itself when the search ends.
 #include "commport.h"
 #include "porttestreceiver.h"
 
+#include <QColor>
 #include <QDialog>
+#include <exception>
 
 class QFrame;
 class QLabel;
@@ -50,6 +57,13 @@ public:
     // The main window whose port menu and FrameBytes the search uses.
     void setMainWindow(TForm1* w) { m_main = w; }
 
+    // The settings window's "Search": remembers the port menu and the main port, closes the
+    // main port and shows this window modally until the search has ended.
+    void Run(TForm1* main);
+
+    // Colour of a port line not tried yet.
+    static QColor untriedColour();
+
 protected:
     void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
@@ -59,6 +73,26 @@ private:
     TForm1* mainWindow() const;
     void search();
     void setLineColour(int n, const QColor& c);
+    // Message-pumping waits of the search; they end the search once it has failed.
+    void wait(int ms);
+    void pump();
+    // An error ended the search: stop, put everything back, say it once.
+    void fail(std::exception_ptr error);
+    void rememberState();
+    void restoreState();
+
+    // The port menu and the main port as they were before the search.
+    struct SavedState {
+        bool enabled[8] = {};
+        bool checked[8] = {};
+        bool mainOpen = false;
+        int mainPort = 0;
+    };
+    SavedState m_before;
+    bool m_remembered = false;
+
     TForm1* m_main = nullptr;
     bool m_closing = false;
+    bool m_searching = false; // from showing until the search has ended
+    bool m_failed = false;
 };

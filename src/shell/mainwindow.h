@@ -147,7 +147,10 @@ public:
     void OpenCardList(); // construction step 12
 
     // ---- device link ----
-    void Start_Prog();         // availability scan, construction step 11
+    void Start_Prog(); // availability scan, construction step 11
+    // The availability scan again, each time the port menu opens: ports plugged in since
+    // become selectable, ports gone since are disabled. The open port keeps its item.
+    void RescanPorts();
     void OpenConfiguredPort(); // construction step 13
     void VaComm1_Close();
     void SendToDevice(char c);

@@ -119,14 +119,8 @@ void TForm6::storePortPath(int n) {
 }
 
 void TForm6::Button2Click() {
-    if (TForm1* main = mainWindow()) {
-        main->VaComm1_Close();
-        while (main->VaComm1 && main->VaComm1->Active())
-            QCoreApplication::processEvents();
-    }
-    TFInform* w = portTest();
-    w->setMainWindow(mainWindow());
-    w->exec();
+    // Closes the main port, then runs the search in the port test window.
+    portTest()->Run(mainWindow());
 }
 
 void TForm6::Button3Click() {

@@ -8,7 +8,6 @@
 #include "cards/searchcard.h"
 #include "db/connection.h"
 #include "db/dataset.h"
-#include "device/portmap.h"
 #include "shell/forms.h"
 #include "shell/korvexerror.h"
 #include "shell/mainwindow.h"
@@ -16,6 +15,7 @@
 #include "shell/settingsstore.h"
 #include "shell/splash.h"
 #include "support/fixtures.h"
+#include "support/sandbox.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -107,7 +107,7 @@ bool withModal(const std::function<void()>& open, const std::function<void(QDial
 class CardsTest : public QObject {
     Q_OBJECT
 
-    QTemporaryDir* m_dir = nullptr;
+    Sandbox* m_dir = nullptr;
     ScriptedPrompts m_prompts;
     QString m_db;
 
@@ -118,21 +118,18 @@ class CardsTest : public QObject {
     void start(const QStringList& sql = {}) {
         stop();
         delete m_dir;
-        m_dir = new QTemporaryDir;
-        QDir::setCurrent(m_dir->path());
+        m_dir = new Sandbox; // no serial port of this machine takes part
+        m_dir->enter();
         SettingsStore::setDefaultFile(m_dir->filePath(QStringLiteral("korvex.ini")));
         {
             SettingsStore store;
             store.WriteFirstStartDefaults();
         }
-        // No serial port of this machine takes part.
-        for (int n = 1; n <= 8; ++n)
-            portmap::setDevicePath(n, m_dir->filePath(QStringLiteral("no-port-%1").arg(n)));
         m_db = fixtures::makeDatabase(m_dir->filePath(QStringLiteral("data.vlm")), sql);
         launch();
     }
     void launch() {
-        QDir::setCurrent(m_dir->path());
+        m_dir->enter();
         CreateForms();
         form()->show();
         QApplication::setActiveWindow(form());

@@ -16,6 +16,11 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <memory>
 
 namespace {
 // An input queue in memory.
@@ -30,6 +35,42 @@ public:
         return true;
     }
 };
+// WCAG contrast ratio of two colours (1 to 21; 4.5 is the least for normal text).
+double contrast(const QColor& a, const QColor& b) {
+    auto luminance = [](const QColor& c) {
+        auto channel = [](double v) {
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) +
+               0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// Runs `step` on every turn of the event loop until it returns true (a watcher that acts at
+// a given moment of the search).
+class Watcher : public QObject {
+public:
+    explicit Watcher(std::function<bool()> step) : m_step(std::move(step)) {
+        m_timer.setInterval(0);
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            if (m_step()) m_timer.stop();
+        });
+        m_timer.start();
+    }
+
+private:
+    std::function<bool()> m_step;
+    QTimer m_timer;
+};
+
+QString menuMarks(TForm1& w, bool (QAction::*state)() const) {
+    QString s;
+    for (int n = 1; n <= 8; ++n)
+        s += (w.PortMenuItem(n)->*state)() ? QLatin1Char('x') : QLatin1Char('.');
+    return s;
+}
 } // namespace
 
 class TestPortSearch : public QObject {
@@ -41,6 +82,10 @@ private slots:
     void receiverSheds_floods();
     void searchFindsSimulatorOnCom3();
     void settingsWindowPages();
+    void searchWithoutDevice_data();
+    void searchWithoutDevice();
+    void errorMidSearchRestoresState_data();
+    void errorMidSearchRestoresState();
 };
 
 void TestPortSearch::receiverRules_data() {
@@ -125,7 +170,7 @@ void TestPortSearch::searchFindsSimulatorOnCom3() {
     const QString simPath = QString::fromLocal8Bit(devsim.readLine()).trimmed();
     QVERIFY(simPath.startsWith(QStringLiteral("/dev/")));
 
-    QTemporaryDir dir;
+    Sandbox dir;
     PtyPair silent; // COM1: a port where nothing answers
     ScriptedPrompts prompts;
     Prompts::install(&prompts);
@@ -185,7 +230,7 @@ void TestPortSearch::searchFindsSimulatorOnCom3() {
 }
 
 void TestPortSearch::settingsWindowPages() {
-    QTemporaryDir dir;
+    Sandbox dir;
     PtyPair pty;
     ScriptedPrompts prompts;
     Prompts::install(&prompts);
@@ -205,13 +250,161 @@ void TestPortSearch::settingsWindowPages() {
     // The port names page shows the mapping and stores what is typed, pseudo-terminals too.
     settings.show();
     QCOMPARE(settings.PortPaths[0]->currentText(), pty.portPath());
-    QCOMPARE(portmap::devicePath(2), dir.filePath(QStringLiteral("no-port-2")));
+    QCOMPARE(portmap::devicePath(2), dir.portPath(2));
     settings.PortPaths[1]->setEditText(QStringLiteral("/dev/pts/99"));
     QCOMPARE(portmap::devicePath(2), QStringLiteral("/dev/pts/99"));
     settings.PortPaths[1]->setEditText(QString()); // empty: the default again
     QCOMPARE(portmap::devicePath(2), portmap::defaultPath(2));
     settings.Button3Click();
     QVERIFY(settings.isHidden());
+}
+
+void TestPortSearch::searchWithoutDevice_data() {
+    QTest::addColumn<bool>("silentPort"); // COM1 is there, but nothing answers on it
+    QTest::addColumn<QString>("report");
+    QTest::addColumn<QString>("enabledAfter");
+    QTest::newRow("Device not found")
+        << true
+        << QStringLiteral(
+               "Found in your computer :\n\rAvailable ports - 1 \n\rDevice not found\n\r")
+        << QStringLiteral("x.......");
+    QTest::newRow("No Available port")
+        << false << QStringLiteral("No Available port in you computer\n\r")
+        << QStringLiteral("........");
+}
+
+void TestPortSearch::searchWithoutDevice() {
+    QFETCH(bool, silentPort);
+    QFETCH(QString, report);
+    QFETCH(QString, enabledAfter);
+    Sandbox dir;
+    PtyPair silent;
+    if (silentPort) QVERIFY(dir.plugIn(1, silent.portPath()));
+    ScriptedPrompts prompts;
+    Prompts::install(&prompts);
+    auto w = windowfixture::makeWindow(dir, QStringLiteral("1"), {});
+    prompts.messages.clear();
+    TForm6 settings(w.get());
+    TFInform portTest(w.get());
+    settings.setPortTest(&portTest);
+
+    // The window as it is shown: a tool window with a caption and no title-bar buttons, wide
+    // enough for its caption, and the ports not tried yet readable on its background.
+    const Qt::WindowFlags flags = portTest.windowFlags();
+    QCOMPARE(flags & Qt::WindowType_Mask, Qt::Tool);
+    QVERIFY(flags.testFlag(Qt::WindowTitleHint));
+    for (Qt::WindowType button : {Qt::WindowMinimizeButtonHint, Qt::WindowMaximizeButtonHint,
+                                  Qt::WindowCloseButtonHint, Qt::WindowSystemMenuHint})
+        QVERIFY(!flags.testFlag(button));
+    QFont captionFont = portTest.font();
+    captionFont.setBold(true);
+    QVERIFY(QFontMetrics(captionFont).horizontalAdvance(portTest.windowTitle()) + 60 <=
+            portTest.width());
+    double untriedContrast = 0;
+    prompts.onMessage = [&](const Prompts::Message& m) {
+        if (!m.text.startsWith(QStringLiteral("Check connection"))) return;
+        untriedContrast = 21;
+        for (QLabel* l : portTest.PortLines)
+            untriedContrast =
+                std::min(untriedContrast, contrast(l->palette().color(QPalette::WindowText),
+                                                   portTest.palette().color(QPalette::Window)));
+    };
+
+    // A close request of the window manager half-way is refused: the search goes on.
+    bool stayedUp = false;
+    Watcher closer([&] {
+        if (portTest.Label1->text() != QStringLiteral("Device search")) return false;
+        portTest.close();
+        stayedUp = portTest.isVisible();
+        return true;
+    });
+    settings.Button2Click(); // returns when the window has closed
+    Prompts::install(nullptr);
+
+    QVERIFY(untriedContrast >= 4.5);
+    QVERIFY(stayedUp);
+    QVERIFY(portTest.isHidden());
+    QStringList texts;
+    for (const auto& m : prompts.messages)
+        texts << m.text;
+    QCOMPARE(texts.size(), 2); // the warning before, the report once
+    QCOMPARE(texts[1], report);
+    // No port is selected, the main port stays closed.
+    QCOMPARE(menuMarks(*w, &QAction::isChecked), QStringLiteral("........"));
+    QCOMPARE(menuMarks(*w, &QAction::isEnabled), enabledAfter);
+    QVERIFY(!w->VaComm1->Active());
+    QCOMPARE(portTest.FoundPort, 0);
+}
+
+void TestPortSearch::errorMidSearchRestoresState_data() {
+    QTest::addColumn<QString>("phase");    // the heading while the line breaks down
+    QTest::addColumn<bool>("afterAsking"); // once the port was asked for its mode
+    QTest::addColumn<QString>("error");    // how the message starts
+    // While the 2000 bytes go out: the write fails, or the receiving timer notices first.
+    QTest::newRow("port test") << QStringLiteral("Port test") << false
+                               << QStringLiteral("Communication error ");
+    // While the search waits for the answer, only the receiving timer reads the port.
+    QTest::newRow("device search, in the receiving timer")
+        << QStringLiteral("Device search") << true
+        << QStringLiteral("Communication error 18 "); // reading the port status failed
+}
+
+void TestPortSearch::errorMidSearchRestoresState() {
+    QFETCH(QString, phase);
+    QFETCH(bool, afterAsking);
+    QFETCH(QString, error);
+    Sandbox dir;
+    PtyPair failing, mainPort, other;
+    QVERIFY(dir.plugIn(1, failing.portPath()));
+    QVERIFY(dir.plugIn(2, mainPort.portPath()));
+    QVERIFY(dir.plugIn(5, other.portPath()));
+    ScriptedPrompts prompts;
+    Prompts::install(&prompts);
+    auto w = windowfixture::makeWindow(dir, QStringLiteral("5"), {});
+    w->ComClick(2); // Com5 keeps its mark: a plain item
+    prompts.messages.clear();
+    const QString marksBefore = menuMarks(*w, &QAction::isChecked);
+    const QString enabledBefore = menuMarks(*w, &QAction::isEnabled);
+    QCOMPARE(marksBefore, QStringLiteral(".x..x..."));
+    QCOMPARE(enabledBefore, QStringLiteral("xx..x..."));
+    QVERIFY(w->VaComm1->Active());
+
+    TForm6 settings(w.get());
+    TFInform portTest(w.get());
+    settings.setPortTest(&portTest);
+    bool pulled = false;
+    Watcher breaker([&] {
+        if (portTest.Label1->text() != phase || !portTest.CommPort.IsOpen() ||
+            portTest.CommPort.PortNumber() != 1)
+            return false;
+        if (afterAsking && !failing.received().endsWith('R')) return false;
+        mainPort.clearReceived(); // what the search itself sent there
+        failing.hangUp();         // the cable of COM1 is pulled
+        pulled = true;
+        return true;
+    });
+    settings.Button2Click(); // returns when the window has closed
+    Prompts::install(nullptr);
+
+    QVERIFY(pulled);
+    QVERIFY(portTest.isHidden());
+    QStringList texts;
+    for (const auto& m : prompts.messages)
+        texts << m.text;
+    QCOMPARE(texts.size(), 2); // the warning before, then the error once, and no report
+    QCOMPARE(prompts.messages[1].kind, Prompts::Kind::Error);
+    QVERIFY2(texts[1].startsWith(error), qPrintable(texts[1]));
+
+    // Everything as before the search: marks, enabled items, the main port open on COM2 and
+    // asked for the device's mode again.
+    QCOMPARE(menuMarks(*w, &QAction::isChecked), marksBefore);
+    QCOMPARE(menuMarks(*w, &QAction::isEnabled), enabledBefore);
+    QVERIFY(w->VaComm1->Active());
+    QCOMPARE(w->VaComm1->PortNum(), 2);
+    QTRY_COMPARE(mainPort.received(), QByteArray("R"));
+    SettingsStore store;
+    store.OpenKey(SettingsStore::MainKey, false);
+    QCOMPARE(store.ReadString(QStringLiteral("Com_Port")), QStringLiteral("2"));
 }
 
 QTEST_MAIN(TestPortSearch)

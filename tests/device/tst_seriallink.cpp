@@ -1,5 +1,6 @@
 // The serial link against a real pseudo-terminal pair, alone and inside the main window.
 #include "device/delay.h"
+#include "device/portmap.h"
 #include "device/seriallink.h"
 #include "ptypair.h"
 #include "shell/korvexerror.h"
@@ -7,10 +8,13 @@
 #include "windowfixture.h"
 
 #include <QAction>
+#include <QDir>
+#include <QMenu>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <memory>
 
 class TestSerialLink : public QObject {
     Q_OBJECT
@@ -28,6 +32,11 @@ private slots:
     void startupMessageForMissingPort();
     void portMenuMarks();
     void windowWithSimulator();
+    void statusBarSaysNoConnectionWhenPortCloses_data();
+    void statusBarSaysNoConnectionWhenPortCloses();
+    void deviceBackAndChosenFromMenu();
+    void portMenuRescansWhenOpened();
+    void sandboxKeepsMachinePortsOut();
 
 private:
     // Records notification counts; reads everything unless told otherwise.
@@ -64,7 +73,7 @@ void TestSerialLink::openWriteClose() {
 }
 
 void TestSerialLink::openMissingDeviceNamesReason() {
-    QTemporaryDir dir;
+    Sandbox dir;
     SerialLink link;
     link.SetPortNum(4);
     const QString path = dir.filePath(QStringLiteral("ttyNothing"));
@@ -160,7 +169,7 @@ void TestSerialLink::hangUpClosesTheLink() {
 }
 
 void TestSerialLink::windowDecodesModeReport() {
-    QTemporaryDir dir;
+    Sandbox dir;
     PtyPair pty;
     ScriptedPrompts prompts;
     Prompts::install(&prompts);
@@ -189,7 +198,7 @@ void TestSerialLink::windowDecodesModeReport() {
 }
 
 void TestSerialLink::windowCloseEventSetsLinkMarker() {
-    QTemporaryDir dir;
+    Sandbox dir;
     PtyPair pty;
     ScriptedPrompts prompts;
     Prompts::install(&prompts);
@@ -214,7 +223,7 @@ void TestSerialLink::startupMessageForMissingPort_data() {
 void TestSerialLink::startupMessageForMissingPort() {
     QFETCH(QString, comPort);
     QFETCH(int, checkedItem);
-    QTemporaryDir dir;
+    Sandbox dir;
     PtyPair pty;
     ScriptedPrompts prompts;
     Prompts::install(&prompts);
@@ -238,7 +247,7 @@ void TestSerialLink::startupMessageForMissingPort() {
 }
 
 void TestSerialLink::portMenuMarks() {
-    QTemporaryDir dir;
+    Sandbox dir;
     PtyPair pty;
     ScriptedPrompts prompts;
     Prompts::install(&prompts);
@@ -281,7 +290,7 @@ void TestSerialLink::windowWithSimulator() {
     QVERIFY(devsim.waitForReadyRead(5000));
     const QString simPath = QString::fromLocal8Bit(devsim.readLine()).trimmed();
 
-    QTemporaryDir dir;
+    Sandbox dir;
     ScriptedPrompts prompts;
     Prompts::install(&prompts);
     auto w = windowfixture::makeWindow(dir, QStringLiteral("1"), {{1, simPath}});
@@ -299,6 +308,136 @@ void TestSerialLink::windowWithSimulator() {
     QTRY_COMPARE(w->Label3->text(), QStringLiteral("1"));
     QVERIFY(!w->VaComm1->Active());
     QVERIFY(devsim.state() == QProcess::NotRunning || devsim.waitForFinished(5000));
+}
+
+namespace {
+const QString kNoConnection = QStringLiteral("   No connection with the device");
+const QString kKorvexMode = QStringLiteral("   Device in KORVEX mode");
+
+// Opens the "Port selection" submenu as a click on it does, and closes it again.
+void openPortMenu(TForm1& w) {
+    w.PortMenu->popup(QPoint(0, 0));
+    w.PortMenu->hide();
+}
+} // namespace
+
+void TestSerialLink::statusBarSaysNoConnectionWhenPortCloses_data() {
+    QTest::addColumn<bool>("cablePulled");
+    QTest::newRow("cable pulled") << true;
+    QTest::newRow("closed by the program") << false;
+}
+
+void TestSerialLink::statusBarSaysNoConnectionWhenPortCloses() {
+    QFETCH(bool, cablePulled);
+    Sandbox dir;
+    PtyPair pty;
+    ScriptedPrompts prompts;
+    Prompts::install(&prompts);
+    auto w = windowfixture::makeWindow(dir, QStringLiteral("1"), {{1, pty.portPath()}});
+    Prompts::install(nullptr);
+    pty.send("R2");
+    QTRY_COMPARE(w->StatusBar1->panelText(0), kKorvexMode);
+    if (cablePulled)
+        pty.hangUp();
+    else
+        w->VaComm1_Close();
+    QTRY_VERIFY(!w->VaComm1->Active());
+    // As soon as the port is closed, not at the next page change.
+    QCOMPARE(w->StatusBar1->panelText(0), kNoConnection);
+}
+
+void TestSerialLink::deviceBackAndChosenFromMenu() {
+    Sandbox dir;
+    auto pty = std::make_unique<PtyPair>();
+    QVERIFY(dir.plugIn(1, pty->portPath()));
+    ScriptedPrompts prompts;
+    Prompts::install(&prompts);
+    auto w = windowfixture::makeWindow(dir, QStringLiteral("1"), {});
+    Prompts::install(nullptr);
+    QVERIFY(w->VaComm1->Active());
+    pty->send("R2");
+    QTRY_COMPARE(w->StatusBar1->panelText(0), kKorvexMode);
+
+    pty.reset(); // the cable is pulled
+    QTRY_COMPARE(w->StatusBar1->panelText(0), kNoConnection);
+
+    PtyPair back; // and plugged in again
+    QVERIFY(dir.plugIn(1, back.portPath()));
+    openPortMenu(*w);
+    w->PortMenuItem(1)->trigger();
+    QVERIFY(w->VaComm1->Active());
+    // Choosing the port asks the device for its mode; its report puts the status bar right.
+    QTRY_COMPARE(back.received(), QByteArray("R"));
+    back.send("R0");
+    QTRY_COMPARE(w->StatusBar1->panelText(0), QStringLiteral("   Device in terapy mode"));
+}
+
+void TestSerialLink::portMenuRescansWhenOpened() {
+    Sandbox dir;
+    PtyPair one, two, three;
+    QVERIFY(dir.plugIn(1, one.portPath()));
+    QVERIFY(dir.plugIn(2, two.portPath()));
+    ScriptedPrompts prompts;
+    Prompts::install(&prompts);
+    auto w = windowfixture::makeWindow(dir, QStringLiteral("1"), {});
+    Prompts::install(nullptr);
+    auto enabled = [&] {
+        QString s;
+        for (int n = 1; n <= 8; ++n)
+            s += w->PortMenuItem(n)->isEnabled() ? QLatin1Char('x') : QLatin1Char('.');
+        return s;
+    };
+    QCOMPARE(enabled(), QStringLiteral("xx......"));
+    QVERIFY(w->VaComm1->Active());
+
+    // COM3 appears, COM2 goes away; COM1 stays the program's open port.
+    QVERIFY(dir.plugIn(3, three.portPath()));
+    dir.unplug(2);
+    QCOMPARE(enabled(), QStringLiteral("xx......")); // nothing changes until the menu opens
+    openPortMenu(*w);
+    QCOMPARE(enabled(), QStringLiteral("x.x....."));
+    QVERIFY(w->VaComm1->Active());
+    QCOMPARE(w->VaComm1->PortNum(), 1);
+
+    w->PortMenuItem(3)->trigger();
+    QVERIFY(w->VaComm1->Active());
+    QCOMPARE(w->VaComm1->PortNum(), 3);
+    QVERIFY(w->PortMenuItem(3)->isChecked());
+    QTRY_COMPARE(three.received(), QByteArray("R"));
+}
+
+void TestSerialLink::sandboxKeepsMachinePortsOut() {
+    const QString cwd = QDir::currentPath();
+    const bool hadFolder = qEnvironmentVariableIsSet(portmap::FolderVariable);
+    const QByteArray folder = qgetenv(portmap::FolderVariable);
+    QString sandboxPath;
+    {
+        Sandbox box;
+        sandboxPath = box.path();
+        box.enter();
+        SettingsStore::setDefaultFile(box.filePath(QStringLiteral("settings.ini")));
+        // Every number maps into the sandbox, here and in the programs a test starts.
+        for (int n = 1; n <= 8; ++n)
+            QCOMPARE(portmap::devicePath(n), box.portPath(n));
+        QVERIFY(QProcessEnvironment::systemEnvironment()
+                    .value(QLatin1String(portmap::FolderVariable))
+                    .startsWith(box.path()));
+        // A plugged-in port opens the device it stands for.
+        PtyPair pty;
+        QVERIFY(box.plugIn(4, pty.portPath()));
+        SerialLink link;
+        link.SetPortNum(4);
+        link.Open();
+        link.WriteChar('R');
+        QTRY_COMPARE(pty.received(), QByteArray("R"));
+        link.Close();
+        SettingsStore::setDefaultFile(QString());
+    }
+    // Gone: the working folder and the mapping are what they were.
+    QCOMPARE(QDir::currentPath(), cwd);
+    QCOMPARE(qEnvironmentVariableIsSet(portmap::FolderVariable), hadFolder);
+    QCOMPARE(qgetenv(portmap::FolderVariable), folder);
+    QVERIFY(!QDir(sandboxPath).exists());
 }
 
 QTEST_MAIN(TestSerialLink)

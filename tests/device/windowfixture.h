@@ -1,16 +1,16 @@
 #pragma once
 // Builds the main window in a sandbox of its own: a settings file, a database made from the
-// schema, and port numbers mapped to given device paths (every other number to a path that
-// does not exist, so no real port of the machine takes part).
+// schema, and port numbers mapped to given device paths (every other number stays in the
+// sandbox, where nothing is plugged in, so no real port of the machine takes part).
 #include "device/portmap.h"
 #include "shell/mainwindow.h"
 #include "shell/settingsstore.h"
 #include "shell/splash.h"
 #include "support/fixtures.h"
+#include "support/sandbox.h"
 
 #include <QDir>
 #include <QMap>
-#include <QTemporaryDir>
 #include <memory>
 
 namespace windowfixture {
@@ -20,7 +20,7 @@ struct WindowDone {
 };
 using Window = std::unique_ptr<TForm1, WindowDone>;
 
-inline Window makeWindow(const QTemporaryDir& dir, const QString& comPort,
+inline Window makeWindow(const Sandbox& dir, const QString& comPort,
                          const QMap<int, QString>& ports) {
     const QString ini = dir.filePath(QStringLiteral("settings.ini"));
     SettingsStore::setDefaultFile(ini);
@@ -33,9 +33,8 @@ inline Window makeWindow(const QTemporaryDir& dir, const QString& comPort,
         store.WriteString(QStringLiteral("WorkDir"), dir.path() + QLatin1Char('/'));
         store.WriteString(QStringLiteral("Com_Port"), comPort);
     }
-    for (int n = 1; n <= 8; ++n)
-        portmap::setDevicePath(n,
-                               ports.value(n, dir.filePath(QStringLiteral("no-port-%1").arg(n))));
+    for (auto it = ports.cbegin(); it != ports.cend(); ++it)
+        portmap::setDevicePath(it.key(), it.value());
     TForm9::displayMs = 0;
     return Window(new TForm1());
 }

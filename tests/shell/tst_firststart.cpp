@@ -8,6 +8,7 @@
 #include "shell/settingsstore.h"
 #include "shell/splash.h"
 #include "support/fixtures.h"
+#include "support/sandbox.h"
 
 #include <QDir>
 #include <QFile>
@@ -55,8 +56,8 @@ QString readSetting(const QString& ini, const QString& name) {
 
 class TstFirstStart : public QObject {
     Q_OBJECT
-    std::unique_ptr<QTemporaryDir> tmp;
-    QString prog; // the program's folder, holding etalon.ett
+    std::unique_ptr<Sandbox> tmp; // also keeps the serial devices of the machine out
+    QString prog;                 // the program's folder, holding etalon.ett
     QString ini;
     QString startDir;
     ScriptedPrompts prompts;
@@ -75,7 +76,7 @@ private slots:
         TForm9::displayMs = 1;
     }
     void init() {
-        tmp = std::make_unique<QTemporaryDir>();
+        tmp = std::make_unique<Sandbox>();
         prog = path(QStringLiteral("prog"));
         QVERIFY(QDir().mkpath(prog));
         QVERIFY(QFile::copy(kTemplate, prog + QStringLiteral("/etalon.ett")));

@@ -8,6 +8,7 @@
 #include "shell/settingsstore.h"
 #include "shell/splash.h"
 #include "support/fixtures.h"
+#include "support/sandbox.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -24,7 +25,7 @@ namespace {
 
 // A folder the program is started from: its own settings, and the template beside it.
 struct ProgramFolder {
-    QTemporaryDir dir;
+    Sandbox dir; // the programs started from it find no serial device of the machine
     QString config() const { return dir.filePath("config"); }
     QString ini() const { return dir.filePath("config/Velmora-PK/korvex.ini"); }
 
@@ -62,14 +63,14 @@ struct ProgramFolder {
 // file with the first-start defaults plus `values`, and recorded message boxes. Restores the
 // process-wide hooks when it goes, also when a check fails half-way.
 struct WindowSandbox {
-    QTemporaryDir dir;
+    Sandbox dir;
     QString ini = dir.filePath("korvex.ini");
     ScriptedPrompts prompts;
 
     explicit WindowSandbox(const QList<QPair<QString, QString>>& values) {
         SettingsStore::setDefaultFile(ini);
         Prompts::install(&prompts);
-        QDir::setCurrent(dir.path());
+        dir.enter();
         TForm9::displayMs = 10;
         SettingsStore s(ini);
         s.WriteFirstStartDefaults();

@@ -1,8 +1,10 @@
 #pragma once
-// The real program windows, started headless in a temporary program folder: its own settings
-// file, a "data.vlm" with a few cards, a template "etalon.ett", a 1 ms splash and a scripted
-// prompt service that records every message and answers the file dialogs.
+// The real program windows, started headless in a sandboxed program folder (no serial device of
+// the machine takes part; the working folder comes back afterwards): its own settings file, a
+// "data.vlm" with a few cards, a template "etalon.ett", a 1 ms splash and a scripted prompt service
+// that records every message and answers the file dialogs.
 #include "fixtures.h"
+#include "sandbox.h"
 #include "shell/forms.h"
 #include "shell/mainwindow.h"
 #include "shell/prompts.h"
@@ -10,7 +12,6 @@
 #include "shell/splash.h"
 
 #include <QDir>
-#include <QTemporaryDir>
 
 struct WindowFixture {
     static QStringList threeCards() {
@@ -20,8 +21,7 @@ struct WindowFixture {
     }
 
     explicit WindowFixture(const QStringList& dataSql = threeCards()) {
-        m_oldCwd = QDir::currentPath();
-        QDir::setCurrent(dir.path());
+        dir.enter();
         SettingsStore::setDefaultFile(dir.filePath(QStringLiteral("settings.ini")));
         TForm9::displayMs = 1;
         fixtures::makeDatabase(file(QStringLiteral("etalon.ett")));
@@ -35,7 +35,6 @@ struct WindowFixture {
         DestroyForms();
         Prompts::install(nullptr);
         SettingsStore::setDefaultFile(QString());
-        QDir::setCurrent(m_oldCwd);
     }
     WindowFixture(const WindowFixture&) = delete;
     WindowFixture& operator=(const WindowFixture&) = delete;
@@ -53,10 +52,7 @@ struct WindowFixture {
         return out;
     }
 
-    QTemporaryDir dir;
+    Sandbox dir;
     ScriptedPrompts prompts;
     TForm1* w = nullptr;
-
-private:
-    QString m_oldCwd;
 };
