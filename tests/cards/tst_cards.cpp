@@ -286,17 +286,20 @@ private slots:
         QVERIFY(forms().Form2->Edit4->text().isEmpty());
     }
 
-    // Two copies of the program on one database file, each storing cards as fast as it can:
-    // every card gets a number of its own, following on from the numbers already there.
+    // Two copies of the program on one database file of a working size, each storing cards
+    // as fast as it can: every card gets a number of its own, following on from the numbers
+    // already there.
     void twoProgramsNumberCardsApart() {
-        constexpr int kExisting = 5;
+        constexpr int kExisting = 1000;
         constexpr int kEach = 150;
         QTemporaryDir dir;
-        QStringList sql;
-        for (int n = 1; n <= kExisting; ++n)
-            sql << cardRow(n, QStringLiteral("Old%1").arg(n), QDate(2020, 1, n));
-        const QString shared =
-            fixtures::makeDatabase(dir.filePath(QStringLiteral("shared.vlm")), sql);
+        const QString shared = fixtures::makeDatabase(
+            dir.filePath(QStringLiteral("shared.vlm")),
+            {QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                            "WHERE i < %1) INSERT INTO Card_Index (Number, Famili, Name, God, "
+                            "Date, Pol, Anam) SELECT i, 'Old' || i, 'Ivan', 1970, 40000 + i, 1, "
+                            "'Complains of headaches since childhood.' FROM n")
+                 .arg(kExisting)});
 
         QProcess writers[2];
         for (int i = 0; i < 2; ++i) {
@@ -312,8 +315,12 @@ private slots:
                 QVERIFY2(w.waitForReadyRead(60000), w.readAllStandardError().constData());
             QCOMPARE(w.readLine().trimmed(), QByteArray("ready"));
         }
-        for (QProcess& w : writers)
+        // Both are told to go before either is waited for (a QProcess writes only while it
+        // is being waited on or the event loop runs).
+        for (QProcess& w : writers) {
             w.write("go\n");
+            QVERIFY(w.waitForBytesWritten(10000));
+        }
         for (QProcess& w : writers) {
             QVERIFY(w.waitForFinished(300000));
             QVERIFY2(w.exitStatus() == QProcess::NormalExit && w.exitCode() == 0,
@@ -330,7 +337,7 @@ private slots:
                  total);
         for (int i = 0; i < 2; ++i)
             QCOMPARE(scalar(shared, QStringLiteral("select count(*) from Card_Index where Famili "
-                                                   "like 'Writer%1-%%'")
+                                                   "like 'Writer%1-%'")
                                         .arg(i))
                          .toInt(),
                      kEach);
