@@ -12,7 +12,10 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
+#include <QStringDecoder>
 #include <QTimeZone>
+#include <QVarLengthArray>
+#include <algorithm>
 #include <cmath>
 #include <sqlite3.h>
 
@@ -67,15 +70,33 @@ QLocale textOrderLocale() {
     return l.language() == QLocale::C ? QLocale(QLocale::English, QLocale::UnitedStates) : l;
 }
 
-// The engine's comparison for kTextCollation: UTF-16 texts, lengths in bytes.
-int compareText(void* collator, int bytes1, const void* text1, int bytes2, const void* text2) {
-    return static_cast<const QCollator*>(collator)->compare(
-        QStringView(static_cast<const char16_t*>(text1), bytes1 / 2),
-        QStringView(static_cast<const char16_t*>(text2), bytes2 / 2));
+// The collation's state: the collator, and buffers for the texts it compares. The engine
+// hands over its own UTF-8 texts; decoding them here into buffers that are reused costs less
+// than the engine's own conversion, which allocates for every comparison.
+struct TextOrder {
+    explicit TextOrder(const QLocale& locale) : collator(locale) {
+        collator.setCaseSensitivity(Qt::CaseInsensitive);
+    }
+    QStringView decode(QVarLengthArray<QChar, 128>& buffer, int bytes, const void* text) {
+        buffer.resize(std::max(bytes, 1)); // UTF-16 needs no more units than UTF-8 has bytes
+        QChar* end = decoder.appendToBuffer(buffer.data(),
+                                            QByteArrayView(static_cast<const char*>(text), bytes));
+        return QStringView(buffer.data(), end - buffer.data());
+    }
+    QCollator collator;
+    QStringDecoder decoder{QStringDecoder::Utf8, QStringConverter::Flag::Stateless};
+    QVarLengthArray<QChar, 128> left, right;
+};
+
+// The engine's comparison for kTextCollation: UTF-8 texts, lengths in bytes.
+int compareText(void* order, int bytes1, const void* text1, int bytes2, const void* text2) {
+    auto* o = static_cast<TextOrder*>(order);
+    return o->collator.compare(o->decode(o->left, bytes1, text1),
+                               o->decode(o->right, bytes2, text2));
 }
 
-void destroyCollator(void* collator) {
-    delete static_cast<QCollator*>(collator);
+void destroyTextOrder(void* order) {
+    delete static_cast<TextOrder*>(order);
 }
 } // namespace
 
@@ -298,12 +319,11 @@ void Connection::setUpSession() {
         db = *static_cast<sqlite3* const*>(handle.constData());
     if (!db) throw KorvexError(QStringLiteral("The database engine gave no connection handle."));
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
-    auto* collator = new QCollator(textOrderLocale());
-    collator->setCaseSensitivity(Qt::CaseInsensitive);
-    const int rc = sqlite3_create_collation_v2(db, kTextCollation, SQLITE_UTF16_ALIGNED, collator,
-                                               compareText, destroyCollator);
+    auto* order = new TextOrder(textOrderLocale());
+    const int rc = sqlite3_create_collation_v2(db, kTextCollation, SQLITE_UTF8, order, compareText,
+                                               destroyTextOrder);
     if (rc != SQLITE_OK) {
-        delete collator; // the engine takes it only when the collation is registered
+        delete order; // the engine takes it only when the collation is registered
         throw KorvexError(QString::fromUtf8(sqlite3_errstr(rc)));
     }
 }
