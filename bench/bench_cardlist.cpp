@@ -115,12 +115,20 @@ void BM_SortCardList(benchmark::State& state) {
     const int order = int(state.range(0));
     // Each round sorts away from the previous order, so every sort is a real re-order.
     for (auto _ : state) {
-        if (order == 0)
+        if (order == 0) {
             f->ToolButton18Click();
-        else if (order == 1)
+        } else if (order == 1) {
             f->ToolButton19Click();
-        else
+        } else if (order == 2) {
             f->ToolButton20Click();
+        } else {
+            // The alphabetical order by bytes, as the engine sorts without the program's
+            // collation: what the locale's alphabet costs.
+            f->ADODataSet1->Close();
+            f->ADODataSet1->setCommandText(
+                QStringLiteral("select *from Card_Index ORDER BY Famili COLLATE BINARY"));
+            f->ADODataSet1->Open();
+        }
         settle();
         state.PauseTiming();
         f->ADODataSet1->Close(); // the next sort starts from a closed list too
@@ -129,11 +137,14 @@ void BM_SortCardList(benchmark::State& state) {
         settle();
         state.ResumeTiming();
     }
-    state.SetLabel(order == 0 ? "alphabetical" : order == 1 ? "numerical" : "by date");
+    state.SetLabel(order == 0   ? "alphabetical"
+                   : order == 1 ? "numerical"
+                   : order == 2 ? "by date"
+                                : "alphabetical by bytes (no collation)");
 }
 
 BENCHMARK(BM_OpenCardList)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SortCardList)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SortCardList)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -11,6 +11,7 @@ PACKAGES=(
   libqt6svg6 qt6-image-formats-plugins qt6-qpa-plugins
   libbenchmark-dev libgl-dev libqt6opengl6-dev libvulkan-dev
   sqlite3 xvfb xauth fonts-dejavu-core poppler-utils adwaita-icon-theme
+  libsqlite3-dev
 )
 
 missing=()

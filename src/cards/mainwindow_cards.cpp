@@ -29,6 +29,8 @@
 
 namespace {
 const QString kNoConnection = QStringLiteral("   No connection with the device");
+// Narrower than this, the history page scrolls rather than squeezing its texts further.
+constexpr int kMemoMinimumWidth = 336;
 
 // The orders the card list can be remembered in; anything else in the settings is not an
 // order of ours and never reaches a statement.
@@ -134,8 +136,9 @@ void TForm1::BuildCardPages() {
     connect(ADODataSet1, &DataSet::AfterInsert, this, &TForm1::ADODataSet1AfterInsert);
     connect(ADODataSet1, &DataSet::AfterPost, this, &TForm1::ADODataSet1AfterPost);
 
-    // Medical history page: three texts on the left, the patient on the right.
-    // The areas keep their sizes; a window too small for them scrolls the page.
+    // Medical history page: three texts on the left, the patient on the right. The texts
+    // share the room the window leaves them (heights in the proportions 185 : 185 : 222);
+    // a window too small for their minimum sizes scrolls the page.
     auto* scroll = new QScrollArea(TabSheet4);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
@@ -164,11 +167,11 @@ void TForm1::BuildCardPages() {
         texts->addWidget(boldTitle(QLatin1String(m.title), page));
         *m.memo = new TDBMemo(ADODataSet1, QLatin1String(m.field), page);
         (*m.memo)->setObjectName(QLatin1String(m.name));
-        (*m.memo)->setFixedSize(673, m.height);
-        texts->addWidget(*m.memo);
+        (*m.memo)->setMinimumSize(kMemoMinimumWidth, m.height / 2);
+        (*m.memo)->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        texts->addWidget(*m.memo, m.height);
     }
-    texts->addStretch(1);
-    history->addLayout(texts);
+    history->addLayout(texts, 1);
 
     auto* patient = new QFrame(page);
     patient->setObjectName(QStringLiteral("PatientPanel"));
@@ -190,7 +193,6 @@ void TForm1::BuildCardPages() {
     }
     patientLayout->setRowStretch(9, 1);
     history->addWidget(patient);
-    history->addStretch(1);
 
     // The texts are stored when the keyboard focus leaves the page, and when the page is left
     // by its tab while the focus had nowhere else to go.

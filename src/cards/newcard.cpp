@@ -3,12 +3,26 @@
 #include "db/connection.h"
 #include "db/dataset.h"
 #include "shell/forms.h"
+#include "shell/korvexerror.h"
 #include "shell/mainwindow.h"
 #include "shell/prompts.h"
 
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+// The highest card number in the file as it is now (0 without cards), read inside the write
+// transaction: a card stored by another program since the list was read counts too.
+int lastCardNumber(Connection* connection) {
+    QSqlQuery q(connection->database());
+    if (!q.exec(QStringLiteral("SELECT max(Number) FROM Card_Index")) || !q.next())
+        throw KorvexError(q.lastError().text());
+    return q.value(0).toInt();
+}
+} // namespace
 
 TForm2::TForm2(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("Form2"));
@@ -52,10 +66,13 @@ void TForm2::Button1Click() {
     }
 
     cards->Last();
-    f->Last_Number = cards->IsEmpty() ? 0 : cards->asInteger(QStringLiteral("Number"));
     // The numbered card and its names are one change: a card is never left without them.
+    // The transaction holds the file's write lock from its start, so the last number read
+    // here stays the last one until the new card is stored: two programs working on one file
+    // never give out the same number.
     f->ADOConnection1->BeginTrans();
     try {
+        f->Last_Number = lastCardNumber(f->ADOConnection1);
         cards->Append(); // numbered and stored by the main window's after-insert step
         cards->Edit();
         cards->setValue(QStringLiteral("Famili"), Edit1->text());
@@ -83,6 +100,11 @@ void TForm2::Button1Click() {
 
 void TForm2::Button2Click() {
     reject();
+}
+
+void TForm2::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    Edit1->setFocus(Qt::OtherFocusReason);
 }
 
 void TForm2::done(int r) {

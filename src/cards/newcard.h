@@ -27,4 +27,8 @@ public:
     void Button2Click();
     // Every way of closing empties the boxes (the sex keeps its choice).
     void done(int r) override;
+
+protected:
+    // The window opens with the surname to type, wherever the focus was when it last closed.
+    void showEvent(QShowEvent* e) override;
 };

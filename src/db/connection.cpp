@@ -4,13 +4,20 @@
 #include "sqldialect.h"
 
 #include <QAtomicInt>
+#include <QCollator>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
+#include <QStringDecoder>
 #include <QTimeZone>
+#include <QVarLengthArray>
+#include <algorithm>
 #include <cmath>
+#include <sqlite3.h>
 
 namespace {
 QAtomicInt g_connectionCounter;
@@ -54,6 +61,42 @@ void checkDatabaseFile(const QString& path) {
         throw KorvexError(
             QStringLiteral("The database file '%1' is damaged: it is shorter than its contents.")
                 .arg(path));
+}
+
+// The alphabet text sorts follow: the user's locale. The C locale has none of its own; the
+// common Unicode order still puts each script in its alphabetical order there.
+QLocale textOrderLocale() {
+    const QLocale l;
+    return l.language() == QLocale::C ? QLocale(QLocale::English, QLocale::UnitedStates) : l;
+}
+
+// The collation's state: the collator, and buffers for the texts it compares. The engine
+// hands over its own UTF-8 texts; decoding them here into buffers that are reused costs less
+// than the engine's own conversion, which allocates for every comparison.
+struct TextOrder {
+    explicit TextOrder(const QLocale& locale) : collator(locale) {
+        collator.setCaseSensitivity(Qt::CaseInsensitive);
+    }
+    QStringView decode(QVarLengthArray<QChar, 128>& buffer, int bytes, const void* text) {
+        buffer.resize(std::max(bytes, 1)); // UTF-16 needs no more units than UTF-8 has bytes
+        QChar* end = decoder.appendToBuffer(buffer.data(),
+                                            QByteArrayView(static_cast<const char*>(text), bytes));
+        return QStringView(buffer.data(), end - buffer.data());
+    }
+    QCollator collator;
+    QStringDecoder decoder{QStringDecoder::Utf8, QStringConverter::Flag::Stateless};
+    QVarLengthArray<QChar, 128> left, right;
+};
+
+// The engine's comparison for kTextCollation: UTF-8 texts, lengths in bytes.
+int compareText(void* order, int bytes1, const void* text1, int bytes2, const void* text2) {
+    auto* o = static_cast<TextOrder*>(order);
+    return o->collator.compare(o->decode(o->left, bytes1, text1),
+                               o->decode(o->right, bytes2, text2));
+}
+
+void destroyTextOrder(void* order) {
+    delete static_cast<TextOrder*>(order);
 }
 } // namespace
 
@@ -160,6 +203,7 @@ void Connection::Open() {
     m_filePath = fi.absoluteFilePath();
     m_open = true;
     try {
+        setUpSession();
         readSchema();
         for (const QString& table : std::as_const(m_requiredTables))
             if (!m_tables.contains(table.toLower()))
@@ -188,6 +232,7 @@ void Connection::Close() {
     m_open = false;
     m_tables.clear();
     m_columns.clear();
+    m_textColumns.clear();
     m_tableOrder.clear();
     emit AfterDisconnect();
 }
@@ -195,7 +240,8 @@ void Connection::Close() {
 void Connection::BeginTrans() {
     if (!m_open)
         throw KorvexError(QStringLiteral("Operation is not allowed when the object is closed."));
-    if (!database().transaction()) throw KorvexError(engineMessage(database().lastError()));
+    QSqlQuery q(database());
+    if (!q.exec(QStringLiteral("BEGIN IMMEDIATE"))) throw KorvexError(engineMessage(q.lastError()));
     m_inTransaction = true;
 }
 
@@ -228,7 +274,7 @@ QSqlQuery& Connection::prepared(const QString& text) {
 int Connection::Execute(const QString& sql, const QVariantHash& parameters) {
     if (!m_open)
         throw KorvexError(QStringLiteral("Operation is not allowed when the object is closed."));
-    const TranslatedSql t = translateSql(sql, parameters.keys());
+    const TranslatedSql t = translateSql(sql, parameters.keys(), m_textColumns);
     QSqlQuery q(database());
     if (!q.prepare(t.text)) throw KorvexError(engineMessage(q.lastError()));
     for (const QString& p : t.parameters)
@@ -262,6 +308,24 @@ FieldKind Connection::kindOfDeclaredType(const QString& declared, bool primaryKe
         t.contains(QLatin1String("LONG")) || t.contains(QLatin1String("NUM")))
         return FieldKind::Integer;
     return FieldKind::Text;
+}
+
+// What every statement of this connection relies on: waiting for another program's lock
+// on the same file, and the alphabetical order of texts.
+void Connection::setUpSession() {
+    const QVariant handle = database().driver()->handle();
+    sqlite3* db = nullptr;
+    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
+        db = *static_cast<sqlite3* const*>(handle.constData());
+    if (!db) throw KorvexError(QStringLiteral("The database engine gave no connection handle."));
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    auto* order = new TextOrder(textOrderLocale());
+    const int rc = sqlite3_create_collation_v2(db, kTextCollation, SQLITE_UTF8, order, compareText,
+                                               destroyTextOrder);
+    if (rc != SQLITE_OK) {
+        delete order; // the engine takes it only when the collation is registered
+        throw KorvexError(QString::fromUtf8(sqlite3_errstr(rc)));
+    }
 }
 
 void Connection::readSchema() {
@@ -305,6 +369,8 @@ void Connection::readSchema() {
             }
             cols << c;
             if (!m_columns.contains(c.name.toLower())) m_columns.insert(c.name.toLower(), c);
+            if (c.kind == FieldKind::Text || c.kind == FieldKind::Memo)
+                m_textColumns.insert(c.name.toLower());
         }
         m_tableOrder << table;
         m_tables.insert(table.toLower(), cols);

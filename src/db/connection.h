@@ -9,6 +9,7 @@
 // data sets that work on it.
 #include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStringList>
@@ -50,7 +51,10 @@ public:
     void setRequiredTables(const QStringList& tables) { m_requiredTables = tables; }
     QStringList requiredTables() const { return m_requiredTables; }
 
-    // One logical change made of several writes.
+    // One logical change made of several writes. The transaction takes the database's write
+    // lock at once (BEGIN IMMEDIATE): what it reads before writing, such as the last card
+    // number, cannot change under it, also not from another program on the same file. A
+    // writer that finds the lock taken waits for it (kBusyTimeoutMs) rather than failing.
     void BeginTrans();
     void CommitTrans();
     void RollbackTrans();
@@ -64,6 +68,11 @@ public:
     QList<ColumnInfo> tableColumns(const QString& table) const;
     // Column by name over all tables (names mean the same in every table).
     const ColumnInfo* column(const QString& name) const;
+    // Lower-case names of the text and memo columns: the statements' text sorts.
+    QSet<QString> textColumns() const { return m_textColumns; }
+
+    // How long a statement waits for another connection's lock before it fails.
+    static constexpr int kBusyTimeoutMs = 10000;
 
     QSqlDatabase database() const;
     // A prepared statement, reused while the connection stays open.
@@ -80,6 +89,7 @@ signals:
 
 private:
     void readSchema();
+    void setUpSession();
 
     QString m_connectionString;
     QString m_connName;
@@ -90,6 +100,7 @@ private:
     QStringList m_tableOrder;
     QHash<QString, QList<ColumnInfo>> m_tables; // lower-case table name
     QHash<QString, ColumnInfo> m_columns;       // lower-case column name
+    QSet<QString> m_textColumns;
     QHash<QString, QSqlQuery> m_prepared;
     QList<DataSet*> m_dataSets;
 };

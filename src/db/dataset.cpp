@@ -120,7 +120,7 @@ void DataSet::Open() {
     if (!m_conn->Connected())
         throw KorvexError(
             QStringLiteral("%1: Operation is not allowed when the object is closed.").arg(m_name));
-    const TranslatedSql t = translateSql(m_sql, m_params.keys());
+    const TranslatedSql t = translateSql(m_sql, m_params.keys(), m_conn->textColumns());
     QSqlQuery q(m_conn->database());
     q.setForwardOnly(true);
     if (!q.prepare(t.text)) throw KorvexError(engineMessage(q.lastError()));

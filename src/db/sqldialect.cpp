@@ -23,9 +23,117 @@ int skipQuoted(const QString& s, int i, QChar close) {
     }
     return j;
 }
+
+// Tokens of a statement, as far as the ORDER BY pass needs them.
+struct Token {
+    enum Kind { Word, QuotedName, Literal, Punct } kind;
+    int start;
+    int end;
+};
+
+QList<Token> tokenize(const QString& s) {
+    QList<Token> out;
+    int i = 0;
+    while (i < s.size()) {
+        const QChar c = s[i];
+        if (c.isSpace()) {
+            ++i;
+        } else if (c == QLatin1Char('-') && i + 1 < s.size() && s[i + 1] == QLatin1Char('-')) {
+            const int end = s.indexOf(QLatin1Char('\n'), i);
+            i = end < 0 ? s.size() : end;
+        } else if (c == QLatin1Char('\'')) {
+            const int end = skipQuoted(s, i, c);
+            out.append({Token::Literal, i, end});
+            i = end;
+        } else if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('[')) {
+            const int end = skipQuoted(s, i, c == QLatin1Char('[') ? QLatin1Char(']') : c);
+            out.append({Token::QuotedName, i, end});
+            i = end;
+        } else if (isIdentChar(c)) {
+            int j = i;
+            while (j < s.size() && isIdentChar(s[j]))
+                ++j;
+            out.append({Token::Word, i, j});
+            i = j;
+        } else {
+            out.append({Token::Punct, i, i + 1});
+            ++i;
+        }
+    }
+    return out;
+}
+
+// Appends COLLATE kTextCollation to the ORDER BY terms that are a text column: `col`,
+// `t.col`, `"col"`, each optionally followed by ASC or DESC. Expressions are left alone.
+QString collateTextSorts(const QString& s, const QSet<QString>& textColumns) {
+    if (textColumns.isEmpty()) return s;
+    const QList<Token> tokens = tokenize(s);
+    const int n = int(tokens.size());
+    auto text = [&](int i) {
+        return QStringView(s).mid(tokens[i].start, tokens[i].end - tokens[i].start);
+    };
+    auto isWord = [&](int i, const char* w) {
+        return i < n && tokens[i].kind == Token::Word &&
+               text(i).compare(QLatin1String(w), Qt::CaseInsensitive) == 0;
+    };
+    auto isPunct = [&](int i, char p) {
+        return i < n && tokens[i].kind == Token::Punct && s[tokens[i].start] == QLatin1Char(p);
+    };
+    auto isName = [&](int i) {
+        return i < n && (tokens[i].kind == Token::QuotedName ||
+                         (tokens[i].kind == Token::Word && !s[tokens[i].start].isDigit()));
+    };
+    auto nameOf = [&](int i) {
+        const QStringView t = text(i);
+        return (tokens[i].kind == Token::QuotedName ? t.mid(1, t.size() - 2) : t)
+            .toString()
+            .toLower();
+    };
+    // Nesting depth before each token.
+    QList<int> depth(n);
+    for (int i = 0, d = 0; i < n; ++i) {
+        if (isPunct(i, ')')) --d;
+        depth[i] = d;
+        if (isPunct(i, '(')) ++d;
+    }
+    QList<int> inserts; // positions in `s`
+    for (int i = 0; i + 1 < n; ++i) {
+        if (!isWord(i, "order") || !isWord(i + 1, "by")) continue;
+        const int d = depth[i];
+        int j = i + 2;
+        while (j < n) {
+            const int start = j;
+            while (j < n && depth[j] >= d &&
+                   !(depth[j] == d && (isPunct(j, ',') || isPunct(j, ';') || isWord(j, "limit") ||
+                                       isWord(j, "offset"))))
+                ++j;
+            // One term: [start, j).
+            int k = start;
+            int column = -1;
+            if (isName(k)) {
+                column = k++;
+                if (isPunct(k, '.') && isName(k + 1)) {
+                    column = k + 1;
+                    k += 2;
+                }
+            }
+            if (isWord(k, "asc") || isWord(k, "desc")) ++k;
+            if (column >= 0 && k == j && textColumns.contains(nameOf(column)))
+                inserts << tokens[column].end;
+            if (!isPunct(j, ',') || depth[j] != d) break;
+            ++j;
+        }
+        i = j - 1;
+    }
+    QString out = s;
+    for (auto it = inserts.crbegin(); it != inserts.crend(); ++it)
+        out.insert(*it, QStringLiteral(" COLLATE ") + QLatin1String(kTextCollation));
+    return out;
+}
 } // namespace
 
-TranslatedSql translateSql(const QString& sql, const QStringList& parameterNames) {
+TranslatedSql translateSql(const QString& sql, const QStringList& parameterNames,
+                           const QSet<QString>& textColumns) {
     TranslatedSql out;
     out.text.reserve(sql.size() + 16);
     int i = 0;
@@ -85,6 +193,7 @@ TranslatedSql translateSql(const QString& sql, const QStringList& parameterNames
         if (!c.isSpace()) prevSignificant = c;
         ++i;
     }
+    out.text = collateTextSorts(out.text, textColumns);
     return out;
 }
 

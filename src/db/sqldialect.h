@@ -3,10 +3,16 @@
 //  - `index` / `Index` columns are used unquoted (a keyword in SQLite): they get quoted;
 //  - bare parameter names (`Id_Klient`, `N_Diag`) become bound parameters;
 //  - `ORDER BY -date`, `= true`, `select *from` and constant columns run as they are
-//    (dates are stored as numbers, so `-date` orders newest first).
+//    (dates are stored as numbers, so `-date` orders newest first);
+//  - an ORDER BY term that is a text column sorts alphabetically: case ignored, in the order
+//    of the locale's alphabet (the collation kTextCollation that Connection registers).
 // String literals and quoted identifiers are never touched.
+#include <QSet>
 #include <QString>
 #include <QStringList>
+
+// Name of the collation text sorts use (registered on every connection when it opens).
+inline constexpr char kTextCollation[] = "LOCALE_NOCASE";
 
 struct TranslatedSql {
     QString text;           // SQLite text, parameters as :Name
@@ -14,7 +20,10 @@ struct TranslatedSql {
 };
 
 // `parameterNames`: bare identifiers that are parameters of the statement (case-insensitive).
-TranslatedSql translateSql(const QString& sql, const QStringList& parameterNames = {});
+// `textColumns`: lower-case names of the text columns; an ORDER BY term that is one of them
+// (alone, qualified by a table and/or followed by ASC/DESC) gets COLLATE kTextCollation.
+TranslatedSql translateSql(const QString& sql, const QStringList& parameterNames = {},
+                           const QSet<QString>& textColumns = {});
 
 // The table that writes of a data set go to: the first table after FROM.
 QString firstTableOf(const QString& sql);

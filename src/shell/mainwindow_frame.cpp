@@ -22,6 +22,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
+#include <algorithm>
 
 void TForm1::RunCommand(const std::function<void()>& command) {
     try {
@@ -243,9 +244,17 @@ void TForm1::buildToolBars() {
 }
 
 void TForm1::ShowPageToolBar(QToolBar* bar) {
+    // Every page's bar is as tall as the tallest, so that the tab row below stays where it is
+    // when a page whose bar has no buttons is shown.
+    int height = 0;
+    for (QToolBar* b : {ToolBar1, ToolBar2, ToolBar3, ToolBar4, ToolBar5})
+        if (b) height = std::max(height, b->sizeHint().height());
     for (QToolBar* b : {ToolBar1, ToolBar2, ToolBar3, ToolBar4, ToolBar5})
         if (b && b != bar) b->hide();
-    if (bar) bar->show();
+    if (bar) {
+        bar->setMinimumHeight(height);
+        bar->show();
+    }
 }
 
 void TForm1::ActivatePage(QWidget* page) {

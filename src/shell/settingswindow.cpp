@@ -56,6 +56,7 @@ TForm6::TForm6(QWidget* parent) : QDialog(parent, Qt::Tool) {
 
     // Which device each port number opens. The system's ports are offered (stable
     // /dev/serial/by-id names first); any path can be typed, pseudo-terminals included.
+    // What is typed takes effect with OK; Cancel leaves the ports as they were.
     auto* names = new QWidget(PageControl1);
     names->setObjectName(QStringLiteral("TabSheetPorts"));
     auto* form = new QFormLayout(names);
@@ -66,9 +67,19 @@ TForm6::TForm6(QWidget* parent) : QDialog(parent, Qt::Tool) {
         box->setInsertPolicy(QComboBox::NoInsert);
         box->setMinimumContentsLength(32);
         form->addRow(QStringLiteral("COM%1").arg(n), box);
-        connect(box, &QComboBox::currentTextChanged, this, [this, n] { storePortPath(n); });
         PortPaths[n - 1] = box;
     }
+    PortNamesOk = new QPushButton(QStringLiteral("OK"), names);
+    PortNamesOk->setObjectName(QStringLiteral("PortNamesOk"));
+    PortNamesCancel = new QPushButton(QStringLiteral("Cancel"), names);
+    PortNamesCancel->setObjectName(QStringLiteral("PortNamesCancel"));
+    auto* nameButtons = new QHBoxLayout;
+    nameButtons->addStretch(1);
+    nameButtons->addWidget(PortNamesOk);
+    nameButtons->addWidget(PortNamesCancel);
+    form->addRow(nameButtons);
+    connect(PortNamesOk, &QPushButton::clicked, this, &TForm6::PortNamesOkClick);
+    connect(PortNamesCancel, &QPushButton::clicked, this, &TForm6::Button3Click);
 #ifndef Q_OS_WIN
     PageControl1->addTab(names, QStringLiteral("Port names"));
 #else
@@ -102,7 +113,6 @@ void TForm6::showEvent(QShowEvent* e) {
 }
 
 void TForm6::loadPortPaths() {
-    m_loading = true;
     const QStringList offered = portmap::systemPorts();
     for (int n = 1; n <= 8; ++n) {
         QComboBox* box = PortPaths[n - 1];
@@ -110,12 +120,13 @@ void TForm6::loadPortPaths() {
         box->addItems(offered);
         box->setEditText(portmap::devicePath(n));
     }
-    m_loading = false;
 }
 
-void TForm6::storePortPath(int n) {
-    if (m_loading) return;
-    portmap::setDevicePath(n, PortPaths[n - 1]->currentText());
+void TForm6::PortNamesOkClick() {
+    for (int n = 1; n <= 8; ++n)
+        if (PortPaths[n - 1]->currentText() != portmap::devicePath(n))
+            portmap::setDevicePath(n, PortPaths[n - 1]->currentText());
+    close();
 }
 
 void TForm6::Button2Click() {

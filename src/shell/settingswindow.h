@@ -18,12 +18,15 @@ public:
 
     QTabWidget* PageControl1;
     QPlainTextEdit* Memo1;
-    QPushButton* Button2;    // "Search"
-    QPushButton* Button3;    // "Cancel"
-    QComboBox* PortPaths[8]; // "Port names" page: the device of COM1..COM8
+    QPushButton* Button2;         // "Search"
+    QPushButton* Button3;         // "Cancel"
+    QComboBox* PortPaths[8];      // "Port names" page: the device of COM1..COM8
+    QPushButton* PortNamesOk;     // stores the port names and closes the window
+    QPushButton* PortNamesCancel; // closes the window, the port names as they were
 
     void Button2Click();
     void Button3Click();
+    void PortNamesOkClick();
 
     // The windows the search uses (default: the main window that owns this one, the program's
     // port test window).
@@ -35,10 +38,8 @@ protected:
 
 private:
     void loadPortPaths();
-    void storePortPath(int n);
     TForm1* mainWindow() const;
     TFInform* portTest();
     TForm1* m_main = nullptr;
     TFInform* m_portTest = nullptr;
-    bool m_loading = false;
 };

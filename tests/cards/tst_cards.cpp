@@ -21,9 +21,12 @@
 #include <QDialog>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPainter>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -33,7 +36,11 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QUuid>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
+#include <iostream>
+#include <string>
 
 namespace {
 
@@ -100,6 +107,61 @@ bool withModal(const std::function<void()>& open, const std::function<void(QDial
     open();
     QCoreApplication::processEvents();
     return shown;
+}
+
+QStringList surnamesInListOrder(DataSet* cards) {
+    QStringList s;
+    for (int r = 0; r < cards->RecordCount(); ++r)
+        s << cards->valueAt(r, cards->FieldIndex(QStringLiteral("Famili"))).toString();
+    return s;
+}
+
+// The test binary started as another copy of the program:
+//   tst_cards --add-cards <database> <count> <tag>
+// It starts the program in a folder of its own with `Path` naming the shared database, says
+// "ready", waits for "go" on its input, then stores <count> new cards through the New card
+// window. Exit code 0 when every card was stored without a message.
+int addCardsAsAnotherProgram(const QString& database, int count, const QString& tag) {
+    QTemporaryDir folder;
+    QDir::setCurrent(folder.path());
+    SettingsStore::setDefaultFile(folder.filePath(QStringLiteral("korvex.ini")));
+    {
+        SettingsStore store;
+        store.WriteFirstStartDefaults();
+        store.OpenKey(SettingsStore::MainKey, true);
+        store.WriteString(QStringLiteral("Path"), database);
+    }
+    for (int n = 1; n <= 8; ++n)
+        portmap::setDevicePath(n, folder.filePath(QStringLiteral("no-port-%1").arg(n)));
+    TForm9::displayMs = 1;
+    ScriptedPrompts prompts;
+    Prompts::install(&prompts);
+    CreateForms();
+    prompts.messages.clear(); // no serial port here: not the cards' business
+    int failures = 0;
+    std::cout << "ready" << std::endl;
+    std::string line;
+    std::getline(std::cin, line);
+    TForm2* f = forms().Form2;
+    for (int i = 0; i < count && failures == 0; ++i) {
+        f->Edit1->setText(QStringLiteral("%1-%2").arg(tag).arg(i));
+        f->Edit4->setText(QStringLiteral("1970"));
+        f->RadioButton1->setChecked(true);
+        try {
+            f->Button1Click();
+        } catch (const KorvexError& e) {
+            std::cerr << "card " << i << ": " << e.message().toStdString() << std::endl;
+            ++failures;
+        }
+        for (const auto& m : prompts.messages) {
+            std::cerr << "card " << i << ": message " << m.text.toStdString() << std::endl;
+            ++failures;
+        }
+        prompts.messages.clear();
+    }
+    DestroyForms();
+    Prompts::install(nullptr);
+    return failures == 0 ? 0 : 1;
 }
 
 } // namespace
@@ -219,6 +281,161 @@ private slots:
         // The window was emptied on closing.
         QVERIFY(forms().Form2->Edit1->text().isEmpty());
         QVERIFY(forms().Form2->Edit4->text().isEmpty());
+    }
+
+    // Two copies of the program on one database file of a working size, each storing cards
+    // as fast as it can: every card gets a number of its own, following on from the numbers
+    // already there.
+    void twoProgramsNumberCardsApart() {
+        constexpr int kExisting = 1000;
+        constexpr int kEach = 150;
+        QTemporaryDir dir;
+        const QString shared = fixtures::makeDatabase(
+            dir.filePath(QStringLiteral("shared.vlm")),
+            {QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                            "WHERE i < %1) INSERT INTO Card_Index (Number, Famili, Name, God, "
+                            "Date, Pol, Anam) SELECT i, 'Old' || i, 'Ivan', 1970, 40000 + i, 1, "
+                            "'Complains of headaches since childhood.' FROM n")
+                 .arg(kExisting)});
+
+        QProcess writers[2];
+        for (int i = 0; i < 2; ++i) {
+            writers[i].setProgram(QCoreApplication::applicationFilePath());
+            writers[i].setArguments({QStringLiteral("--add-cards"), shared, QString::number(kEach),
+                                     QStringLiteral("Writer%1").arg(i)});
+            writers[i].start();
+            QVERIFY(writers[i].waitForStarted());
+        }
+        // Both are started and on the file before either stores a card.
+        for (QProcess& w : writers) {
+            while (!w.canReadLine())
+                QVERIFY2(w.waitForReadyRead(60000), w.readAllStandardError().constData());
+            QCOMPARE(w.readLine().trimmed(), QByteArray("ready"));
+        }
+        // Both are told to go before either is waited for (a QProcess writes only while it
+        // is being waited on or the event loop runs).
+        for (QProcess& w : writers) {
+            w.write("go\n");
+            QVERIFY(w.waitForBytesWritten(10000));
+        }
+        for (QProcess& w : writers) {
+            QVERIFY(w.waitForFinished(300000));
+            QVERIFY2(w.exitStatus() == QProcess::NormalExit && w.exitCode() == 0,
+                     w.readAllStandardError().constData());
+        }
+
+        const int total = kExisting + 2 * kEach;
+        QCOMPARE(scalar(shared, QStringLiteral("select count(*) from Card_Index")).toInt(), total);
+        QCOMPARE(
+            scalar(shared, QStringLiteral("select count(distinct Number) from Card_Index")).toInt(),
+            total);
+        QCOMPARE(scalar(shared, QStringLiteral("select min(Number) from Card_Index")).toInt(), 1);
+        QCOMPARE(scalar(shared, QStringLiteral("select max(Number) from Card_Index")).toInt(),
+                 total);
+        for (int i = 0; i < 2; ++i)
+            QCOMPARE(scalar(shared, QStringLiteral("select count(*) from Card_Index where Famili "
+                                                   "like 'Writer%1-%'")
+                                        .arg(i))
+                         .toInt(),
+                     kEach);
+    }
+
+    // Surnames sort as a person reads them: case ignored, in the order of the locale's
+    // alphabet, Ё with Е. Which script comes first is the locale's business; each script's
+    // names stay together.
+    void alphabeticalOrderFollowsTheAlphabet_data() {
+        QTest::addColumn<QLocale>("locale");
+        QTest::newRow("Russian") << QLocale(QLocale::Russian, QLocale::Russia);
+        QTest::newRow("English") << QLocale(QLocale::English, QLocale::UnitedStates);
+        QTest::newRow("C locale") << QLocale::c();
+    }
+    void alphabeticalOrderFollowsTheAlphabet() {
+        QFETCH(QLocale, locale);
+        const QLocale previous;
+        QLocale::setDefault(locale);
+        auto restoreLocale = qScopeGuard([&] { QLocale::setDefault(previous); });
+        const QStringList names{QStringLiteral("ivanov"),  QStringLiteral("Petrov"),
+                                QStringLiteral("Ёлкин"),   QStringLiteral("Андреев"),
+                                QStringLiteral("борисов"), QStringLiteral("Жуков")};
+        const QStringList latin{QStringLiteral("ivanov"), QStringLiteral("Petrov")};
+        const QStringList cyrillic{QStringLiteral("Андреев"), QStringLiteral("борисов"),
+                                   QStringLiteral("Ёлкин"), QStringLiteral("Жуков")};
+        QStringList sql;
+        for (int i = 0; i < names.size(); ++i)
+            sql << cardRow(i + 1, names[i], QDate(2020, 1, i + 1));
+        start(sql);
+
+        auto check = [&](const QStringList& order) {
+            QCOMPARE(order.size(), names.size());
+            QStringList gotLatin, gotCyrillic;
+            for (const QString& n : order)
+                (n[0].script() == QChar::Script_Latin ? gotLatin : gotCyrillic) << n;
+            QCOMPARE(gotLatin, latin);
+            QCOMPARE(gotCyrillic, cyrillic);
+            const int firstLatin = int(order.indexOf(latin.first()));
+            QCOMPARE(order.indexOf(latin.last()), firstLatin + 1); // not split by Cyrillic
+        };
+        form()->ToolButton18->click();
+        check(surnamesInListOrder(cards()));
+        if (QTest::currentTestFailed()) return;
+        // The remembered order opens the list at the next start in the same way.
+        restart();
+        QCOMPARE(form()->Sort_Key, QStringLiteral("Famili"));
+        check(surnamesInListOrder(cards()));
+    }
+
+    // Whatever had the focus when the window last closed, New card opens on the surname.
+    void newCardOpensOnSurname() {
+        start({cardRow(1, QStringLiteral("Petrov"), QDate(2020, 1, 1))});
+        for (int round = 0; round < 3; ++round) {
+            QWidget* focus = nullptr;
+            QVERIFY(withModal(
+                [this] { form()->ToolButton6Click(); },
+                [&](QDialog* d) {
+                    focus = d->focusWidget();
+                    auto* f = static_cast<TForm2*>(d);
+                    // The doctor moves on to another box and leaves.
+                    (round == 1 ? static_cast<QWidget*>(f->Button2) : f->Edit4)->setFocus();
+                }));
+            QCOMPARE(focus, forms().Form2->Edit1);
+        }
+    }
+
+    // The three texts of the history page take the room the window gives them.
+    void historyTextsStretchWithTheWindow() {
+        start({cardRow(1, QStringLiteral("Petrov"), QDate(2020, 1, 1))});
+        TForm1* f = form();
+        f->setWindowState(Qt::WindowNoState);
+        f->PageControl1->setCurrentWidget(f->TabSheet4);
+        QWidget* memos[3] = {f->DBMemo1, f->DBMemo4, f->DBMemo2};
+        auto sizesAt = [&](const QSize& window) {
+            f->resize(window);
+            QCoreApplication::processEvents();
+            QList<QSize> sizes;
+            for (QWidget* m : memos)
+                sizes << m->size();
+            return sizes;
+        };
+        const QList<QSize> small = sizesAt(QSize(1100, 760));
+        const QList<QSize> large = sizesAt(QSize(1700, 1150));
+        for (int i = 0; i < 3; ++i) {
+            QVERIFY2(
+                large[i].width() >= small[i].width() + 500,
+                qPrintable(QStringLiteral("%1 -> %2").arg(small[i].width()).arg(large[i].width())));
+            QVERIFY2(large[i].height() > small[i].height() + 80,
+                     qPrintable(
+                         QStringLiteral("%1 -> %2").arg(small[i].height()).arg(large[i].height())));
+        }
+        // The recommendation stays the tallest, the first two alike.
+        QVERIFY(qAbs(large[0].height() - large[1].height()) <= 2); // rounding of the shares
+        QVERIFY(large[2].height() > large[1].height());
+        // The patient panel keeps its width beside the texts, and the texts reach it.
+        auto* panel = f->TabSheet4->findChild<QWidget*>(QStringLiteral("PatientPanel"));
+        QVERIFY(panel);
+        QCOMPARE(panel->width(), 337);
+        const int memoRight = f->DBMemo1->mapTo(f->TabSheet4, QPoint(f->DBMemo1->width(), 0)).x();
+        const int panelLeft = panel->mapTo(f->TabSheet4, QPoint(0, 0)).x();
+        QVERIFY2(panelLeft - memoRight < 20, qPrintable(QString::number(panelLeft - memoRight)));
     }
 
     void newCardChecks_data() {
@@ -683,5 +900,14 @@ private slots:
     }
 };
 
-QTEST_MAIN(CardsTest)
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    if (argc == 5 && qstrcmp(argv[1], "--add-cards") == 0)
+        return addCardsAsAnotherProgram(QString::fromLocal8Bit(argv[2]), atoi(argv[3]),
+                                        QString::fromLocal8Bit(argv[4]));
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    CardsTest tc;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&tc, argc, argv);
+}
 #include "tst_cards.moc"

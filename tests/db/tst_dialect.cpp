@@ -26,6 +26,8 @@ private slots:
     void parametersAreBoundNeverPasted();
     void translation_data();
     void translation();
+    void textSortsCollate_data();
+    void textSortsCollate();
 
 private:
     QTemporaryDir* m_dir = nullptr;
@@ -229,6 +231,45 @@ void TestDialect::translation() {
     QFETCH(QString, sql);
     QFETCH(QString, expected);
     QCOMPARE(translateSql(sql, {"Id_Klient", "N_Diag"}).text, expected);
+}
+
+void TestDialect::textSortsCollate_data() {
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("expected");
+    const QString c = QStringLiteral(" COLLATE ") + QLatin1String(kTextCollation);
+    QTest::newRow("card list alphabetical") << "select *from Card_Index ORDER BY Famili"
+                                            << "select *from Card_Index ORDER BY Famili" + c;
+    QTest::newRow("remembered order, trailing blanks")
+        << "select * from Card_Index ORDER BY Famili  "
+        << "select * from Card_Index ORDER BY Famili" + c + "  ";
+    QTest::newRow("qualified, descending, then a number")
+        << "select * from Card_Index TN order by TN.Famili desc, Number, Name"
+        << "select * from Card_Index TN order by TN.Famili" + c + " desc, Number, Name" + c;
+    QTest::newRow("quoted column") << "select * from T ORDER BY \"Famili\" ASC"
+                                   << "select * from T ORDER BY \"Famili\"" + c + " ASC";
+    QTest::newRow("number column") << "select * from Card_Index ORDER BY Number "
+                                   << "select * from Card_Index ORDER BY Number ";
+    QTest::newRow("negated date") << "select * from Card_Index ORDER BY -date"
+                                  << "select * from Card_Index ORDER BY -date";
+    QTest::newRow("expression") << "select * from T ORDER BY lower(Famili), Famili || Name"
+                                << "select * from T ORDER BY lower(Famili), Famili || Name";
+    QTest::newRow("own collation kept") << "select * from T ORDER BY Famili COLLATE BINARY"
+                                        << "select * from T ORDER BY Famili COLLATE BINARY";
+    QTest::newRow("literal") << "select * from T WHERE Famili = 'ORDER BY Famili'"
+                             << "select * from T WHERE Famili = 'ORDER BY Famili'";
+    QTest::newRow("text column outside ORDER BY") << "select Famili from T WHERE Name = 'x'"
+                                                  << "select Famili from T WHERE Name = 'x'";
+    QTest::newRow("inner query with LIMIT")
+        << "select * from (select Famili from T order by Famili limit 3) order by Name"
+        << "select * from (select Famili from T order by Famili" + c + " limit 3) order by Name" +
+               c;
+}
+
+// An ORDER BY term that is a text column sorts alphabetically; nothing else changes.
+void TestDialect::textSortsCollate() {
+    QFETCH(QString, sql);
+    QFETCH(QString, expected);
+    QCOMPARE(translateSql(sql, {"Id_Klient"}, {"famili", "name"}).text, expected);
 }
 
 QTEST_GUILESS_MAIN(TestDialect)

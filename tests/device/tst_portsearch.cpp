@@ -247,14 +247,32 @@ void TestPortSearch::settingsWindowPages() {
     QCOMPARE(settings.Button2->text(), QStringLiteral("Search"));
     QCOMPARE(settings.Button3->text(), QStringLiteral("Cancel"));
 
-    // The port names page shows the mapping and stores what is typed, pseudo-terminals too.
+    // The port names page shows the mapping; what is typed, pseudo-terminals too, is stored
+    // by OK and dropped by Cancel.
     settings.show();
     QCOMPARE(settings.PortPaths[0]->currentText(), pty.portPath());
     QCOMPARE(portmap::devicePath(2), dir.portPath(2));
+    QCOMPARE(settings.PortNamesOk->text(), QStringLiteral("OK"));
+    QCOMPARE(settings.PortNamesCancel->text(), QStringLiteral("Cancel"));
     settings.PortPaths[1]->setEditText(QStringLiteral("/dev/pts/99"));
+    QCOMPARE(portmap::devicePath(2), dir.portPath(2));
+    settings.PortNamesCancel->click();
+    QVERIFY(settings.isHidden());
+    QCOMPARE(portmap::devicePath(2), dir.portPath(2));
+
+    settings.show(); // shows the stored names again
+    QCOMPARE(settings.PortPaths[1]->currentText(), dir.portPath(2));
+    settings.PortPaths[1]->setEditText(QStringLiteral("/dev/pts/99"));
+    settings.PortNamesOk->click();
+    QVERIFY(settings.isHidden());
     QCOMPARE(portmap::devicePath(2), QStringLiteral("/dev/pts/99"));
+    QCOMPARE(portmap::devicePath(1), pty.portPath());
+
+    settings.show();
     settings.PortPaths[1]->setEditText(QString()); // empty: the default again
+    settings.PortNamesOk->click();
     QCOMPARE(portmap::devicePath(2), portmap::defaultPath(2));
+    settings.show();
     settings.Button3Click();
     QVERIFY(settings.isHidden());
 }

@@ -78,6 +78,7 @@ private slots:
     void diagnosisToolBar();
     void pageShowsItsToolBar_data();
     void pageShowsItsToolBar();
+    void tabRowStaysPut();
     void hotKeysBeforeFocusedControl_data();
     void hotKeysBeforeFocusedControl();
     void cardPageHotKeys_data();
@@ -248,6 +249,22 @@ void TestFrame::pageShowsItsToolBar() {
     f.w->PageControl1->setCurrentIndex(page);
     for (int i = 0; i < 5; ++i)
         QCOMPARE(bars[i]->isVisible(), i + 1 == bar);
+}
+
+// Pages with an empty tool bar (history, routes) leave the tab row where the pages with
+// buttons have it.
+void TestFrame::tabRowStaysPut() {
+    WindowFixture f;
+    f.w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.w));
+    QList<int> tops;
+    for (int page : {0, 1, 2, 3, 4, 0}) {
+        f.w->PageControl1->setCurrentIndex(page);
+        QCoreApplication::processEvents();
+        tops << f.w->PageControl1->mapTo(f.w, QPoint(0, 0)).y();
+    }
+    for (int top : tops)
+        QCOMPARE(top, tops.first());
 }
 
 void TestFrame::hotKeysBeforeFocusedControl_data() {
