@@ -15,6 +15,7 @@
 #include "shell/settingsstore.h"
 #include "shell/splash.h"
 #include "support/fixtures.h"
+#include "device/portmap.h"
 #include "support/sandbox.h"
 
 #include <QApplication>
