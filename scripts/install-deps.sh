@@ -1,32 +1,75 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, running and testing need.
+# Installs the Debian packages that building, running, testing and benchmarking need, then
+# checks that every one of them is really installed: a package that is still missing ends the
+# script with an error that names it, so no build relies on what a machine happens to hold.
 # Idempotent: says nothing when everything is already present.
+#   scripts/install-deps.sh           install what is missing, then verify
+#   scripts/install-deps.sh --check   verify only (exit 1 and name what is missing)
+#   scripts/install-deps.sh --list    print the package list
 set -euo pipefail
 
 PACKAGES=(
-  build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite
-  qt6-serialport-dev qt6-charts-dev qt6-multimedia-dev qt6-svg-dev qt6-pdf-dev
-  qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
-  libqt6svg6 qt6-image-formats-plugins qt6-qpa-plugins
-  libbenchmark-dev libgl-dev libqt6opengl6-dev libvulkan-dev
-  sqlite3 xvfb xauth fonts-dejavu-core poppler-utils adwaita-icon-theme
-  libsqlite3-dev
+  # compiler, make, libc headers (libutil for openpty), build system, compiler cache
+  build-essential cmake ninja-build pkg-config ccache
+  # Qt 6: Core Gui Widgets Sql PrintSupport Test (qt6-base-dev), the tools moc/uic/rcc,
+  # SerialPort, Charts, Multimedia, Svg, Pdf; OpenGL and Vulkan headers that Qt's CMake
+  # packages look for
+  qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-charts-dev qt6-multimedia-dev
+  qt6-svg-dev qt6-pdf-dev qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
+  libgl-dev libqt6opengl6-dev libvulkan-dev
+  # run time: the SQLite driver, the offscreen and X11 platform plugins, the SVG and JPEG
+  # image plugins, icons and fonts (text metrics in the window tests)
+  libqt6sql6-sqlite qt6-qpa-plugins libqt6svg6 qt6-image-formats-plugins
+  adwaita-icon-theme fonts-dejavu-core
+  # benchmarks: Google Benchmark, SQLite's own header and library (raw comparisons) and its
+  # command line shell (the compaction benchmark compares with it)
+  libbenchmark-dev libsqlite3-dev sqlite3
+  # a virtual display for `make run` / `make demo` without one; PDF tools to look at reports
+  xvfb xauth poppler-utils
 )
 
-missing=()
-for p in "${PACKAGES[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$p")
-  fi
-done
+installed() {
+  dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"
+}
 
+missing_packages() {
+  local p
+  for p in "${PACKAGES[@]}"; do
+    installed "$p" || echo "$p"
+  done
+}
+
+case "${1:-}" in
+  --list) printf '%s\n' "${PACKAGES[@]}"; exit 0 ;;
+  --check | "") ;;
+  *) echo "usage: $0 [--check | --list]" >&2; exit 2 ;;
+esac
+
+mapfile -t missing < <(missing_packages)
 [ ${#missing[@]} -eq 0 ] && exit 0
+
+if [ "${1:-}" = "--check" ]; then
+  echo "install-deps: missing Debian packages: ${missing[*]}" >&2
+  echo "install-deps: install them with: bash scripts/install-deps.sh" >&2
+  exit 1
+fi
 
 echo "Installing missing packages: ${missing[*]}"
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+if ! $SUDO apt-get update -qq; then
+  echo "install-deps: apt-get update failed" >&2
+  exit 1
+fi
+if ! $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null; then
+  echo "install-deps: apt-get install failed for: ${missing[*]}" >&2
+  exit 1
+fi
+
+mapfile -t still < <(missing_packages)
+if [ ${#still[@]} -ne 0 ]; then
+  echo "install-deps: still not installed after apt-get install: ${still[*]}" >&2
+  exit 1
+fi
 echo "Installed: ${missing[*]}"

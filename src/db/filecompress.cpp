@@ -1,5 +1,6 @@
 #include "filecompress.h"
 #include "connection.h"
+#include "disksync.h"
 #include "shell/korvexerror.h"
 
 #include <QDir>
@@ -7,28 +8,6 @@
 #include <QFileInfo>
 #include <filesystem>
 #include <system_error>
-
-#ifdef Q_OS_UNIX
-#include <fcntl.h>
-#include <unistd.h>
-#endif
-
-namespace {
-// The new file must be on disk before it takes the old one's name, and the rename must be
-// on disk before we report success; otherwise a power cut could leave an empty database.
-void flushToDisk(const QString& path, bool directory) {
-#ifdef Q_OS_UNIX
-    const int fd = ::open(QFile::encodeName(path).constData(),
-                          directory ? (O_RDONLY | O_DIRECTORY) : O_RDONLY);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
-#else
-    Q_UNUSED(path);
-    Q_UNUSED(directory);
-#endif
-}
-} // namespace
 
 QString CompressTempPath(const QString& dbPath) {
     return QDir(QFileInfo(dbPath).absolutePath()).filePath(QStringLiteral("temp.vlm"));

@@ -1,13 +1,16 @@
 #pragma once
 // TCommPort: the port search's own small serial class, straight on the operating system's
-// serial interface (termios), through the same port-number mapping as the main link.
+// serial interface (SerialDevice: termios or the Win32 communications functions), through the
+// same port-number mapping as the main link.
 // 9600 baud 8N1, no flow control; reads wait at most 10 ms between bytes and 1 ms per byte
 // + 250 ms in all, writes at most 1 ms per byte + 250 ms.
+#include "serialdevice.h"
 #include "shell/korvexerror.h"
 
 #include <QString>
 
-// Error of TCommPort: a code of the list below and the system's error number (errno).
+// Error of TCommPort: a code of the list below and the system's error number (errno, or
+// GetLastError on Windows).
 class ECommError : public KorvexError {
 public:
     enum Code {
@@ -38,7 +41,7 @@ public:
     // Opens port number n (1..8). A number outside that range shows "Error." and fails.
     bool Open(int n);
     void Close();
-    bool IsOpen() const { return m_fd >= 0; }
+    bool IsOpen() const { return m_device.isOpen(); }
     void Purge();
     void WriteByte(char b);
     // One byte within the read time-outs; false when none came in time.
@@ -54,12 +57,12 @@ public:
     static constexpr int ReadTotalConstantMs = 250;
     static constexpr int WriteTotalPerByteMs = 1;
     static constexpr int WriteTotalConstantMs = 250;
-    // Queue sizes asked for. The kernel's own queues are fixed (4 KiB on Linux), so this is
-    // only recorded: it is already larger than what the search ever has in flight.
+    // Queue sizes asked for (Windows sets them; the Linux kernel's own are fixed at 4 KiB,
+    // already larger than what the search ever has in flight).
     static constexpr int QueueSize = 1024;
 
 private:
     void requireOpen() const;
-    int m_fd = -1;
+    SerialDevice m_device;
     int m_portNum = 0;
 };

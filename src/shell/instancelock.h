@@ -1,8 +1,11 @@
 #pragma once
 // The single-instance lock: an exclusive lock on a file in the starting folder, held for the
 // life of the process. The operating system drops it when the process ends in any way (also
-// when killed), so a stale file never blocks the next start.
+// when killed), so a stale file never blocks the next start. One implementation per platform,
+// chosen by the build: instancelock_posix.cpp (flock) and instancelock_win.cpp (a file opened
+// without sharing and deleted on close).
 #include <QString>
+#include <cstdint>
 
 class InstanceLock {
 public:
@@ -15,10 +18,7 @@ public:
     bool acquire(const QString& fileName);
 
 private:
+    static constexpr std::intptr_t InvalidHandle = -1; // also INVALID_HANDLE_VALUE's value
     QString m_path;
-#ifdef _WIN32
-    void* m_handle = nullptr;
-#else
-    int m_fd = -1;
-#endif
+    std::intptr_t m_handle = InvalidHandle; // file descriptor or HANDLE
 };

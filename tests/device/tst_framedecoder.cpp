@@ -6,7 +6,12 @@
 #include "framereplay.h"
 
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
+
+#ifdef Q_OS_UNIX
+#include <sys/resource.h>
+#endif
 
 namespace {
 
@@ -33,7 +38,9 @@ private slots:
     void handlersSeeTheFinishedStateAndMayStop();
     void replayTool_data();
     void replayTool();
+    void replayToolRejectsBadInput_data();
     void replayToolRejectsBadInput();
+    void replayToolStreamsALongLine();
 };
 
 // Each row: arrivals (one notification each, hex), whether the engine also takes validation off
@@ -289,16 +296,87 @@ void TestFrameDecoder::replayTool() {
              QString::fromLatin1(expected.readAll()).split('\n'));
 }
 
+// Each row: the script on standard input, what is printed before the bad token stops the run,
+// and the position the error must name. The error shows only how the token begins.
+void TestFrameDecoder::replayToolRejectsBadInput_data() {
+    QTest::addColumn<QByteArray>("script");
+    QTest::addColumn<QByteArray>("printed");
+    QTest::addColumn<QByteArray>("position");
+    QTest::addColumn<QByteArray>("begins");
+
+    QTest::newRow("letter in a byte")
+        << QByteArray("52 32\nEB 1G\n52 32\n") << QByteArray("mode 32 2\n")
+        << QByteArray("line 2, column 4 (token 2)") << QByteArray("\"1G\"");
+    QTest::newRow("three digits") << QByteArray("  123 00\n") << QByteArray()
+                                  << QByteArray("line 1, column 3 (token 1)")
+                                  << QByteArray("\"123\"");
+    QTest::newRow("control bytes escaped")
+        << QByteArray("# comment\n\n52 \x01\x1b[2J 00\n") << QByteArray("-\n")
+        << QByteArray("line 3, column 4 (token 2)") << QByteArray("\"\\x01\"");
+    QTest::newRow("tab separated, then a quote")
+        << QByteArray("52\t32\n\"x\"\n") << QByteArray("mode 32 2\n")
+        << QByteArray("line 2, column 1 (token 1)") << QByteArray("\"\\x22\"");
+    QTest::newRow("megabyte token")
+        << (QByteArray("52 32 ") + QByteArray(1 << 20, 'A') + "\n") << QByteArray()
+        << QByteArray("line 1, column 7 (token 3)") << QByteArray("\"AAA\"");
+    QByteArray longLine;
+    for (int i = 0; i < 100000; ++i)
+        longLine += "EB ";
+    QTest::newRow("far along a long line")
+        << (longLine + "zz\n") << QByteArray() << QByteArray("line 1, column 300001 (token 100001)")
+        << QByteArray("\"z\"");
+}
+
 void TestFrameDecoder::replayToolRejectsBadInput() {
+    QFETCH(QByteArray, script);
+    QFETCH(QByteArray, printed);
+    QFETCH(QByteArray, position);
+    QFETCH(QByteArray, begins);
+
     QProcess tool;
     tool.start(QStringLiteral(KORVEX_APP_DIR "/frame-replay"), QStringList());
     QVERIFY(tool.waitForStarted());
-    tool.write("52 32\nEB 1G\n52 32\n");
+    tool.write(script);
     tool.closeWriteChannel();
     QVERIFY(tool.waitForFinished(30000));
+    QCOMPARE(tool.exitStatus(), QProcess::NormalExit);
     QCOMPARE(tool.exitCode(), 1);
-    QCOMPARE(tool.readAllStandardOutput(), QByteArray("mode 32 2\n"));
-    QVERIFY(tool.readAllStandardError().contains("line 2"));
+    QCOMPARE(tool.readAllStandardOutput(), printed);
+    const QByteArray error = tool.readAllStandardError();
+    QCOMPARE(error, "frame-replay: " + position + ": not a hex byte (begins " + begins + ")\n");
+}
+
+// A line of 48 MB is one arrival like any other (its bytes are discarded whole) and is read as
+// it streams in: the tool runs with its data memory capped far below what holding the line
+// would take.
+void TestFrameDecoder::replayToolStreamsALongLine() {
+#ifndef Q_OS_UNIX
+    QSKIP("the memory cap uses setrlimit");
+#else
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("long.txt"));
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        const QByteArray chunk = QByteArray("EB 12 00 F5 ").repeated(1 << 16);
+        for (qint64 written = 0; written < 48 * 1024 * 1024; written += chunk.size())
+            QCOMPARE(file.write(chunk), chunk.size());
+        QVERIFY(file.write("\n52 32\nEB 12 00 F5\n") > 0);
+    }
+
+    QProcess tool;
+    tool.setChildProcessModifier([] {
+        const rlimit cap{64 * 1024 * 1024, 64 * 1024 * 1024};
+        ::setrlimit(RLIMIT_DATA, &cap);
+    });
+    tool.start(QStringLiteral(KORVEX_APP_DIR "/frame-replay"), QStringList{path});
+    QVERIFY(tool.waitForFinished(120000));
+    QCOMPARE(tool.readAllStandardError(), QByteArray());
+    QCOMPARE(tool.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(tool.exitCode(), 0);
+    QCOMPARE(tool.readAllStandardOutput(), QByteArray("-\nmode 32 2\nframe EB 12.50\n"));
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestFrameDecoder)

@@ -11,11 +11,28 @@
 //   frame EA I U M Utest selection: current, voltage (2 decimals), marker nibble
 // As the measurement engine does, validation is switched off after point current and point end
 // frames, and with --diagnosis-active also after Utest selection frames.
+//
+// The input is read as it streams in: memory stays the same however long a line is, and an
+// invalid token is reported by its line, column and token number.
 #include "framereplay.h"
 
 #include <QFile>
 #include <QTextStream>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+
+namespace {
+
+std::FILE* openInput(const QString& path) {
+#ifdef _WIN32
+    return ::_wfopen(reinterpret_cast<const wchar_t*>(path.utf16()), L"rb");
+#else
+    return std::fopen(QFile::encodeName(path).constData(), "rb");
+#endif
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     bool diagnosisActive = false;
@@ -36,39 +53,35 @@ int main(int argc, char** argv) {
         }
     }
 
-    QFile input;
-    bool opened;
-    if (path.isEmpty() || path == QLatin1String("-")) {
-        opened = input.open(stdin, QIODevice::ReadOnly | QIODevice::Text);
-    } else {
-        input.setFileName(path);
-        opened = input.open(QIODevice::ReadOnly | QIODevice::Text);
-    }
-    if (!opened) {
+    const bool fromStdin = path.isEmpty() || path == QLatin1String("-");
+    // getc takes what a pipe has delivered without waiting for a full buffer, so each line of
+    // a live stream is answered as soon as it ends.
+    std::FILE* input = fromStdin ? stdin : openInput(path);
+    if (!input) {
         std::fprintf(stderr, "frame-replay: cannot read %s: %s\n", qPrintable(path),
-                     qPrintable(input.errorString()));
+                     std::strerror(errno));
         return 1;
     }
 
     FrameReplay replay(diagnosisActive);
-    QTextStream in(&input);
+    ReplayScanner scanner([&replay](char b) { replay.addByte(b); });
     QTextStream out(stdout);
-    QString line;
-    for (int lineNo = 1; in.readLineInto(&line); ++lineNo) {
-        QByteArray bytes;
-        QString error;
-        switch (FrameReplay::parseLine(line, bytes, error)) {
-        case FrameReplay::Line::Comment:
-            continue;
-        case FrameReplay::Line::Invalid:
+    for (;;) {
+        const int c = std::getc(input);
+        const ReplayScanner::Step step = c == EOF ? scanner.finish() : scanner.put(char(c));
+        if (step == ReplayScanner::Step::Arrival) {
+            out << replay.notify() << Qt::endl; // flushed: usable on a live pipe
+        } else if (step == ReplayScanner::Step::Invalid) {
             out.flush();
-            std::fprintf(stderr, "frame-replay: line %d: not a hex byte: %s\n", lineNo,
-                         qPrintable(error));
+            std::fprintf(stderr, "frame-replay: %s\n", qPrintable(scanner.error()));
             return 1;
-        case FrameReplay::Line::Arrival:
-            out << replay.arrive(bytes) << Qt::endl; // flushed: usable on a live pipe
-            break;
         }
+        if (c == EOF) break;
+    }
+    if (std::ferror(input)) {
+        std::fprintf(stderr, "frame-replay: cannot read %s: %s\n",
+                     fromStdin ? "standard input" : qPrintable(path), std::strerror(errno));
+        return 1;
     }
     return 0;
 }
