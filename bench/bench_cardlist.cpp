@@ -5,7 +5,7 @@
 #include "device/portmap.h"
 #include "shell/forms.h"
 #include "shell/mainwindow.h"
-#include "shell/settingsstore.h"
+#include "base/settingsstore.h"
 #include "shell/splash.h"
 
 #include <QApplication>

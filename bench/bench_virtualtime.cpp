@@ -1,10 +1,10 @@
 // Wall time of a diagnosis-length stretch of program time on the virtual clock: 87 pauses of
 // 2.4 s with the simulated device in standby (a frame every 100 ms, each read by a handler),
 // with and without a 1 ms timer running through it (the Utest readout's interval).
-#include "device/delay.h"
+#include "base/delay.h"
 #include "device/simulateddevicelink.h"
-#include "device/timeservice.h"
-#include "device/virtualtime.h"
+#include "base/timeservice.h"
+#include "base/virtualtime.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,8 +1,8 @@
 // Entry point: single-instance lock, the windows, the message loop.
 #include "shell/forms.h"
-#include "shell/instancelock.h"
+#include "base/instancelock.h"
 #include "shell/korvexapplication.h"
-#include "shell/korvexerror.h"
+#include "base/korvexerror.h"
 #include "shell/mainwindow.h"
 #include "shell/prompts.h"
 

@@ -2,7 +2,7 @@
 // a read-only database file.
 #include "db/connection.h"
 #include "db/dataset.h"
-#include "shell/korvexerror.h"
+#include "base/korvexerror.h"
 #include "support/fixtures.h"
 
 #include <QDir>

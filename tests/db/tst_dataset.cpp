@@ -2,7 +2,7 @@
 #include "db/connection.h"
 #include "db/dataset.h"
 #include "dbfixture.h"
-#include "shell/korvexerror.h"
+#include "base/korvexerror.h"
 
 #include <QAbstractItemModelTester>
 #include <QFile>

@@ -4,7 +4,7 @@
 #include "db/dataset.h"
 #include "db/sqldialect.h"
 #include "dbfixture.h"
-#include "shell/korvexerror.h"
+#include "base/korvexerror.h"
 
 #include <QTemporaryDir>
 #include <QTest>

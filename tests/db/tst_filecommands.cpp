@@ -3,7 +3,7 @@
 #include "db/connection.h"
 #include "db/dataset.h"
 #include "db/filecompress.h"
-#include "shell/korvexerror.h"
+#include "base/korvexerror.h"
 #include "shell/mainwindow.h"
 #include "support/windowfixture.h"
 

@@ -4,7 +4,7 @@
 #include "db/connection.h"
 #include "db/dataset.h"
 #include "db/templatecopy.h"
-#include "shell/korvexerror.h"
+#include "base/korvexerror.h"
 #include "support/fixtures.h"
 
 #include <QDir>

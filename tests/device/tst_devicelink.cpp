@@ -1,13 +1,13 @@
 // The received-data delivery rules of the device link, one table run against both peers: the
 // serial link on a pseudo-terminal pair (real time) and the in-process simulated device (on the
 // virtual clock).
-#include "device/delay.h"
+#include "base/delay.h"
 #include "device/seriallink.h"
 #include "device/simulateddevicelink.h"
-#include "device/timeservice.h"
-#include "device/virtualtime.h"
+#include "base/timeservice.h"
+#include "base/virtualtime.h"
 #include "ptypair.h"
-#include "shell/korvexerror.h"
+#include "base/korvexerror.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -3,8 +3,8 @@
 // the same commands, and those bytes are the device's protocol.
 #include "device/seriallink.h"
 #include "device/simulateddevicelink.h"
-#include "device/timeservice.h"
-#include "device/virtualtime.h"
+#include "base/timeservice.h"
+#include "base/virtualtime.h"
 
 #include <QProcess>
 #include <QTest>

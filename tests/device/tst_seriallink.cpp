@@ -1,9 +1,9 @@
 // The serial link against a real pseudo-terminal pair, alone and inside the main window.
-#include "device/delay.h"
+#include "base/delay.h"
 #include "device/portmap.h"
 #include "device/seriallink.h"
 #include "ptypair.h"
-#include "shell/korvexerror.h"
+#include "base/korvexerror.h"
 #include "shell/prompts.h"
 #include "windowfixture.h"
 

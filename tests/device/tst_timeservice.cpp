@@ -1,8 +1,8 @@
 // The time service: the virtual clock's order of timers and callbacks, nesting, single-shot and
 // repeating timers, and Delay on whichever service is installed.
-#include "device/delay.h"
-#include "device/timeservice.h"
-#include "device/virtualtime.h"
+#include "base/delay.h"
+#include "base/timeservice.h"
+#include "base/virtualtime.h"
 
 #include <QMetaObject>
 #include <QTest>

@@ -4,7 +4,7 @@
 // sandbox, where nothing is plugged in, so no real port of the machine takes part).
 #include "device/portmap.h"
 #include "shell/mainwindow.h"
-#include "shell/settingsstore.h"
+#include "base/settingsstore.h"
 #include "shell/splash.h"
 #include "support/fixtures.h"
 #include "support/sandbox.h"

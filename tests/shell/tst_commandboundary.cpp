@@ -3,9 +3,9 @@
 // quietly ends that handler only, and the next event is handled as usual.
 #include "device/devicelink.h"
 #include "device/simulateddevicelink.h"
-#include "device/virtualtime.h"
-#include "shell/commandboundary.h"
-#include "shell/korvexerror.h"
+#include "base/virtualtime.h"
+#include "base/commandboundary.h"
+#include "base/korvexerror.h"
 
 #include <QTest>
 

@@ -2,10 +2,10 @@
 // or missing, and the files the start must refuse (it ends, leaving them as they were).
 #include "db/connection.h"
 #include "db/dataset.h"
-#include "shell/korvexerror.h"
+#include "base/korvexerror.h"
 #include "shell/mainwindow.h"
 #include "shell/prompts.h"
-#include "shell/settingsstore.h"
+#include "base/settingsstore.h"
 #include "shell/splash.h"
 #include "support/fixtures.h"
 #include "support/sandbox.h"

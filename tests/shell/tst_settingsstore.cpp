@@ -1,5 +1,5 @@
-#include "shell/korvexerror.h"
-#include "shell/settingsstore.h"
+#include "base/korvexerror.h"
+#include "base/settingsstore.h"
 
 #include <QFile>
 #include <QSettings>

@@ -2,10 +2,10 @@
 // program, the shutdown write-back and the error handling of the message loop in-process.
 #include "db/dataset.h"
 #include "shell/korvexapplication.h"
-#include "shell/korvexerror.h"
+#include "base/korvexerror.h"
 #include "shell/mainwindow.h"
 #include "shell/prompts.h"
-#include "shell/settingsstore.h"
+#include "base/settingsstore.h"
 #include "shell/splash.h"
 #include "support/fixtures.h"
 #include "support/sandbox.h"

@@ -8,7 +8,7 @@
 #include "shell/forms.h"
 #include "shell/mainwindow.h"
 #include "shell/prompts.h"
-#include "shell/settingsstore.h"
+#include "base/settingsstore.h"
 #include "shell/splash.h"
 
 #include <QDir>

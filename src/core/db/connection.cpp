@@ -1,0 +1,457 @@
+#include "db/connection.h"
+#include "db/dataset.h"
+#include "base/korvexerror.h"
+#include "db/sqldialect.h"
+
+#include <QAtomicInt>
+#include <QCollator>
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlRecord>
+#include <QStringDecoder>
+#include <QTimeZone>
+#include <QVarLengthArray>
+#include <algorithm>
+#include <cmath>
+#include <sqlite3.h>
+
+namespace {
+QAtomicInt g_connectionCounter;
+
+QString engineMessage(const QSqlError& e) {
+    const QString db = e.databaseText().trimmed();
+    return db.isEmpty() ? e.text().trimmed() : db;
+}
+
+quint32 bigEndian(const QByteArray& b, int at, int bytes) {
+    quint32 v = 0;
+    for (int i = 0; i < bytes; ++i)
+        v = (v << 8) | quint8(b[at + i]);
+    return v;
+}
+
+// Looks at the file before the engine does. SQLite takes an empty file for an empty
+// database and reads a file cut short until it trips over the missing pages, possibly in
+// the middle of a diagnosis; both are refused here, before anything is read or written.
+void checkDatabaseFile(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw KorvexError(
+            QStringLiteral("Cannot open the file '%1': %2").arg(path, f.errorString()));
+    const qint64 size = f.size();
+    const QByteArray header = f.read(100);
+    f.close();
+    const QString unrecognized = QStringLiteral("Unrecognized database format '%1'.").arg(path);
+    if (header.size() < 100 || !header.startsWith(QByteArrayLiteral("SQLite format 3\0")))
+        throw KorvexError(unrecognized);
+    quint32 pageSize = bigEndian(header, 16, 2);
+    if (pageSize == 1) pageSize = 65536;
+    if (pageSize < 512 || pageSize > 65536 || (pageSize & (pageSize - 1)) != 0)
+        throw KorvexError(unrecognized);
+    // A hot journal beside the file means an interrupted write: the engine rolls it back on
+    // open, and the file's length may be off until then.
+    if (QFileInfo::exists(path + QStringLiteral("-journal"))) return;
+    const quint32 pageCount = bigEndian(header, 28, 4);
+    const bool countValid = pageCount != 0 && bigEndian(header, 24, 4) == bigEndian(header, 92, 4);
+    if ((countValid && size < qint64(pageCount) * pageSize) || size % pageSize != 0)
+        throw KorvexError(
+            QStringLiteral("The database file '%1' is damaged: it is shorter than its contents.")
+                .arg(path));
+}
+
+// The alphabet text sorts follow: the user's locale. The C locale has none of its own; the
+// common Unicode order still puts each script in its alphabetical order there.
+QLocale textOrderLocale() {
+    const QLocale l;
+    return l.language() == QLocale::C ? QLocale(QLocale::English, QLocale::UnitedStates) : l;
+}
+
+// The collation's state: the collator, and buffers for the texts it compares. The engine
+// hands over its own UTF-8 texts; decoding them here into buffers that are reused costs less
+// than the engine's own conversion, which allocates for every comparison.
+struct TextOrder {
+    explicit TextOrder(const QLocale& locale) : collator(locale) {
+        collator.setCaseSensitivity(Qt::CaseInsensitive);
+    }
+    QStringView decode(QVarLengthArray<QChar, 128>& buffer, int bytes, const void* text) {
+        buffer.resize(std::max(bytes, 1)); // UTF-16 needs no more units than UTF-8 has bytes
+        QChar* end = decoder.appendToBuffer(buffer.data(),
+                                            QByteArrayView(static_cast<const char*>(text), bytes));
+        return QStringView(buffer.data(), end - buffer.data());
+    }
+    QCollator collator;
+    QStringDecoder decoder{QStringDecoder::Utf8, QStringConverter::Flag::Stateless};
+    QVarLengthArray<QChar, 128> left, right;
+};
+
+// The engine's comparison for kTextCollation: UTF-8 texts, lengths in bytes.
+int compareText(void* order, int bytes1, const void* text1, int bytes2, const void* text2) {
+    auto* o = static_cast<TextOrder*>(order);
+    return o->collator.compare(o->decode(o->left, bytes1, text1),
+                               o->decode(o->right, bytes2, text2));
+}
+
+void destroyTextOrder(void* order) {
+    delete static_cast<TextOrder*>(order);
+}
+} // namespace
+
+Connection::Connection(QObject* parent) : QObject(parent) {
+    m_connName = QStringLiteral("korvex-%1").arg(g_connectionCounter.fetchAndAddRelaxed(1));
+}
+
+Connection::~Connection() {
+    Close();
+    m_dataSets.clear();
+    QSqlDatabase::removeDatabase(m_connName);
+}
+
+QString Connection::BuildConnectionString(const QString& path) {
+    QString quoted = path;
+    quoted.replace(QLatin1Char('\''), QLatin1String("''"));
+    return QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source='%1';Persist Security "
+                          "Info=False")
+        .arg(quoted);
+}
+
+QString Connection::DataSourceOf(const QString& cs) {
+    // Walk "name=value;" pairs; a value may be quoted with ' or " (a doubled quote is one).
+    int i = 0;
+    while (i < cs.size()) {
+        const int eq = cs.indexOf(QLatin1Char('='), i);
+        if (eq < 0) break;
+        const QString name = cs.mid(i, eq - i).trimmed();
+        int j = eq + 1;
+        while (j < cs.size() && cs[j] == QLatin1Char(' '))
+            ++j;
+        QString value;
+        if (j < cs.size() && (cs[j] == QLatin1Char('\'') || cs[j] == QLatin1Char('"'))) {
+            const QChar q = cs[j];
+            ++j;
+            while (j < cs.size()) {
+                if (cs[j] == q) {
+                    if (j + 1 < cs.size() && cs[j + 1] == q) {
+                        value += q;
+                        j += 2;
+                        continue;
+                    }
+                    ++j;
+                    break;
+                }
+                value += cs[j++];
+            }
+            const int semi = cs.indexOf(QLatin1Char(';'), j);
+            i = semi < 0 ? cs.size() : semi + 1;
+        } else {
+            const int semi = cs.indexOf(QLatin1Char(';'), j);
+            const int end = semi < 0 ? cs.size() : semi;
+            value = cs.mid(j, end - j).trimmed();
+            i = semi < 0 ? cs.size() : semi + 1;
+        }
+        if (name.compare(QLatin1String("Data Source"), Qt::CaseInsensitive) == 0) return value;
+    }
+    return {};
+}
+
+void Connection::setConnectionString(const QString& s) {
+    m_connectionString = s;
+}
+
+QSqlDatabase Connection::database() const {
+    return QSqlDatabase::database(m_connName, false);
+}
+
+void Connection::Open() {
+    Close();
+    const QString path = DataSourceOf(m_connectionString);
+    const QFileInfo fi(path);
+    if (path.isEmpty() || !fi.exists() || !fi.isFile())
+        throw KorvexError(QStringLiteral("Could not find file '%1'.").arg(fi.absoluteFilePath()));
+
+    checkDatabaseFile(fi.absoluteFilePath());
+
+    QSqlDatabase db = QSqlDatabase::contains(m_connName)
+                          ? QSqlDatabase::database(m_connName, false)
+                          : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connName);
+    db.setDatabaseName(fi.absoluteFilePath());
+    // A file marked read-only is opened read-only, also for a user whose rights would let the
+    // engine write it anyway (an administrator): the mark is the user's wish to keep the file
+    // as it is. Reads work; each write fails with the engine's "readonly database" error.
+    const bool readOnly = !fi.isWritable() || !(fi.permissions() & QFileDevice::WriteOwner);
+    db.setConnectOptions(readOnly ? QStringLiteral("QSQLITE_OPEN_READONLY") : QString());
+    if (!db.open()) throw KorvexError(engineMessage(db.lastError()));
+    {
+        // A file that is not a database opens; the first read tells.
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("PRAGMA schema_version"))) {
+            const QString msg = engineMessage(q.lastError());
+            q.finish();
+            db.close();
+            throw KorvexError(msg);
+        }
+        // Durability: a rollback journal with full sync on every commit. A committed
+        // diagnosis is on disk when the commit returns and survives a killed process or a
+        // power cut, and the database stays one file (copy, compaction and read-only files
+        // need no -wal/-shm companions).
+        q.exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
+        q.exec(QStringLiteral("PRAGMA synchronous=FULL"));
+    }
+    m_filePath = fi.absoluteFilePath();
+    m_open = true;
+    try {
+        setUpSession();
+        readSchema();
+        for (const QString& table : std::as_const(m_requiredTables))
+            if (!m_tables.contains(table.toLower()))
+                throw KorvexError(QStringLiteral("The file '%1' is not a database of this program: "
+                                                 "it has no table '%2'.")
+                                      .arg(m_filePath, table));
+    } catch (...) {
+        Close();
+        throw;
+    }
+    emit AfterConnect();
+}
+
+void Connection::Close() {
+    if (!m_open) return;
+    const auto sets = m_dataSets;
+    for (DataSet* ds : sets)
+        ds->Close();
+    m_prepared.clear();
+    if (m_inTransaction) {
+        database().rollback();
+        m_inTransaction = false;
+    }
+    QSqlDatabase db = database();
+    db.close();
+    m_open = false;
+    m_tables.clear();
+    m_columns.clear();
+    m_textColumns.clear();
+    m_tableOrder.clear();
+    emit AfterDisconnect();
+}
+
+void Connection::BeginTrans() {
+    if (!m_open)
+        throw KorvexError(QStringLiteral("Operation is not allowed when the object is closed."));
+    QSqlQuery q(database());
+    if (!q.exec(QStringLiteral("BEGIN IMMEDIATE"))) throw KorvexError(engineMessage(q.lastError()));
+    m_inTransaction = true;
+}
+
+void Connection::CommitTrans() {
+    if (!m_inTransaction) return;
+    m_inTransaction = false;
+    if (!database().commit()) {
+        const QString msg = engineMessage(database().lastError());
+        database().rollback();
+        throw KorvexError(msg);
+    }
+}
+
+void Connection::RollbackTrans() {
+    if (!m_inTransaction) return;
+    m_inTransaction = false;
+    database().rollback();
+}
+
+QSqlQuery& Connection::prepared(const QString& text) {
+    auto it = m_prepared.find(text);
+    if (it == m_prepared.end()) {
+        QSqlQuery q(database());
+        if (!q.prepare(text)) throw KorvexError(engineMessage(q.lastError()));
+        it = m_prepared.insert(text, q);
+    }
+    return it.value();
+}
+
+int Connection::Execute(const QString& sql, const QVariantHash& parameters) {
+    if (!m_open)
+        throw KorvexError(QStringLiteral("Operation is not allowed when the object is closed."));
+    const TranslatedSql t = translateSql(sql, parameters.keys(), m_textColumns);
+    QSqlQuery q(database());
+    if (!q.prepare(t.text)) throw KorvexError(engineMessage(q.lastError()));
+    for (const QString& p : t.parameters)
+        q.bindValue(QLatin1Char(':') + p, parameters.value(p));
+    if (!q.exec()) throw KorvexError(engineMessage(q.lastError()));
+    return q.numRowsAffected();
+}
+
+FieldKind Connection::kindOfDeclaredType(const QString& declared, bool primaryKey, int* maxLength) {
+    const QString t = declared.toUpper();
+    if (maxLength) *maxLength = 0;
+    if (primaryKey && t.contains(QLatin1String("INT"))) return FieldKind::AutoNumber;
+    if (t.contains(QLatin1String("BOOL")) || t.contains(QLatin1String("YESNO")) ||
+        t.contains(QLatin1String("BIT")))
+        return FieldKind::Bool;
+    if (t.contains(QLatin1String("DATE")) || t.contains(QLatin1String("TIME")))
+        return FieldKind::DateTime;
+    if (t.contains(QLatin1String("MEMO")) || t == QLatin1String("TEXT") ||
+        t.contains(QLatin1String("CLOB")))
+        return FieldKind::Memo;
+    if (t.contains(QLatin1String("CHAR")) || t.startsWith(QLatin1String("TEXT"))) {
+        const int open = t.indexOf(QLatin1Char('('));
+        if (maxLength && open >= 0)
+            *maxLength = t.mid(open + 1, t.indexOf(QLatin1Char(')')) - open - 1).toInt();
+        return FieldKind::Text;
+    }
+    if (t.contains(QLatin1String("REAL")) || t.contains(QLatin1String("FLOA")) ||
+        t.contains(QLatin1String("DOUB")) || t.contains(QLatin1String("SINGLE")))
+        return FieldKind::Float;
+    if (t.contains(QLatin1String("INT")) || t.contains(QLatin1String("BYTE")) ||
+        t.contains(QLatin1String("LONG")) || t.contains(QLatin1String("NUM")))
+        return FieldKind::Integer;
+    return FieldKind::Text;
+}
+
+// What every statement of this connection relies on: waiting for another program's lock
+// on the same file, and the alphabetical order of texts.
+void Connection::setUpSession() {
+    const QVariant handle = database().driver()->handle();
+    sqlite3* db = nullptr;
+    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
+        db = *static_cast<sqlite3* const*>(handle.constData());
+    if (!db) throw KorvexError(QStringLiteral("The database engine gave no connection handle."));
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    auto* order = new TextOrder(textOrderLocale());
+    const int rc = sqlite3_create_collation_v2(db, kTextCollation, SQLITE_UTF8, order, compareText,
+                                               destroyTextOrder);
+    if (rc != SQLITE_OK) {
+        delete order; // the engine takes it only when the collation is registered
+        throw KorvexError(QString::fromUtf8(sqlite3_errstr(rc)));
+    }
+}
+
+void Connection::readSchema() {
+    QSqlDatabase db = database();
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral(
+            "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%' "
+            "ORDER BY rowid")))
+        throw KorvexError(engineMessage(q.lastError()));
+    QStringList names;
+    while (q.next())
+        names << q.value(0).toString();
+    q.finish();
+    for (const QString& table : names) {
+        QSqlQuery info(db);
+        info.prepare(QStringLiteral("SELECT name, type, dflt_value, pk FROM pragma_table_info(?)"));
+        info.addBindValue(table);
+        if (!info.exec()) throw KorvexError(engineMessage(info.lastError()));
+        QList<ColumnInfo> cols;
+        while (info.next()) {
+            ColumnInfo c;
+            c.name = info.value(0).toString();
+            c.primaryKey = info.value(3).toInt() != 0;
+            c.kind = kindOfDeclaredType(info.value(1).toString(), c.primaryKey, &c.maxLength);
+            const QVariant d = info.value(2);
+            if (!d.isNull()) {
+                QString s = d.toString().trimmed();
+                if (s.startsWith(QLatin1Char('(')) && s.endsWith(QLatin1Char(')')))
+                    s = s.mid(1, s.size() - 2).trimmed();
+                if (s.startsWith(QLatin1Char('\'')) && s.endsWith(QLatin1Char('\'')))
+                    c.defaultValue =
+                        s.mid(1, s.size() - 2).replace(QLatin1String("''"), QLatin1String("'"));
+                else if (s.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+                    c.defaultValue = 1;
+                else if (s.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
+                    c.defaultValue = 0;
+                else if (s.contains(QLatin1Char('.')))
+                    c.defaultValue = s.toDouble();
+                else if (s.compare(QLatin1String("null"), Qt::CaseInsensitive) != 0)
+                    c.defaultValue = s.toLongLong();
+            }
+            cols << c;
+            if (!m_columns.contains(c.name.toLower())) m_columns.insert(c.name.toLower(), c);
+            if (c.kind == FieldKind::Text || c.kind == FieldKind::Memo)
+                m_textColumns.insert(c.name.toLower());
+        }
+        m_tableOrder << table;
+        m_tables.insert(table.toLower(), cols);
+    }
+}
+
+QList<ColumnInfo> Connection::tableColumns(const QString& table) const {
+    return m_tables.value(table.toLower());
+}
+
+const ColumnInfo* Connection::column(const QString& name) const {
+    auto it = m_columns.constFind(name.toLower());
+    return it == m_columns.constEnd() ? nullptr : &it.value();
+}
+
+void Connection::attach(DataSet* ds) {
+    if (!m_dataSets.contains(ds)) m_dataSets << ds;
+}
+
+void Connection::detach(DataSet* ds) {
+    m_dataSets.removeAll(ds);
+}
+
+// ---- dates ----
+
+static const QDate kDateEpoch(1899, 12, 30);
+
+double toStoredDate(const QDate& d) {
+    return double(kDateEpoch.daysTo(d));
+}
+
+double toStoredDate(const QDateTime& dt) {
+    const double days = double(kDateEpoch.daysTo(dt.date()));
+    const double frac = dt.time().msecsSinceStartOfDay() / 86400000.0;
+    return days + frac;
+}
+
+QDateTime fromStoredDate(double days) {
+    const double whole = std::floor(days);
+    const QDate d = kDateEpoch.addDays(qint64(whole));
+    const int ms = int(std::llround((days - whole) * 86400000.0));
+    return QDateTime(d, QTime(0, 0).addMSecs(std::min(ms, 86399999)));
+}
+
+// ---- compaction ----
+
+void CompactDatabase(const QString& source, const QString& destination) {
+    const QFileInfo src(source);
+    const QFileInfo dst(destination);
+    if (!src.exists())
+        throw KorvexError(QStringLiteral("Could not find file '%1'.").arg(src.absoluteFilePath()));
+    if (dst.exists())
+        throw KorvexError(
+            QStringLiteral("Database '%1' already exists.").arg(dst.absoluteFilePath()));
+    const QString name =
+        QStringLiteral("korvex-compact-%1").arg(g_connectionCounter.fetchAndAddRelaxed(1));
+    QString error;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(src.absoluteFilePath());
+        // VACUUM INTO never writes its source, and SQLite copies about twice as fast from a
+        // read-write connection; a file marked read-only still opens read-only.
+        const bool readOnly = !src.isWritable() || !(src.permissions() & QFileDevice::WriteOwner);
+        db.setConnectOptions(readOnly ? QStringLiteral("QSQLITE_OPEN_READONLY") : QString());
+        if (!db.open()) {
+            error = engineMessage(db.lastError());
+        } else {
+            QSqlQuery q(db);
+            // The destination is bound, never pasted into the statement text.
+            if (!q.prepare(QStringLiteral("VACUUM INTO ?")))
+                error = engineMessage(q.lastError());
+            else {
+                q.addBindValue(dst.absoluteFilePath());
+                if (!q.exec()) error = engineMessage(q.lastError());
+            }
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    if (!error.isEmpty()) {
+        QFile::remove(destination); // it did not exist before: whatever is there is ours
+        throw KorvexError(error);
+    }
+}

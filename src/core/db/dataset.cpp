@@ -1,0 +1,582 @@
+#include "db/dataset.h"
+#include "base/korvexerror.h"
+#include "db/sqldialect.h"
+
+#include <QLocale>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace {
+QString engineMessage(const QSqlError& e) {
+    const QString db = e.databaseText().trimmed();
+    return db.isEmpty() ? e.text().trimmed() : db;
+}
+} // namespace
+
+class DataSetModel : public QAbstractTableModel {
+public:
+    explicit DataSetModel(DataSet* ds) : QAbstractTableModel(ds), m_ds(ds) {}
+
+    int rowCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : m_ds->RecordCount();
+    }
+    int columnCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : m_ds->FieldCount();
+    }
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (!index.isValid() || index.row() >= rowCount() || index.column() >= columnCount())
+            return {};
+        const QVariant v = m_ds->valueAt(index.row(), index.column());
+        if (role == Qt::EditRole) return v;
+        if (role != Qt::DisplayRole) return {};
+        if (v.isNull()) return QString();
+        switch (m_ds->fieldKind(index.column())) {
+        case FieldKind::DateTime: {
+            const QDateTime dt = v.toDateTime();
+            if (dt.time() == QTime(0, 0))
+                return QLocale().toString(dt.date(), QLocale::ShortFormat);
+            return QLocale().toString(dt, QLocale::ShortFormat);
+        }
+        case FieldKind::Bool:
+            return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+        case FieldKind::Float:
+            return QLocale().toString(v.toDouble(), 'g', 15);
+        default:
+            return v.toString();
+        }
+    }
+    QVariant headerData(int section, Qt::Orientation o, int role) const override {
+        if (o == Qt::Horizontal && role == Qt::DisplayRole && section < columnCount())
+            return m_ds->fieldTitle(section);
+        return QAbstractTableModel::headerData(section, o, role);
+    }
+    Qt::ItemFlags flags(const QModelIndex& index) const override {
+        Qt::ItemFlags f = QAbstractTableModel::flags(index);
+        if (index.isValid() && m_ds->m_fields[index.column()].writable &&
+            m_ds->m_fields[index.column()].kind != FieldKind::AutoNumber)
+            f |= Qt::ItemIsEditable;
+        return f;
+    }
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override {
+        if (!index.isValid() || role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable))
+            return false;
+        m_ds->MoveTo(index.row());
+        m_ds->Edit();
+        m_ds->setValue(m_ds->m_fields[index.column()].name, value);
+        m_ds->Post();
+        return true;
+    }
+
+    void reset() {
+        beginResetModel();
+        endResetModel();
+    }
+    void beginAppend(int row) { beginInsertRows({}, row, row); }
+    void endAppend() { endInsertRows(); }
+    void rowChanged(int row) { emit dataChanged(index(row, 0), index(row, columnCount() - 1)); }
+    void beginRemove(int row) { beginRemoveRows({}, row, row); }
+    void endRemove() { endRemoveRows(); }
+
+private:
+    DataSet* m_ds;
+};
+
+DataSet::DataSet(Connection* connection, const QString& name, QObject* parent)
+    : QObject(parent), m_conn(connection), m_name(name) {
+    setObjectName(name);
+    m_conn->attach(this);
+}
+
+DataSet::~DataSet() {
+    if (m_conn) m_conn->detach(this);
+}
+
+QAbstractTableModel* DataSet::model() {
+    if (!m_model) m_model = new DataSetModel(this);
+    return m_model;
+}
+
+void DataSet::setCommandText(const QString& sql) {
+    if (Active())
+        throw KorvexError(
+            QStringLiteral("%1: Cannot perform this operation on an open dataset").arg(m_name));
+    m_sql = sql;
+}
+
+void DataSet::setParameter(const QString& name, const QVariant& value) {
+    m_params[name] = value;
+}
+QVariant DataSet::parameter(const QString& name) const {
+    return m_params.value(name);
+}
+void DataSet::clearParameters() {
+    m_params.clear();
+}
+
+void DataSet::Open() {
+    if (Active()) return;
+    if (!m_conn->Connected())
+        throw KorvexError(
+            QStringLiteral("%1: Operation is not allowed when the object is closed.").arg(m_name));
+    const TranslatedSql t = translateSql(m_sql, m_params.keys(), m_conn->textColumns());
+    QSqlQuery q(m_conn->database());
+    q.setForwardOnly(true);
+    if (!q.prepare(t.text)) throw KorvexError(engineMessage(q.lastError()));
+    for (const QString& p : t.parameters) {
+        if (!m_params.contains(p))
+            throw KorvexError(QStringLiteral("Parameter %1 has no default value.").arg(p));
+        q.bindValue(QLatin1Char(':') + p, m_params.value(p));
+    }
+    if (!q.exec()) throw KorvexError(engineMessage(q.lastError()));
+
+    m_table = firstTableOf(m_sql);
+    const QList<ColumnInfo> tableCols = m_conn->tableColumns(m_table);
+    auto belongs = [&](const QString& n) {
+        for (const ColumnInfo& c : tableCols)
+            if (c.name.compare(n, Qt::CaseInsensitive) == 0) return true;
+        return false;
+    };
+
+    const QSqlRecord rec = q.record();
+    m_fields.clear();
+    for (int i = 0; i < rec.count(); ++i) {
+        Field f;
+        f.name = rec.fieldName(i);
+        const ColumnInfo* ci = m_conn->column(f.name);
+        f.kind = ci ? ci->kind : FieldKind::Text;
+        if (!ci) {
+            // Constant or computed column: take the kind from the value type.
+            const QMetaType::Type mt = QMetaType::Type(rec.field(i).metaType().id());
+            if (mt == QMetaType::Int || mt == QMetaType::LongLong)
+                f.kind = FieldKind::Integer;
+            else if (mt == QMetaType::Double)
+                f.kind = FieldKind::Float;
+        }
+        f.writable = belongs(f.name);
+        f.title = m_titles.value(f.name.toLower(), f.name);
+        f.visible = m_visible.value(f.name.toLower(), true);
+        m_fields << f;
+    }
+    m_rows.clear();
+    const int n = rec.count();
+    while (q.next()) {
+        Row r(n);
+        for (int i = 0; i < n; ++i)
+            r[i] = q.value(i);
+        m_rows << r;
+    }
+    m_state = State::Browse;
+    m_current = m_rows.isEmpty() ? -1 : 0;
+    m_bof = true;
+    m_eof = m_rows.isEmpty();
+    if (m_model) m_model->reset();
+    emit AfterOpen();
+    if (!m_rows.isEmpty()) emit AfterScroll();
+}
+
+void DataSet::Close() {
+    if (!Active()) return;
+    m_state = State::Inactive;
+    m_rows.clear();
+    m_fields.clear();
+    m_buffer.clear();
+    m_modified = false;
+    m_current = -1;
+    m_eof = m_bof = true;
+    if (m_model) m_model->reset();
+    emit AfterClose();
+}
+
+void DataSet::Requery() {
+    QVariant key;
+    const int kc = Active() ? keyColumn() : -1;
+    if (kc >= 0 && m_current >= 0) key = m_rows[m_current][kc];
+    Close();
+    Open();
+    if (!key.isNull()) LocateValue(m_fields[kc].name, key);
+}
+
+void DataSet::requireActive() const {
+    if (!Active())
+        throw KorvexError(
+            QStringLiteral("%1: Cannot perform this operation on a closed dataset").arg(m_name));
+}
+
+void DataSet::requireBrowseRow() const {
+    requireActive();
+    if (m_current < 0)
+        throw KorvexError(
+            QStringLiteral("%1: Cannot perform this operation on an empty dataset").arg(m_name));
+}
+
+void DataSet::CheckBrowseMode() {
+    requireActive();
+    if (m_state == State::Edit || m_state == State::Insert) {
+        if (m_modified || m_state == State::Insert)
+            Post();
+        else
+            Cancel();
+    }
+}
+
+void DataSet::scrollTo(int row) {
+    m_current = row;
+    emit AfterScroll();
+}
+
+void DataSet::First() {
+    CheckBrowseMode();
+    m_bof = true;
+    m_eof = m_rows.isEmpty();
+    if (!m_rows.isEmpty()) scrollTo(0);
+}
+
+void DataSet::Last() {
+    CheckBrowseMode();
+    m_eof = true;
+    m_bof = m_rows.isEmpty();
+    if (!m_rows.isEmpty()) scrollTo(int(m_rows.size()) - 1);
+}
+
+void DataSet::Next() {
+    CheckBrowseMode();
+    m_bof = false;
+    if (m_current + 1 < m_rows.size()) {
+        m_eof = false;
+        scrollTo(m_current + 1);
+    } else {
+        m_eof = true;
+    }
+}
+
+void DataSet::Prior() {
+    CheckBrowseMode();
+    m_eof = false;
+    if (m_current > 0) {
+        m_bof = false;
+        scrollTo(m_current - 1);
+    } else {
+        m_bof = true;
+    }
+}
+
+void DataSet::MoveTo(int row) {
+    CheckBrowseMode();
+    if (row < 0 || row >= m_rows.size()) return;
+    m_bof = m_eof = false;
+    if (row != m_current) scrollTo(row);
+}
+
+bool DataSet::Locate(const QString& field, const QString& text) {
+    CheckBrowseMode();
+    const int c = fieldOrThrow(field);
+    for (int r = 0; r < m_rows.size(); ++r) {
+        const QVariant v = fromStored(c, m_rows[r][c]);
+        if (!v.isNull() && v.toString().startsWith(text, Qt::CaseSensitive)) {
+            m_bof = m_eof = false;
+            scrollTo(r);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool DataSet::LocateValue(const QString& field, const QVariant& value) {
+    CheckBrowseMode();
+    const int c = fieldOrThrow(field);
+    const QVariant stored = toStored(c, value);
+    for (int r = 0; r < m_rows.size(); ++r) {
+        if (m_rows[r][c] == stored ||
+            (!m_rows[r][c].isNull() && m_rows[r][c].toString() == stored.toString())) {
+            m_bof = m_eof = false;
+            scrollTo(r);
+            return true;
+        }
+    }
+    return false;
+}
+
+void DataSet::Append() {
+    CheckBrowseMode();
+    m_buffer = Row(m_fields.size());
+    m_changed = QVector<bool>(m_fields.size(), false);
+    // New rows start with the column defaults of the table, as the engine will store them.
+    for (const ColumnInfo& c : m_conn->tableColumns(m_table)) {
+        const int i = FieldIndex(c.name);
+        if (i >= 0 && m_fields[i].writable && c.defaultValue.isValid())
+            m_buffer[i] = c.defaultValue;
+    }
+    m_state = State::Insert;
+    m_editRow = -1;
+    m_modified = false;
+    emit AfterInsert();
+}
+
+void DataSet::Edit() {
+    requireBrowseRow();
+    if (m_state == State::Edit || m_state == State::Insert) return;
+    m_buffer = m_rows[m_current];
+    m_changed = QVector<bool>(m_fields.size(), false);
+    m_editRow = m_current;
+    m_state = State::Edit;
+    m_modified = false;
+}
+
+int DataSet::keyColumn() const {
+    for (int i = 0; i < m_fields.size(); ++i)
+        if (m_fields[i].writable && m_fields[i].kind == FieldKind::AutoNumber) return i;
+    return -1;
+}
+
+void DataSet::Post() {
+    requireActive();
+    if (m_state != State::Edit && m_state != State::Insert) return;
+    emit BeforePost();
+    const int kc = keyColumn();
+    if (m_state == State::Insert) {
+        QStringList cols, marks;
+        QVariantList values;
+        for (int i = 0; i < m_fields.size(); ++i) {
+            if (!m_fields[i].writable || m_fields[i].kind == FieldKind::AutoNumber ||
+                m_buffer[i].isNull())
+                continue;
+            cols << QLatin1Char('"') + m_fields[i].name + QLatin1Char('"');
+            marks << QStringLiteral("?");
+            values << m_buffer[i];
+        }
+        const QString text =
+            cols.isEmpty()
+                ? QStringLiteral("INSERT INTO \"%1\" DEFAULT VALUES").arg(m_table)
+                : QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (%3)")
+                      .arg(m_table, cols.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+        QSqlQuery& q = m_conn->prepared(text);
+        for (int i = 0; i < values.size(); ++i)
+            q.bindValue(i, values[i]);
+        if (!q.exec()) throw KorvexError(engineMessage(q.lastError()));
+        if (kc >= 0) m_buffer[kc] = q.lastInsertId();
+        q.finish();
+        if (m_model) m_model->beginAppend(int(m_rows.size()));
+        m_rows << m_buffer;
+        if (m_model) m_model->endAppend();
+        m_current = int(m_rows.size()) - 1;
+        m_state = State::Browse;
+        m_modified = false;
+        m_bof = m_eof = false;
+    } else {
+        if (kc < 0)
+            throw KorvexError(
+                QStringLiteral("%1: Insufficient key column information for updating").arg(m_name));
+        QStringList sets;
+        QVariantList values;
+        for (int i = 0; i < m_fields.size(); ++i) {
+            if (!m_changed[i] || !m_fields[i].writable) continue;
+            sets << QLatin1Char('"') + m_fields[i].name + QStringLiteral("\"=?");
+            values << m_buffer[i];
+        }
+        if (!sets.isEmpty()) {
+            const QString text = QStringLiteral("UPDATE \"%1\" SET %2 WHERE \"%3\"=?")
+                                     .arg(m_table, sets.join(QLatin1Char(',')), m_fields[kc].name);
+            QSqlQuery& q = m_conn->prepared(text);
+            int b = 0;
+            for (const QVariant& v : values)
+                q.bindValue(b++, v);
+            q.bindValue(b, m_rows[m_editRow][kc]);
+            if (!q.exec()) throw KorvexError(engineMessage(q.lastError()));
+            q.finish();
+        }
+        m_rows[m_editRow] = m_buffer;
+        m_state = State::Browse;
+        m_modified = false;
+        if (m_model) m_model->rowChanged(m_editRow);
+    }
+    m_buffer.clear();
+    emit AfterPost();
+}
+
+void DataSet::Cancel() {
+    if (m_state != State::Edit && m_state != State::Insert) return;
+    m_state = State::Browse;
+    m_buffer.clear();
+    m_modified = false;
+}
+
+void DataSet::Delete() {
+    CheckBrowseMode();
+    requireBrowseRow();
+    const int kc = keyColumn();
+    if (kc < 0)
+        throw KorvexError(
+            QStringLiteral("%1: Insufficient key column information for deleting").arg(m_name));
+    emit BeforeDelete();
+    QSqlQuery& q = m_conn->prepared(
+        QStringLiteral("DELETE FROM \"%1\" WHERE \"%2\"=?").arg(m_table, m_fields[kc].name));
+    q.bindValue(0, m_rows[m_current][kc]);
+    if (!q.exec()) throw KorvexError(engineMessage(q.lastError()));
+    q.finish();
+    const int row = m_current;
+    if (m_model) m_model->beginRemove(row);
+    m_rows.removeAt(row);
+    if (m_model) m_model->endRemove();
+    if (m_rows.isEmpty()) {
+        m_current = -1;
+        m_bof = m_eof = true;
+    } else {
+        m_current = std::min(row, int(m_rows.size()) - 1);
+    }
+    emit AfterDelete();
+    if (m_current >= 0) emit AfterScroll();
+}
+
+QStringList DataSet::FieldNames() const {
+    QStringList l;
+    for (const Field& f : m_fields)
+        l << f.name;
+    return l;
+}
+
+int DataSet::FieldIndex(const QString& name) const {
+    for (int i = 0; i < m_fields.size(); ++i)
+        if (m_fields[i].name.compare(name, Qt::CaseInsensitive) == 0) return i;
+    return -1;
+}
+
+int DataSet::fieldOrThrow(const QString& name) const {
+    requireActive();
+    const int i = FieldIndex(name);
+    if (i < 0) throw KorvexError(QStringLiteral("%1: Field '%2' not found").arg(m_name, name));
+    return i;
+}
+
+const DataSet::Row& DataSet::currentValues() const {
+    if (m_state == State::Edit || m_state == State::Insert) return m_buffer;
+    requireBrowseRow();
+    return m_rows[m_current];
+}
+
+QVariant DataSet::fromStored(int col, const QVariant& v) const {
+    if (v.isNull()) return v;
+    switch (m_fields[col].kind) {
+    case FieldKind::DateTime:
+        return fromStoredDate(v.toDouble());
+    case FieldKind::Bool:
+        return v.toLongLong() != 0;
+    case FieldKind::AutoNumber:
+    case FieldKind::Integer:
+        return v.toLongLong();
+    case FieldKind::Float:
+        return v.toDouble();
+    default:
+        return v.toString();
+    }
+}
+
+QVariant DataSet::toStored(int col, const QVariant& v) const {
+    if (!v.isValid() || v.isNull()) return QVariant();
+    switch (m_fields[col].kind) {
+    case FieldKind::DateTime:
+        if (v.metaType().id() == QMetaType::QDate) return toStoredDate(v.toDate());
+        if (v.metaType().id() == QMetaType::QDateTime) return toStoredDate(v.toDateTime());
+        return v.toDouble();
+    case FieldKind::Bool:
+        if (v.metaType().id() == QMetaType::QString) {
+            const QString s = v.toString();
+            if (s.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0) return 1;
+            if (s.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0) return 0;
+        }
+        return v.toLongLong() != 0 ? 1 : 0;
+    case FieldKind::AutoNumber:
+    case FieldKind::Integer: {
+        if (v.metaType().id() == QMetaType::QString) {
+            bool ok = false;
+            const qlonglong n = v.toString().trimmed().toLongLong(&ok);
+            if (!ok)
+                throw KorvexError(
+                    QStringLiteral("'%1' is not a valid integer value").arg(v.toString()));
+            return n;
+        }
+        return v.toLongLong();
+    }
+    case FieldKind::Float:
+        return v.toDouble();
+    default:
+        return v.toString();
+    }
+}
+
+QVariant DataSet::value(const QString& field) const {
+    const int c = fieldOrThrow(field);
+    return fromStored(c, currentValues()[c]);
+}
+
+QVariant DataSet::valueAt(int row, int col) const {
+    if (row < 0 || row >= m_rows.size() || col < 0 || col >= m_fields.size()) return {};
+    return fromStored(col, m_rows[row][col]);
+}
+
+QString DataSet::asString(const QString& field) const {
+    const QVariant v = value(field);
+    if (v.isNull()) return QString();
+    if (v.metaType().id() == QMetaType::QDateTime) {
+        const QDateTime dt = v.toDateTime();
+        return dt.time() == QTime(0, 0) ? QLocale().toString(dt.date(), QLocale::ShortFormat)
+                                        : QLocale().toString(dt, QLocale::ShortFormat);
+    }
+    if (v.metaType().id() == QMetaType::Bool)
+        return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    return v.toString();
+}
+
+int DataSet::asInteger(const QString& field) const {
+    const QVariant v = value(field);
+    return v.isNull() ? 0 : int(v.toLongLong());
+}
+
+bool DataSet::asBoolean(const QString& field) const {
+    return value(field).toBool();
+}
+
+QDate DataSet::asDate(const QString& field) const {
+    return value(field).toDateTime().date();
+}
+
+QDateTime DataSet::asDateTime(const QString& field) const {
+    return value(field).toDateTime();
+}
+
+double DataSet::asFloat(const QString& field) const {
+    return value(field).toDouble();
+}
+
+void DataSet::setValue(const QString& field, const QVariant& v) {
+    const int c = fieldOrThrow(field);
+    if (m_state != State::Edit && m_state != State::Insert)
+        throw KorvexError(QStringLiteral("%1: Dataset not in edit or insert mode").arg(m_name));
+    m_buffer[c] = toStored(c, v);
+    m_changed[c] = true;
+    m_modified = true;
+}
+
+void DataSet::setFieldTitle(const QString& field, const QString& title) {
+    m_titles[field.toLower()] = title;
+    const int i = FieldIndex(field);
+    if (i >= 0) {
+        m_fields[i].title = title;
+        if (m_model) emit m_model->headerDataChanged(Qt::Horizontal, i, i);
+    }
+}
+
+QString DataSet::fieldTitle(int i) const {
+    return m_fields[i].title;
+}
+
+void DataSet::setFieldVisible(const QString& field, bool visible) {
+    m_visible[field.toLower()] = visible;
+    const int i = FieldIndex(field);
+    if (i >= 0) m_fields[i].visible = visible;
+}
+
+bool DataSet::fieldVisible(int i) const {
+    return m_fields[i].visible;
+}

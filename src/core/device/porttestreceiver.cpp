@@ -1,0 +1,64 @@
+#include "device/porttestreceiver.h"
+
+void PortTestReceiver::tick(ByteSource& port, const std::function<void()>& purge,
+                            QByteArray& frameBytes) {
+    const int count = port.BytesWaiting();
+    if (count <= 0) return;
+    if (count > kFloodCount) {
+        for (int i = 0; i < count; ++i) {
+            char c;
+            port.ReadChar(c);
+            if (purge) purge();
+        }
+        InFrame = false;
+        return;
+    }
+    for (int i = 0; i < count; ++i) {
+        char ch;
+        if (!port.ReadChar(ch)) break;
+        const auto c = std::uint8_t(ch);
+        if (InFrame && Length > 2 && Pos == 1 && (c >> 4) == 0xE) InFrame = false;
+        if (InFrame && Length > 2 && Pos == 3 && (c >> 4) == 0xF) InFrame = false;
+        if (InFrame && (Length == 4 || Length == 8)) {
+            if (Pos < Length) {
+                Sum = std::uint8_t(Sum + c);
+            } else if (Pos == Length) {
+                if (c != Sum) return; // dropped; the rest stays queued for the next tick
+                Valid = true;
+            }
+        }
+        if (!InFrame) {
+            if (c == 0x00) return; // dropped; the rest stays queued for the next tick
+            int length = 0;
+            if (c == 'A' || c == 'P' || c == 'R')
+                length = 2;
+            else if ((c >= 0xE4 && c <= 0xE8) || c == 0xEB || c == 0xEC)
+                length = 4;
+            else if (c == 0xEA)
+                length = 8;
+            if (length) {
+                Length = length;
+                Pos = 0;
+                frameBytes = QByteArray(1, char(c));
+                InFrame = true;
+                Valid = false;
+                if (length > 2) Sum = c;
+            }
+        }
+        ++Pos;
+        if (Pos > kOverflowPos) {
+            Pos = kOverflowPos + 1;
+            Length = 0;
+            frameBytes.clear();
+            InFrame = false;
+        }
+        if ((Length == 2 || Length == 4 || Length == 8) && Pos > 1) frameBytes.append(char(c));
+    }
+    if (Length == 2 && Pos == 2) {
+        InFrame = false;
+    } else if ((Length == 4 && (Pos == 4 || Pos == 5)) || (Length == 8 && (Pos == 8 || Pos == 9))) {
+        InFrame = false;
+    } else if ((Length == 4 && Pos < 4) || (Length == 8 && Pos < 8)) {
+        frameBytes.clear();
+    }
+}

@@ -1,5 +1,0 @@
-#include "diagnosisreport.h"
-
-TFKrvReport::TFKrvReport(QWidget* parent) : QDialog(parent) {
-    setObjectName(QStringLiteral("FKrvReport"));
-}

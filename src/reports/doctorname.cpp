@@ -1,5 +1,0 @@
-#include "doctorname.h"
-
-TFIO::TFIO(QWidget* parent) : QDialog(parent) {
-    setObjectName(QStringLiteral("FIO"));
-}

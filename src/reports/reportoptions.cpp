@@ -1,5 +1,0 @@
-#include "reportoptions.h"
-
-TReportW::TReportW(QWidget* parent) : QDialog(parent) {
-    setObjectName(QStringLiteral("ReportW"));
-}

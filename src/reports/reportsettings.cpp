@@ -1,5 +1,0 @@
-#include "reportsettings.h"
-
-TFileOption::TFileOption(QWidget* parent) : QDialog(parent) {
-    setObjectName(QStringLiteral("FileOption"));
-}

@@ -1,5 +1,0 @@
-#include "statsreport.h"
-
-TFKrvStat::TFKrvStat(QWidget* parent) : QDialog(parent) {
-    setObjectName(QStringLiteral("FKrvStat"));
-}

@@ -1,5 +1,0 @@
-#include "statsreportoptions.h"
-
-TRepStatW::TRepStatW(QWidget* parent) : QDialog(parent) {
-    setObjectName(QStringLiteral("RepStatW"));
-}

@@ -1,0 +1,188 @@
+#include "cards/cardgrid.h"
+#include "db/dataset.h"
+
+#include <QApplication>
+#include <QDate>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLocale>
+#include <QPainter>
+
+namespace {
+using CardColumn = CardColumnWidth;
+
+// The columns the grid shows, in order; every other field of the card is hidden.
+const CardColumn kColumns[] = {
+    {"Number", "Number", 44},     {"Famili", "Surname", 130},
+    {"Name", "Firsname", 100},    {"Otches", "Patronymic", 130},
+    {"God", "Year of birth", 80}, {"Adres", "Address", 140},
+    {"Tel", "Telephone", 100},    {"Prof", "Occupation", 100},
+    {"Date", "Date", 80},         {"Pol", "Sex", 40},
+};
+
+const CardColumn* columnOf(const QString& field) {
+    for (const CardColumn& c : kColumns)
+        if (field.compare(QLatin1String(c.field), Qt::CaseInsensitive) == 0) return &c;
+    return nullptr;
+}
+
+bool isSexColumn(const DataSet* cards, int column) {
+    return column >= 0 && column < cards->FieldCount() &&
+           cards->FieldNames().at(column).compare(QLatin1String("Pol"), Qt::CaseInsensitive) == 0;
+}
+
+// The current row marker of the row indicator.
+const QString kRowMarker = QStringLiteral("\u25B6");
+} // namespace
+
+// ---------------------------------------------------------------- CardListModel
+
+CardListModel::CardListModel(DataSet* cards, QObject* parent)
+    : QIdentityProxyModel(parent), m_cards(cards) {
+    setSourceModel(cards->model());
+}
+
+QVariant CardListModel::headerData(int section, Qt::Orientation o, int role) const {
+    if (role == Qt::DisplayRole) {
+        if (o == Qt::Horizontal && section >= 0 && section < m_cards->FieldCount()) {
+            if (const CardColumn* c = columnOf(m_cards->FieldNames().at(section)))
+                return QString::fromUtf8(c->title);
+        }
+        if (o == Qt::Vertical) return section == m_cards->RecNo() ? kRowMarker : QString();
+    }
+    return QIdentityProxyModel::headerData(section, o, role);
+}
+
+QVariant CardListModel::data(const QModelIndex& index, int role) const {
+    if (role == Qt::DisplayRole && isSexColumn(m_cards, index.column()))
+        return SexColumnDelegate::textFor(QIdentityProxyModel::data(index, Qt::EditRole).toBool());
+    return QIdentityProxyModel::data(index, role);
+}
+
+void CardListModel::currentRowChanged(int previous, int current) {
+    const int n = rowCount();
+    if (previous >= 0 && previous < n) emit headerDataChanged(Qt::Vertical, previous, previous);
+    if (current >= 0 && current < n) emit headerDataChanged(Qt::Vertical, current, current);
+}
+
+// ---------------------------------------------------------------- SexColumnDelegate
+
+void SexColumnDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                              const QModelIndex& index) const {
+    // Background and selection as any cell, then the text at the cell's top, 10 pixels in.
+    QStyleOptionViewItem opt = option;
+    initStyleOption(&opt, index);
+    opt.text.clear();
+    const QWidget* w = opt.widget;
+    QStyle* style = w ? w->style() : QApplication::style();
+    style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, w);
+
+    const bool male = index.data(Qt::EditRole).toBool();
+    painter->save();
+    painter->setFont(opt.font);
+    const bool selected = opt.state & QStyle::State_Selected;
+    painter->setPen(opt.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
+    const QRect r = option.rect.adjusted(10, 0, 0, 0);
+    painter->drawText(r, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, textFor(male));
+    painter->restore();
+}
+
+// ---------------------------------------------------------------- TCardGrid
+
+TCardGrid::TCardGrid(DataSet* cards, QWidget* parent)
+    : QTableView(parent), m_cards(cards), m_model(new CardListModel(cards, this)),
+      m_sexDelegate(new SexColumnDelegate(this)) {
+    setObjectName(QStringLiteral("DBGrid4"));
+    setModel(m_model);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setShowGrid(true);
+    setWordWrap(false);
+    setCornerButtonEnabled(false);
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    QFont f = font();
+    f.setBold(true);
+    setFont(f);
+    viewport()->setCursor(Qt::IBeamCursor);
+
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setSectionsClickable(false);
+    // The row indicator: a narrow column that marks the current card.
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    verticalHeader()->setMinimumWidth(14);
+    verticalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    verticalHeader()->setHighlightSections(false);
+
+    connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) { viewRowChanged(current); });
+    // The header forgets its sections on every reset; lay the columns out again.
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
+        applyColumns();
+        m_markedRow = -1;
+    });
+    connect(m_cards, &DataSet::AfterScroll, this, &TCardGrid::showCurrentRow);
+    connect(m_cards, &DataSet::AfterPost, this, &TCardGrid::showCurrentRow);
+    connect(m_cards, &DataSet::AfterDelete, this, &TCardGrid::showCurrentRow);
+    applyColumns();
+}
+
+void TCardGrid::applyColumns() {
+    const QStringList fields = m_cards->FieldNames();
+    for (int i = 0; i < fields.size(); ++i) {
+        const CardColumn* c = columnOf(fields[i]);
+        setColumnHidden(i, c == nullptr);
+        setItemDelegateForColumn(i, isSexColumn(m_cards, i) ? m_sexDelegate : nullptr);
+        if (c) {
+            int w = columnWidthFor(*c, isSexColumn(m_cards, i));
+            // A date in the locale's short form must fit whole ("28 Dec 2026" in some locales).
+            if (m_cards->fieldKind(i) == FieldKind::DateTime)
+                w = std::max(w, fontMetrics().horizontalAdvance(
+                                    QLocale().toString(QDate(2026, 12, 28), QLocale::ShortFormat)) +
+                                    14);
+            setColumnWidth(i, w);
+        }
+    }
+}
+
+int TCardGrid::columnWidthFor(const CardColumnWidth& c, bool sex) const {
+    // The product's widths were made for a smaller font: never narrower than the title, and
+    // the sex column never narrower than its longest word written 10 pixels in.
+    const QFontMetrics header(horizontalHeader()->font());
+    int w = std::max(c.width, header.horizontalAdvance(QString::fromUtf8(c.title)) + 12);
+    if (sex)
+        w = std::max(w, fontMetrics().horizontalAdvance(SexColumnDelegate::textFor(false)) + 14);
+    return w;
+}
+
+void TCardGrid::showCurrentRow() {
+    const int row = m_cards->Active() ? m_cards->RecNo() : -1;
+    m_model->currentRowChanged(m_markedRow, row);
+    m_markedRow = row;
+    if (row < 0 || row >= m_model->rowCount()) return;
+    int column = 0;
+    while (column < m_model->columnCount() && isColumnHidden(column))
+        ++column;
+    const QModelIndex idx = m_model->index(row, column);
+    m_syncing = true;
+    selectionModel()->setCurrentIndex(idx, QItemSelectionModel::ClearAndSelect |
+                                               QItemSelectionModel::Rows);
+    m_syncing = false;
+    scrollTo(idx);
+}
+
+void TCardGrid::viewRowChanged(const QModelIndex& current) {
+    if (m_syncing || !current.isValid() || !m_cards->Active()) return;
+    if (current.row() != m_cards->RecNo()) m_cards->MoveTo(current.row());
+}
+
+void TCardGrid::keyPressEvent(QKeyEvent* e) {
+    bool handled = false;
+    emit KeyDown(e->key(), handled);
+    if (handled)
+        e->accept();
+    else
+        QTableView::keyPressEvent(e);
+}

@@ -1,0 +1,62 @@
+#include "cards/deletecard.h"
+#include "cards/cardform.h"
+#include "db/dataset.h"
+#include "shell/forms.h"
+#include "shell/mainwindow.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
+TForm3::TForm3(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("Form3"));
+    setWindowTitle(QStringLiteral("Delete"));
+    setWindowFlags(windowFlags() | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint);
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+
+    cardform::Layout l = cardform::begin(this);
+    Edit5 = cardform::addBox(l, this, "Edit5", QStringLiteral("Number"), 10);
+    Edit1 = cardform::addBox(l, this, "Edit1", QStringLiteral("Surname"), 30);
+    Edit2 = cardform::addBox(l, this, "Edit2", QStringLiteral("First name"), 30);
+    Edit3 = cardform::addBox(l, this, "Edit3", QStringLiteral("Patronymic"), 30);
+    Edit4 = cardform::addBox(l, this, "Edit4", QStringLiteral("Year of birth"), 4);
+    Edit6 = cardform::addBox(l, this, "Edit6", QStringLiteral("Address"), 30);
+    Edit7 = cardform::addBox(l, this, "Edit7", QStringLiteral("Telephone"), 15);
+    Edit8 = cardform::addBox(l, this, "Edit8", QStringLiteral("Occupation"), 15);
+    for (QLineEdit* e : {Edit5, Edit1, Edit2, Edit3, Edit4, Edit6, Edit7, Edit8})
+        e->setReadOnly(true);
+    cardform::addText(l, this, QStringLiteral("Delete card?"));
+    cardform::addButtons(l, this, &Button1, &Button2);
+    connect(Button1, &QPushButton::clicked, this, &TForm3::Button1Click);
+    connect(Button2, &QPushButton::clicked, this, &TForm3::Button2Click);
+}
+
+void TForm3::Execute() {
+    const DataSet* cards = forms().Form1->ADODataSet1;
+    if (!cards->Active() || cards->IsEmpty()) return;
+    FormShow();
+    exec();
+}
+
+void TForm3::FormShow() {
+    const DataSet* cards = forms().Form1->ADODataSet1;
+    Edit5->setText(QString::number(cards->asInteger(QStringLiteral("Number"))));
+    Edit1->setText(cards->asString(QStringLiteral("Famili")));
+    Edit2->setText(cards->asString(QStringLiteral("Name")));
+    Edit3->setText(cards->asString(QStringLiteral("Otches")));
+    Edit4->setText(QString::number(cards->asInteger(QStringLiteral("God"))));
+    Edit6->setText(cards->asString(QStringLiteral("Adres")));
+    Edit7->setText(cards->asString(QStringLiteral("Tel")));
+    Edit8->setText(cards->asString(QStringLiteral("Prof")));
+    Button2->setFocus();
+}
+
+void TForm3::Button1Click() {
+    TForm1* f = forms().Form1;
+    f->DeleteCurrentCard();
+    f->TabSheet1Show();
+    accept();
+}
+
+void TForm3::Button2Click() {
+    reject();
+}

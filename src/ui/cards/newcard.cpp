@@ -1,0 +1,114 @@
+#include "cards/newcard.h"
+#include "cards/cardform.h"
+#include "db/connection.h"
+#include "db/dataset.h"
+#include "shell/forms.h"
+#include "base/korvexerror.h"
+#include "shell/mainwindow.h"
+#include "shell/prompts.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+// The highest card number in the file as it is now (0 without cards), read inside the write
+// transaction: a card stored by another program since the list was read counts too.
+int lastCardNumber(Connection* connection) {
+    QSqlQuery q(connection->database());
+    if (!q.exec(QStringLiteral("SELECT max(Number) FROM Card_Index")) || !q.next())
+        throw KorvexError(q.lastError().text());
+    return q.value(0).toInt();
+}
+} // namespace
+
+TForm2::TForm2(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("Form2"));
+    setWindowTitle(QStringLiteral("New card"));
+    setWindowFlags(windowFlags() | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint);
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+
+    cardform::Layout l = cardform::begin(this);
+    Edit1 = cardform::addBox(l, this, "Edit1", QStringLiteral("Surname"), 30, true);
+    Edit2 = cardform::addBox(l, this, "Edit2", QStringLiteral("First name"), 30);
+    Edit3 = cardform::addBox(l, this, "Edit3", QStringLiteral("Patronymic"), 30);
+    Edit4 = cardform::addBox(l, this, "Edit4", QStringLiteral("Year of birth"), 4, true);
+    Edit5 = cardform::addBox(l, this, "Edit5", QStringLiteral("Address"), 30);
+    Edit6 = cardform::addBox(l, this, "Edit6", QStringLiteral("Telephone"), 15);
+    Edit7 = cardform::addBox(l, this, "Edit7", QStringLiteral("Occupation"), 15);
+    cardform::addSex(l, this, &RadioButton1, &RadioButton2);
+    RadioButton1->setChecked(true);
+    cardform::addFootnote(l, this);
+    cardform::addButtons(l, this, &Button1, &Button2);
+    connect(Button1, &QPushButton::clicked, this, &TForm2::Button1Click);
+    connect(Button2, &QPushButton::clicked, this, &TForm2::Button2Click);
+}
+
+void TForm2::Button1Click() {
+    TForm1* f = forms().Form1;
+    DataSet* cards = f->ADODataSet1;
+    // The list is read by number, so that its last card carries the highest number.
+    cards->Close();
+    cards->setCommandText(QStringLiteral("select * from Card_Index ORDER BY Number "));
+    cards->Open();
+
+    int year = 0;
+    if (!cardform::checkYear(this, Edit4, cardform::NotNumberBox::Attention, &year)) return;
+    if (!RadioButton1->isChecked() && !RadioButton2->isChecked()) {
+        ShowAttention(QStringLiteral("Indicate patient's sex"), this);
+        return;
+    }
+    if (Edit1->text().isEmpty()) {
+        ShowAttention(QStringLiteral("Enter patient's surname"), this);
+        return;
+    }
+
+    cards->Last();
+    // The numbered card and its names are one change: a card is never left without them.
+    // The transaction holds the file's write lock from its start, so the last number read
+    // here stays the last one until the new card is stored: two programs working on one file
+    // never give out the same number.
+    f->ADOConnection1->BeginTrans();
+    try {
+        f->Last_Number = lastCardNumber(f->ADOConnection1);
+        cards->Append(); // numbered and stored by the main window's after-insert step
+        cards->Edit();
+        cards->setValue(QStringLiteral("Famili"), Edit1->text());
+        cards->setValue(QStringLiteral("Name"), Edit2->text());
+        cards->setValue(QStringLiteral("Otches"), Edit3->text());
+        cards->setValue(QStringLiteral("Adres"), Edit5->text());
+        cards->setValue(QStringLiteral("Tel"), Edit6->text());
+        cards->setValue(QStringLiteral("Prof"), Edit7->text());
+        cards->Post();
+        f->ADOConnection1->CommitTrans();
+    } catch (...) {
+        f->ADOConnection1->RollbackTrans();
+        cards->Close();
+        cards->Open();
+        throw;
+    }
+
+    f->TabSheet1Show();
+    // The new card is shown among the newest; the remembered order is left as it was.
+    cards->Close();
+    cards->setCommandText(QStringLiteral("select * from Card_Index ORDER BY -date"));
+    cards->Open();
+    accept();
+}
+
+void TForm2::Button2Click() {
+    reject();
+}
+
+void TForm2::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    Edit1->setFocus(Qt::OtherFocusReason);
+}
+
+void TForm2::done(int r) {
+    for (QLineEdit* e : {Edit1, Edit2, Edit3, Edit4, Edit5, Edit6, Edit7})
+        e->clear();
+    QDialog::done(r);
+}

@@ -1,0 +1,45 @@
+#include "cards/searchcard.h"
+#include "db/dataset.h"
+#include "shell/forms.h"
+#include "shell/mainwindow.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TForm4::TForm4(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("Form4"));
+    setWindowTitle(QStringLiteral("Search"));
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    auto* v = new QVBoxLayout(this);
+    v->setSizeConstraint(QLayout::SetFixedSize);
+    v->addWidget(new QLabel(QStringLiteral("Enter surname"), this));
+    Edit1 = new QLineEdit(this);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit1->setMinimumWidth(220);
+    v->addWidget(Edit1);
+    BitBtn1 = new QPushButton(QStringLiteral("Search"), this);
+    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+    BitBtn1->setAutoDefault(false);
+    auto* h = new QHBoxLayout;
+    h->addStretch(1);
+    h->addWidget(BitBtn1);
+    v->addLayout(h);
+    connect(Edit1, &QLineEdit::returnPressed, this, &TForm4::Search);
+    connect(BitBtn1, &QPushButton::clicked, this, &TForm4::Search);
+}
+
+void TForm4::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    Edit1->setFocus();
+    Edit1->selectAll();
+}
+
+void TForm4::Search() {
+    // The text is compared with the cards already read; it is never part of a statement.
+    DataSet* cards = forms().Form1->ADODataSet1;
+    if (cards->Active()) cards->Locate(QStringLiteral("Famili"), Edit1->text());
+    accept();
+}

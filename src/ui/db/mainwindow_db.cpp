@@ -1,0 +1,119 @@
+// The main window's database steps: data sets, start-up check of the configured file,
+// connection open and after-connect.
+#include "db/connection.h"
+#include "db/dataset.h"
+#include "db/templatecopy.h"
+#include "shell/mainwindow.h"
+#include "shell/prompts.h"
+#include "base/settingsstore.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+void TForm1::CreateDataSets() {
+    ADOConnection1 = new Connection(this);
+    ADOConnection1->setObjectName(QStringLiteral("ADOConnection1"));
+    // A database without the program's tables (an empty file, another program's database)
+    // is refused when it is opened rather than failing later in some command.
+    ADOConnection1->setRequiredTables(
+        {QStringLiteral("Card_Index"), QStringLiteral("Table_Date_Krv"),
+         QStringLiteral("Tabl_Izmer_Krv"), QStringLiteral("Table_Toch_Krv"),
+         QStringLiteral("Table_Sys_Krv")});
+    connect(ADOConnection1, &Connection::AfterConnect, this, &TForm1::ADOConnection1AfterConnect);
+
+    ADODataSet1 = new DataSet(ADOConnection1, QStringLiteral("ADODataSet1"), this);
+    ADODataSet1->setCommandText(QStringLiteral(
+        "select index, Number, Famili, Name, Otches, God, Adres, Tel, Prof, Date, Pol, "
+        "Anam,Recom, Zakl from Card_Index ORDER BY -Date"));
+    ADODataSet1->setFieldVisible(QStringLiteral("index"), false);
+
+    ADODataSet2 = new DataSet(ADOConnection1, QStringLiteral("ADODataSet2"), this);
+    ADODataSet2->setCommandText(QStringLiteral("select * from Table_Date_Krv"));
+    ADODataSet2->setFieldTitle(QStringLiteral("Nomer_Izm"), QStringLiteral("Number"));
+    ADODataSet2->setFieldTitle(QStringLiteral("Data_Izmer"), QStringLiteral("Date"));
+    ADODataSet2->setFieldTitle(QStringLiteral("Utest"), QStringLiteral("U test"));
+    for (const char* f : {"index", "Ind_Kl", "Save_Flag", "Memo"})
+        ADODataSet2->setFieldVisible(QLatin1String(f), false);
+
+    ADODataSet3 = new DataSet(ADOConnection1, QStringLiteral("ADODataSet3"), this);
+    ADODataSet3->setCommandText(QStringLiteral("select * from Table_Toch_Krv"));
+
+    ADODataSet4 = new DataSet(ADOConnection1, QStringLiteral("ADODataSet4"), this);
+    ADODataSet4->setCommandText(QStringLiteral(
+        "select TI.*, TT.Name_Toch,Nomer_Toch,Place, Sys_Nomer, Mar1,Mar2,Mar3,Mar4,Mar5,X1,Y1, "
+        "Sys_Nomer_Grup from Tabl_Izmer_Krv TI, Table_Toch_Krv TT WHERE (TI.Ind_kl =  1 ) AND "
+        "(TT.Nomer_Toch=TI.Ind_Toch)  "));
+    ADODataSet4->setFieldTitle(QStringLiteral("Name_Toch"), QStringLiteral("Point name"));
+    ADODataSet4->setFieldTitle(QStringLiteral("Base_Left"), QStringLiteral("Left side"));
+    ADODataSet4->setFieldTitle(QStringLiteral("Base_Right"), QStringLiteral("Rigth side"));
+    for (const char* f : {"Index", "Ind_kl", "Ind_izmer", "Ind_Toch", "Flag_Izmer"})
+        ADODataSet4->setFieldVisible(QLatin1String(f), false);
+
+    ADODataSet5 = new DataSet(ADOConnection1, QStringLiteral("ADODataSet5"), this);
+    ADODataSet5->setCommandText(
+        QStringLiteral("select TI.*, TT.Name_Toch,Nomer_Toch,Place, Sys_Nomer, Sys_Nomer_Grup from "
+                       "Tabl_Izmer_Krv TI, Table_Toch_Krv TT WHERE (TI.Ind_kl =  1 ) AND "
+                       "(TT.Nomer_Toch=TI.Ind_Toch)  "));
+    for (const char* f : {"Index", "Ind_kl", "Flag_Izmer"})
+        ADODataSet5->setFieldVisible(QLatin1String(f), false);
+
+    ADOCommand1 = new Command(ADOConnection1, this);
+    ADOCommand1->setObjectName(QStringLiteral("ADOCommand1"));
+}
+
+void TForm1::OpenCurrentDatabase() {
+    ADOConnection1->Close();
+    ADOConnection1->setConnectionString(Connection::BuildConnectionString(Db_Path));
+    ADOConnection1->Open();
+}
+
+void TForm1::ADOConnection1AfterConnect() {
+    ADODataSet1->Open();
+    ADODataSet2->Open();
+    ADODataSet4->Open();
+    ADODataSet5->Open();
+}
+
+void TForm1::CheckDatabaseAtStart() {
+    const QString configured = Db_Path;
+    const bool hasFolder =
+        Db_Path.contains(QLatin1Char('/')) || Db_Path.contains(QLatin1Char('\\'));
+    if (hasFolder) {
+        const QFileInfo fi(Db_Path);
+        // A relative path with a folder would resolve twice once we stand in that folder.
+        if (fi.isRelative()) Db_Path = fi.absoluteFilePath();
+        QDir::setCurrent(fi.absolutePath());
+    }
+    if (QFileInfo::exists(Db_Path)) {
+        OpenCurrentDatabase();
+        return;
+    }
+    ShowMessage(QStringLiteral("The program found no detail from the database") + configured +
+                    QStringLiteral(".\nNew database will be created named default.vlm, \nthat "
+                                   "will be placed in the root folder of the program"),
+                this);
+    Reg->OpenKey(SettingsStore::MainKey, true);
+    QString programDir = Reg->ReadString(QStringLiteral("WorkDir"));
+    if (programDir.isEmpty()) programDir = StartDir;
+    const QDir dir(programDir);
+    CopyTemplate(dir.filePath(QStringLiteral("etalon.ett")),
+                 dir.filePath(QStringLiteral("default.vlm")));
+    // The new file is in the program's folder: open it from there.
+    QDir::setCurrent(dir.absolutePath());
+    Db_Path = QStringLiteral("default.vlm");
+    OpenCurrentDatabase();
+    Reg->WriteString(QStringLiteral("Path"), QStringLiteral("default.vlm"));
+}
+
+void TForm1::OpenCardList() {
+    // The key comes from the settings file and goes into the statement: only the two orders
+    // the program itself remembers are taken, anything else falls back to newest first.
+    if (Sort_Key.compare(QLatin1String("Famili"), Qt::CaseInsensitive) == 0)
+        Sort_Key = QStringLiteral("Famili");
+    else
+        Sort_Key = QStringLiteral("-date");
+    ADODataSet1->Close();
+    ADODataSet1->setCommandText(QStringLiteral("select * from Card_Index ORDER BY ") + Sort_Key +
+                                QStringLiteral("  "));
+    ADODataSet1->Open();
+}

@@ -1,0 +1,5 @@
+#include "reports/diagnosisreport.h"
+
+TFKrvReport::TFKrvReport(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("FKrvReport"));
+}

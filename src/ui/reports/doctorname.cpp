@@ -1,0 +1,5 @@
+#include "reports/doctorname.h"
+
+TFIO::TFIO(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("FIO"));
+}

@@ -1,0 +1,5 @@
+#include "reports/reportoptions.h"
+
+TReportW::TReportW(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("ReportW"));
+}

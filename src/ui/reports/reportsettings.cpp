@@ -1,0 +1,5 @@
+#include "reports/reportsettings.h"
+
+TFileOption::TFileOption(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("FileOption"));
+}

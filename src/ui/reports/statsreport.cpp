@@ -1,0 +1,5 @@
+#include "reports/statsreport.h"
+
+TFKrvStat::TFKrvStat(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("FKrvStat"));
+}

@@ -1,0 +1,5 @@
+#include "reports/statsreportoptions.h"
+
+TRepStatW::TRepStatW(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("RepStatW"));
+}

@@ -1,0 +1,48 @@
+#include "shell/forms.h"
+#include "cards/deletecard.h"
+#include "cards/editcard.h"
+#include "cards/newcard.h"
+#include "cards/searchcard.h"
+#include "device/porttest.h"
+#include "shell/hotkeyshelp.h"
+#include "shell/mainwindow.h"
+#include "reports/diagnosisreport.h"
+#include "reports/doctorname.h"
+#include "reports/reportoptions.h"
+#include "reports/reportsettings.h"
+#include "reports/statsreport.h"
+#include "reports/statsreportoptions.h"
+#include "routes/routedialog.h"
+#include "shell/settingswindow.h"
+
+Forms& forms() {
+    static Forms f;
+    return f;
+}
+
+void CreateForms() {
+    Forms& f = forms();
+    f.Form1 = new TForm1();
+    f.Form1->FormCreate();
+    QWidget* owner = f.Form1;
+    f.Form2 = new TForm2(owner);
+    f.Form3 = new TForm3(owner);
+    f.Form5 = new TForm5(owner);
+    f.Form4 = new TForm4(owner);
+    f.Form6 = new TForm6(owner);
+    f.Form7 = new TForm7(owner);
+    f.Form8 = new TForm8(owner);
+    f.FileOption = new TFileOption(owner);
+    f.FIO = new TFIO(owner);
+    f.FKrvReport = new TFKrvReport(owner);
+    f.ReportW = new TReportW(owner);
+    f.FKrvStat = new TFKrvStat(owner);
+    f.RepStatW = new TRepStatW(owner);
+    f.FInform = new TFInform(owner);
+}
+
+void DestroyForms() {
+    Forms& f = forms();
+    delete f.Form1; // owns the others
+    f = Forms{};
+}

@@ -1,0 +1,344 @@
+#include "shell/mainwindow.h"
+#include "db/connection.h"
+#include "db/dataset.h"
+#include "base/delay.h"
+#include "shell/korvexapplication.h"
+#include "base/korvexerror.h"
+#include "shell/prompts.h"
+#include "base/settingsstore.h"
+#include "shell/splash.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDate>
+#include <QDir>
+#include <QFileInfo>
+#include <QLocale>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+QTimer* makeTimer(QObject* owner, const char* name, int interval) {
+    auto* t = new QTimer(owner);
+    t->setObjectName(QLatin1String(name));
+    t->setInterval(interval);
+    return t;
+}
+
+// The folder part of a path, or "" when it has none.
+QString folderPart(const QString& path) {
+    const int slash =
+        std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
+    return slash < 0 ? QString() : path.left(slash + 1);
+}
+} // namespace
+
+// ---------------------------------------------------------------- StatusBar
+
+StatusBar::StatusBar(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("StatusBar1"));
+    // Panels sit side by side at their own widths, clipped at the right edge like the
+    // classic status bar, rather than being squeezed by a layout.
+    const int widths[3] = {620, 110, 70};
+    const Qt::Alignment align[3] = {Qt::AlignLeft, Qt::AlignRight, Qt::AlignLeft};
+    for (int i = 0; i < 3; ++i) {
+        m_panels[i] = new QLabel(this);
+        m_panels[i]->setObjectName(
+            QStringLiteral("StatusPanel%1").arg(i)); // not "PanelN": those are page panels
+        m_panels[i]->setFrameShape(QFrame::Panel);
+        m_panels[i]->setFrameShadow(QFrame::Sunken);
+        m_panels[i]->setAlignment(align[i] | Qt::AlignVCenter);
+        m_panels[i]->resize(widths[i], 20);
+        m_widths[i] = widths[i];
+    }
+    // The small status font of the classic desktop: "Today " and a date fit in 110 pixels.
+    QFont small = font();
+    small.setPixelSize(11);
+    setFont(small);
+    setMinimumHeight(22);
+    layoutPanels();
+}
+
+void StatusBar::layoutPanels() {
+    // The last panel runs to the right edge, as in the classic status bar, so the version
+    // stays readable whatever the first panel leaves.
+    int x = 0;
+    for (int i = 0; i < 3; ++i) {
+        const int w = i == 2 ? std::max(0, width() - x) : m_widths[i];
+        m_panels[i]->setGeometry(x, 1, w, std::max(18, height() - 2));
+        x += w + 2;
+    }
+}
+
+void StatusBar::resizeEvent(QResizeEvent*) {
+    layoutPanels();
+}
+
+void StatusBar::setPanelText(int i, const QString& text) {
+    m_panels[i]->setText(text);
+}
+QString StatusBar::panelText(int i) const {
+    return m_panels[i]->text();
+}
+void StatusBar::setPanelWidth(int i, int width) {
+    m_widths[i] = std::max(0, width);
+    layoutPanels();
+}
+int StatusBar::panelWidth(int i) const {
+    return m_widths[i];
+}
+
+// ---------------------------------------------------------------- TForm1
+
+TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
+    setObjectName(QStringLiteral("Form1"));
+    InstallErrorMessages();
+    setWindowTitle(QStringLiteral("Velmora-ПК-KORVEX"));
+    StartDir = QDir::currentPath();
+    m_reg = std::make_unique<SettingsStore>();
+    Reg = m_reg.get();
+    buildFrame();
+    CreateDataSets();
+    BuildCardPages();
+    // The window sees every key before its controls (hot keys).
+    qApp->installEventFilter(this);
+
+    // 1. The Utest entry and display panels sit at the top right of the diagnosis page.
+    for (const char* name : {"Panel4", "Panel3"})
+        if (auto* p = findChild<QWidget*>(QLatin1String(name))) p->move(704, 0);
+
+    // 2. First start: the main key is missing.
+    if (!Reg->KeyExists(SettingsStore::MainKey)) Reg->WriteFirstStartDefaults();
+
+    // 3.
+    Reg->OpenKey(SettingsStore::MainKey, true);
+    Db_Path = Reg->ReadString(QStringLiteral("Path"));
+
+    // 4.
+    CheckDatabaseAtStart();
+
+    // 5. First start: the program's folder becomes WorkDir and Path a full path.
+    Reg->OpenKey(SettingsStore::MainKey, true);
+    if (Reg->ReadString(QStringLiteral("WorkDir")).isEmpty()) {
+        const QString full =
+            QFileInfo(QDir::current(), QStringLiteral("data.vlm")).absoluteFilePath();
+        const QString workDir = folderPart(QDir::toNativeSeparators(full));
+        Reg->WriteString(QStringLiteral("WorkDir"), workDir);
+        // A path that is already absolute (a folder given in the settings) stays as it is.
+        Reg->WriteString(QStringLiteral("Path"),
+                         QFileInfo(Db_Path).isAbsolute() ? Db_Path : workDir + Db_Path);
+    }
+
+    // 6.
+    StableThreshold =
+        SettingsStore::ToInteger(QStringLiteral("Porog"), Reg->ReadString(QStringLiteral("Porog")));
+    PauseMs =
+        SettingsStore::ToInteger(QStringLiteral("Pause"), Reg->ReadString(QStringLiteral("Pause")));
+
+    // 7.
+    Sort_Key = Reg->ReadString(QStringLiteral("SortMet"));
+
+    // 8.
+    CheckBox1->setChecked(
+        SettingsStore::ToBoolean(QStringLiteral("Auto"), Reg->ReadString(QStringLiteral("Auto"))));
+    ToolButton8->setChecked(CheckBox1->isChecked());
+    N31->setChecked(ToolButton8->isChecked()); // the menu's mark starts in step with the button
+    CheckBox3->setChecked(SettingsStore::ToBoolean(QStringLiteral("Sound"),
+                                                   Reg->ReadString(QStringLiteral("Sound"))));
+
+    // 9.
+    for (const char* name : {"N4", "N5"})
+        if (auto* a = findChild<QAction*>(QLatin1String(name))) a->setEnabled(true);
+    if (auto* p = findChild<QWidget*>(QStringLiteral("Panel1"))) p->hide();
+    StatusBar1->setPanelText(1, QStringLiteral("Today ") +
+                                    QLocale().toString(QDate::currentDate(), QLocale::ShortFormat));
+    StatusBar1->setPanelText(
+        2, QStringLiteral("Ver %1.%2").arg(KORVEX_VERSION_MAJOR).arg(KORVEX_VERSION_MINOR));
+
+    // 10.
+    PageControl1->setCurrentWidget(TabSheet1);
+    Label3->setText(QStringLiteral("1"));
+
+    // 11. Availability scan, then the configured port number.
+    Start_Prog();
+    Reg->OpenKey(SettingsStore::MainKey, true);
+    ComPortNumber = SettingsStore::ToInteger(QStringLiteral("Com_Port"),
+                                             Reg->ReadString(QStringLiteral("Com_Port")));
+
+    // 12.
+    OpenCardList();
+
+    // 13.
+    OpenConfiguredPort();
+
+    // 14.
+    Reg->OpenKey(SettingsStore::MainKey, true);
+    const QString workDir = Reg->ReadString(QStringLiteral("WorkDir"));
+    if (!workDir.isEmpty()) QDir::setCurrent(workDir);
+
+    // 15.
+    LoadRouteNames();
+
+    // 16.
+    ShowSplash();
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::buildFrame() {
+    PageControl1 = new QTabWidget(this);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    PageControl1->setFocusPolicy(Qt::NoFocus);
+    // Like the classic window, the frame can be made narrower than its pages: they are clipped
+    // rather than holding the window open (the status bar follows the width down to 800 px).
+    PageControl1->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    const char* pageNames[5] = {"TabSheet1", "TabSheet2", "TabSheet3", "TabSheet4", "TabSheet5"};
+    const char* pageCaptions[5] = {"Card index", "KORVEX diagnosis", "Statistics",
+                                   "Past medical history", "Routes"};
+    QWidget** pages[5] = {&TabSheet1, &TabSheet2, &TabSheet3, &TabSheet4, &TabSheet5};
+    for (int i = 0; i < 5; ++i) {
+        *pages[i] = new QWidget(PageControl1);
+        (*pages[i])->setObjectName(QLatin1String(pageNames[i]));
+        PageControl1->addTab(*pages[i], QString::fromUtf8(pageCaptions[i]));
+    }
+    setCentralWidget(PageControl1);
+    connect(PageControl1, &QTabWidget::currentChanged, this, [this] { PageControl1Change(); });
+
+    // One tool bar per page in the cool bar; each page's entry rule shows its own.
+    buildToolBars();
+    buildMenus();
+
+    CheckBox1 = new QCheckBox(QStringLiteral("Automatic mode"), TabSheet2);
+    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
+    CheckBox3 = new QCheckBox(QStringLiteral("Sound"), TabSheet2);
+    CheckBox3->setObjectName(QStringLiteral("CheckBox3"));
+    // Both sit on the Utest panel, which stays hidden until a diagnosis measures.
+    CheckBox1->hide();
+    CheckBox3->hide();
+
+    ComboBox1 = new QComboBox(TabSheet5);
+    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
+
+    Label3 = new QLabel(QStringLiteral("1"), this);
+    Label3->setObjectName(QStringLiteral("Label3"));
+    Label3->hide();
+
+    StatusBar1 = new StatusBar(this);
+    auto* sb = new QStatusBar(this);
+    sb->setSizeGripEnabled(false); // the last panel needs the room; the window is maximised
+    sb->addWidget(StatusBar1, 1);
+    setStatusBar(sb);
+
+    Timer2 = makeTimer(this, "Timer2", 1000);
+    Timer5 = makeTimer(this, "Timer5", 1);
+    Timer6 = makeTimer(this, "Timer6", 6000);
+    Timer7 = makeTimer(this, "Timer7", 500);
+    Timer8 = makeTimer(this, "Timer8", 4000);
+    TimerDelay = makeTimer(this, "TimerDelay", 1);
+}
+
+void TForm1::ShowSplash() {
+    auto* splash = new TForm9(nullptr);
+    splash->Timer1->setInterval(TForm9::displayMs);
+    splash->Timer1->start();
+    splash->exec();
+    delete splash;
+}
+
+void TForm1::FormCreate() {
+    Reg->OpenKey(SettingsStore::MainKey, true);
+    Db_Path = Reg->ReadString(QStringLiteral("Path"));
+    const QString workDir = Reg->ReadString(QStringLiteral("WorkDir"));
+    if (!workDir.isEmpty()) QDir::setCurrent(workDir);
+}
+
+void TForm1::FormShow() {
+    const int h = height();
+    for (const char* name : {"Panel8", "Panel7"})
+        if (auto* p = findChild<QWidget*>(QLatin1String(name)))
+            p->setFixedHeight(std::max(0, h - 130));
+    for (const char* name : {"ListBox1", "ListBox2"})
+        if (auto* p = findChild<QWidget*>(QLatin1String(name)))
+            p->setFixedHeight(std::max(0, h - 190));
+    SendToDevice('R');
+}
+
+void TForm1::showEvent(QShowEvent* e) {
+    QMainWindow::showEvent(e);
+    if (!m_shownOnce) {
+        m_shownOnce = true;
+        FormShow();
+        // The active page is shown for the first time: its entry rule runs.
+        RunCommand([this] { PageControl1Change(); });
+    }
+}
+
+void TForm1::FormResize() {
+    // Status panel 0 takes what the two fixed panels leave.
+    StatusBar1->setPanelWidth(0, width() - 170);
+}
+
+void TForm1::resizeEvent(QResizeEvent* e) {
+    QMainWindow::resizeEvent(e);
+    FormResize();
+}
+
+void TForm1::closeEvent(QCloseEvent* e) {
+    if (!m_closed) {
+        FormClose();
+        m_closed = true;
+    }
+    e->accept();
+}
+
+void TForm1::FormClose() {
+    // History texts typed on the page that still has the focus are the doctor's work.
+    StoreHistoryTexts();
+    // 1.
+    VaComm1_Close();
+    // 2.
+    if (DiagnosisActive) {
+        if (AskYesNo(QStringLiteral("Saving of results"),
+                     QStringLiteral("Save measured parameteres?"), this))
+            Save();
+        else
+            DiscardDiagnosis();
+    }
+    // 3.
+    Reg->OpenKey(SettingsStore::MainKey, true);
+    Reg->WriteString(QStringLiteral("Porog"), QStringLiteral("70"));
+    Reg->WriteString(QStringLiteral("Pause"), QString::number(PauseMs));
+    Reg->WriteString(QStringLiteral("SortMet"), Sort_Key);
+    Reg->WriteString(QStringLiteral("Com_Port"), QString::number(ComPortNumber));
+    Reg->WriteString(QStringLiteral("Auto"),
+                     CheckBox1->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+    Reg->WriteString(QStringLiteral("Sound"),
+                     CheckBox3->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+    // 4.
+    Reg->CloseKey();
+    if (auto* p = findChild<QWidget*>(QStringLiteral("Tok_Panel1"))) p->hide();
+}
+
+void TForm1::PageControl1Change() {
+    QWidget* page = PageControl1->currentWidget();
+    if (page == TabSheet1)
+        TabSheet1Show();
+    else if (page == TabSheet2)
+        TabSheet2Show();
+    else if (page == TabSheet3)
+        TabSheet3Show();
+    else if (page == TabSheet4)
+        TabSheet4Show();
+    else if (page == TabSheet5)
+        TabSheet5Show();
+}
+
+void TForm1::Delay(int ms) {
+    ::Delay(ms);
+}

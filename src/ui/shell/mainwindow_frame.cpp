@@ -1,0 +1,346 @@
+// The frame of the main window: the menu bar, the page tool bars, the hot keys and the small
+// commands of the menus (help, settings, certificate, prompt and input toggles).
+#include "db/dataset.h"
+#include "shell/forms.h"
+#include "shell/hotkeyshelp.h"
+#include "shell/imagelist.h"
+#include "shell/korvexapplication.h"
+#include "base/korvexerror.h"
+#include "shell/mainwindow.h"
+#include "shell/prompts.h"
+#include "reports/reportsettings.h"
+#include "base/settingsstore.h"
+#include "shell/settingswindow.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <QUrl>
+#include <algorithm>
+
+void TForm1::RunCommand(const std::function<void()>& command) {
+    try {
+        command();
+    } catch (...) {
+        ShowEscapedError(std::current_exception());
+    }
+}
+
+// ---------------------------------------------------------------- menu bar
+
+void TForm1::buildMenus() {
+    QMenuBar* bar = menuBar();
+    bar->setObjectName(QStringLiteral("MainMenu1"));
+
+    // A top-level menu whose title also runs a command when it is clicked (before it opens).
+    auto topMenu = [&](const char* name, const QString& caption, void (TForm1::*onTitle)()) {
+        auto* menu = bar->addMenu(caption);
+        menu->setObjectName(QLatin1String(name));
+        menu->menuAction()->setObjectName(QLatin1String(name));
+        if (onTitle)
+            connect(menu, &QMenu::aboutToShow, this,
+                    [this, onTitle] { RunCommand([=, this] { (this->*onTitle)(); }); });
+        return menu;
+    };
+    auto item = [&](QMenu* menu, const char* name, const QString& caption, int picture,
+                    void (TForm1::*handler)()) {
+        QAction* a = menu->addAction(caption);
+        a->setObjectName(QLatin1String(name));
+        if (picture >= 0) a->setIcon(ImageList1(picture));
+        if (handler)
+            connect(a, &QAction::triggered, this,
+                    [this, handler] { RunCommand([=, this] { (this->*handler)(); }); });
+        return a;
+    };
+    auto separator = [&](QMenu* menu, const char* name) {
+        QAction* a = menu->addSeparator();
+        a->setObjectName(QLatin1String(name));
+        return a;
+    };
+
+    QMenu* file = topMenu("N1", QStringLiteral("File"), &TForm1::N1Click);
+    N1 = file->menuAction();
+    N11 = item(file, "N11", QStringLiteral("New base"), 30, &TForm1::N11Click);
+    N4 = item(file, "N4", QStringLiteral("Open"), 0, &TForm1::N4Click);
+    N5 = item(file, "N5", QStringLiteral("Save as"), 2, &TForm1::N5Click);
+    N6 = separator(file, "N6");
+    N38 = item(file, "N38", QStringLiteral("Settings of the report"), -1, &TForm1::N38Click);
+    N36 = separator(file, "N36");
+    N7 = item(file, "N7", QStringLiteral("Exit"), -1, &TForm1::N7Click);
+
+    QMenu* cards = topMenu("N15", QStringLiteral("Card index"), &TForm1::N15Click);
+    N15 = cards->menuAction();
+    N16 = item(cards, "N16", QStringLiteral("New card"), 75, &TForm1::ToolButton6Click);
+    N17 = item(cards, "N17", QStringLiteral("Edit"), 77, &TForm1::ToolButton16Click);
+    N19 = item(cards, "N19", QStringLiteral("Delete"), 5, &TForm1::ToolButton17Click);
+    N20 = item(cards, "N20", QStringLiteral("alpthabetical"), 43, &TForm1::ToolButton18Click);
+    N21 = item(cards, "N21", QStringLiteral("Numerical"), 44, &TForm1::ToolButton19Click);
+    N22 = item(cards, "N22", QStringLiteral("By date"), 45, &TForm1::ToolButton20Click);
+    N23 = item(cards, "N23", QStringLiteral("Search"), 13, &TForm1::ToolButton21Click);
+
+    QMenu* diag = topMenu("N25", QStringLiteral("KORVEX diagnosis"), &TForm1::N25Click);
+    N25 = diag->menuAction();
+    N26 = item(diag, "N26", QStringLiteral("New diagnosis"), 73, &TForm1::ToolButton22Click);
+    N27 = item(diag, "N27", QStringLiteral("Save"), 2, &TForm1::ToolButton23Click);
+    N28 = item(diag, "N28", QStringLiteral("Delete"), 5, &TForm1::ToolButton12Click);
+    N30 = item(diag, "N30", QStringLiteral("Cancel"), 15, &TForm1::ToolButton24Click);
+    N31 = item(diag, "N31", QStringLiteral("Automatic mode"), 82, nullptr);
+    N31->setCheckable(true);
+    // A checkable action flips its own mark before it reports the trigger; N31Click flips
+    // it itself, so undo Qt's flip first.
+    connect(N31, &QAction::triggered, this, [this] {
+        N31->setChecked(!N31->isChecked());
+        RunCommand([this] { N31Click(); });
+    });
+    N32 = item(diag, "N32", QStringLiteral("Show promt"), 39, &TForm1::N32Click);
+    N33 = item(diag, "N33", QStringLiteral("Manual input"), 81, &TForm1::N33Click);
+    N34 = item(diag, "N34", QStringLiteral("Report"), 42, &TForm1::ToolButton15Click);
+
+    QMenu* service = topMenu("N2", QStringLiteral("Service"), nullptr);
+    N2 = service->menuAction();
+    PortMenu = service->addMenu(QStringLiteral("Port selection"));
+    PortMenu->setObjectName(QStringLiteral("PortMenu"));
+    N10 = PortMenu->menuAction();
+    N10->setObjectName(QStringLiteral("N10"));
+    BuildPortMenu(PortMenu); // Com11..Com81, from the serial link
+    N18 = item(service, "N18", QStringLiteral("Compress database"), -1, &TForm1::N18Click);
+    J1 = item(service, "J1", QStringLiteral("Settings"), -1, &TForm1::J1Click);
+
+    QMenu* certificate = topMenu("N9", QStringLiteral("Certificate"), nullptr);
+    N9 = certificate->menuAction();
+    N35 = item(certificate, "N35", QStringLiteral("Velmora PC certificate"), -1, &TForm1::N35Click);
+
+    N29 = bar->addAction(QStringLiteral("Горячие клавиши"));
+    N29->setObjectName(QStringLiteral("N29"));
+    N29->setVisible(false);
+    connect(N29, &QAction::triggered, this, [this] { RunCommand([this] { N29Click(); }); });
+}
+
+void TForm1::N1Click() {
+    PageControl1->setCurrentWidget(TabSheet1);
+}
+
+void TForm1::N15Click() {
+    PageControl1->setCurrentWidget(TabSheet1);
+}
+
+void TForm1::N25Click() {
+    PageControl1->setCurrentWidget(TabSheet2);
+}
+
+void TForm1::N7Click() {
+    close();
+}
+
+void TForm1::N38Click() {
+    if (auto* f = forms().FileOption) f->exec();
+}
+
+void TForm1::J1Click() {
+    if (auto* f = forms().Form6) f->exec();
+}
+
+void TForm1::N29Click() {
+    ShowHotKeysHelp();
+}
+
+void TForm1::ShowHotKeysHelp() {
+    if (auto* f = forms().Form7) f->exec();
+}
+
+void TForm1::N35Click() {
+    // The shell opens the document with its own viewer; a missing document is the viewer's
+    // business, the program says nothing about it.
+    Reg->OpenKey(SettingsStore::MainKey, true);
+    const QString workDir = Reg->ReadString(QStringLiteral("WorkDir"));
+    if (!workDir.isEmpty()) QDir::setCurrent(workDir);
+    QDesktopServices::openUrl(
+        QUrl::fromLocalFile(QDir::current().absoluteFilePath(QStringLiteral("help.chm"))));
+}
+
+void TForm1::N31Click() {
+    ToolButton8Click();
+    ToolButton8->setChecked(!ToolButton8->isChecked());
+    N31->setChecked(!N31->isChecked());
+}
+
+void TForm1::N32Click() {
+    if (!ToolButton10->isChecked()) {
+        ToolButton10->setChecked(true);
+        N32->setText(QStringLiteral("Show a promt"));
+    } else {
+        ToolButton10->setChecked(false);
+        N32->setText(QStringLiteral("Hide the promt "));
+    }
+    ToolButton10Click();
+}
+
+void TForm1::N33Click() {
+    ToolButton11->setChecked(!ToolButton11->isChecked());
+    ToolButton11Click();
+}
+
+// ---------------------------------------------------------------- tool bars
+
+void TForm1::buildToolBars() {
+    QToolBar** bars[5] = {&ToolBar1, &ToolBar2, &ToolBar3, &ToolBar4, &ToolBar5};
+    for (int i = 0; i < 5; ++i) {
+        *bars[i] = new QToolBar(this);
+        (*bars[i])->setObjectName(QStringLiteral("ToolBar%1").arg(i + 1));
+        (*bars[i])->setMovable(false);
+        (*bars[i])->setFloatable(false);
+        (*bars[i])->setIconSize(QSize(24, 24));
+        addToolBar(Qt::TopToolBarArea, *bars[i]);
+    }
+
+    auto button = [&](QToolBar* bar, const char* name, int picture, const QString& hint, bool check,
+                      void (TForm1::*handler)()) {
+        auto* b = new QToolButton(bar);
+        b->setObjectName(QLatin1String(name));
+        b->setIcon(ImageList1(picture));
+        b->setToolTip(hint);
+        b->setCheckable(check);
+        b->setFixedWidth(33);
+        b->setAutoRaise(true);
+        b->setFocusPolicy(Qt::NoFocus);
+        connect(b, &QToolButton::clicked, this,
+                [this, handler] { RunCommand([=, this] { (this->*handler)(); }); });
+        bar->addWidget(b);
+        return b;
+    };
+
+    ToolButton22 = button(ToolBar3, "ToolButton22", 73, QStringLiteral("New diagnosis (F5)"), false,
+                          &TForm1::ToolButton22Click);
+    ToolButton23 = button(ToolBar3, "ToolButton23", 2, QStringLiteral("Save (F2)"), false,
+                          &TForm1::ToolButton23Click);
+    ToolButton12 = button(ToolBar3, "ToolButton12", 5, QStringLiteral("Delete (Del)"), false,
+                          &TForm1::ToolButton12Click);
+    ToolButton24 = button(ToolBar3, "ToolButton24", 79, QStringLiteral("Cancel (Esc)"), false,
+                          &TForm1::ToolButton24Click);
+    ToolBar3->addSeparator();
+    ToolButton8 = button(ToolBar3, "ToolButton8", 82, QStringLiteral("Mode"), true,
+                         &TForm1::ToolButton8Click);
+    ToolButton10 = button(ToolBar3, "ToolButton10", 86, QStringLiteral("Show promt"), true,
+                          &TForm1::ToolButton10Click);
+    ToolButton11 = button(ToolBar3, "ToolButton11", 81, QStringLiteral("Manual input mode"), true,
+                          &TForm1::ToolButton11Click);
+    ToolBar3->addSeparator();
+    ToolButton27 = button(ToolBar3, "ToolButton27", 85, QStringLiteral("Routes"), false,
+                          &TForm1::ToolButton27Click);
+    ToolBar3->addSeparator();
+    ToolButton15 = button(ToolBar3, "ToolButton15", 42, QStringLiteral("Report"), false,
+                          &TForm1::ToolButton15Click);
+
+    ToolButton4 = button(ToolBar4, "ToolButton4", 42, QString(), false, &TForm1::ToolButton4Click);
+
+    // The card page is the first one shown.
+    ShowPageToolBar(ToolBar2);
+}
+
+void TForm1::ShowPageToolBar(QToolBar* bar) {
+    // Every page's bar is as tall as the tallest, so that the tab row below stays where it is
+    // when a page whose bar has no buttons is shown.
+    int height = 0;
+    for (QToolBar* b : {ToolBar1, ToolBar2, ToolBar3, ToolBar4, ToolBar5})
+        if (b) height = std::max(height, b->sizeHint().height());
+    for (QToolBar* b : {ToolBar1, ToolBar2, ToolBar3, ToolBar4, ToolBar5})
+        if (b && b != bar) b->hide();
+    if (bar) {
+        bar->setMinimumHeight(height);
+        bar->show();
+    }
+}
+
+void TForm1::ActivatePage(QWidget* page) {
+    if (PageControl1->currentWidget() == page)
+        PageControl1Change(); // already active: no change signal, run the rule here
+    else
+        PageControl1->setCurrentWidget(page);
+}
+
+// ---------------------------------------------------------------- hot keys
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
+        // A key event travels from the focused control up to the window; the window looks
+        // at it once, on its first stop, before any control of this window sees it.
+        auto* w = static_cast<QWidget*>(watched);
+        QWidget* focus = QApplication::focusWidget();
+        const bool focusHere = focus && focus->window() == this;
+        const bool firstStop = focusHere ? w == focus : w == this;
+        if (firstStop && w->window() == this && isEnabled()) {
+            bool consumed = false;
+            RunCommand([&] { consumed = FormKeyDown(static_cast<QKeyEvent*>(event)); });
+            if (consumed) return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+bool TForm1::FormKeyDown(QKeyEvent* key) {
+    const int k = key->key();
+    if (k == Qt::Key_F1) {
+        ShowHotKeysHelp();
+        return true;
+    }
+    QWidget* page = PageControl1->currentWidget();
+    if (page == TabSheet1) {
+        switch (k) {
+        case Qt::Key_F3:
+            ToolButton21Click();
+            return true;
+        case Qt::Key_F4:
+            ToolButton16Click();
+            return true;
+        case Qt::Key_F5:
+            ToolButton6Click();
+            return true;
+        case Qt::Key_F6:
+            ToolButton18Click();
+            return true;
+        // The card tool bar's hints and the hot-keys help promise these three.
+        case Qt::Key_F7:
+            ToolButton19Click();
+            return true;
+        case Qt::Key_F8:
+            ToolButton20Click();
+            return true;
+        case Qt::Key_F9:
+            ReloadCardList();
+            return true;
+        default:
+            return false;
+        }
+    }
+    if (page == TabSheet2) {
+        switch (k) {
+        case Qt::Key_F4:
+            ToolButton11->setChecked(!ToolButton11->isChecked());
+            ToolButton11Click();
+            return true;
+        case Qt::Key_F5:
+            if (ADODataSet2->RecordCount() >= 10)
+                ShowMessage(QStringLiteral("Number of diagnoses is greater than 10"), this);
+            else if (!DiagnosisActive)
+                ToolButton22Click();
+            return true;
+        case Qt::Key_Escape:
+            // The diagnosis list reacts to Esc after the window has cancelled.
+            ToolButton24Click();
+            return false;
+        case Qt::Key_F2:
+            if (!DiagnosisActive) return false;
+            ToolButton23Click();
+            return true;
+        default:
+            return false;
+        }
+    }
+    return false;
+}

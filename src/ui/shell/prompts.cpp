@@ -1,0 +1,160 @@
+#include "shell/prompts.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <cstdio>
+
+namespace {
+Prompts g_default;
+Prompts* g_current = nullptr;
+
+const char* kindName(Prompts::Kind k) {
+    switch (k) {
+    case Prompts::Kind::Plain:
+        return "message";
+    case Prompts::Kind::Information:
+        return "information";
+    case Prompts::Kind::Warning:
+        return "warning";
+    case Prompts::Kind::Error:
+        return "error";
+    case Prompts::Kind::Question:
+        return "question";
+    }
+    return "message";
+}
+} // namespace
+
+Prompts& Prompts::instance() {
+    return g_current ? *g_current : g_default;
+}
+void Prompts::install(Prompts* p) {
+    g_current = p;
+}
+
+bool Prompts::headless() {
+    const QString p = QGuiApplication::platformName();
+    return p == QLatin1String("offscreen") || p == QLatin1String("minimal");
+}
+
+QString applicationTitle() {
+    // Not Qt's display name: on X11 Qt appends that to every window caption.
+    return QStringLiteral("Velmora-PK");
+}
+
+QMessageBox::StandardButton Prompts::message(QWidget* parent, Kind kind, const QString& caption,
+                                             const QString& text,
+                                             QMessageBox::StandardButtons buttons,
+                                             QMessageBox::StandardButton defaultButton) {
+    if (defaultButton == QMessageBox::NoButton)
+        defaultButton = QMessageBox::StandardButton(int(buttons) & -int(buttons)); // lowest
+    if (headless()) {
+        std::fprintf(stderr, "[%s] %s: %s\n", kindName(kind), qPrintable(caption),
+                     qPrintable(text));
+        return defaultButton;
+    }
+    QMessageBox box(parent);
+    switch (kind) {
+    case Kind::Plain:
+        box.setIcon(QMessageBox::NoIcon);
+        break;
+    case Kind::Information:
+        box.setIcon(QMessageBox::Information);
+        break;
+    case Kind::Warning:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case Kind::Error:
+        box.setIcon(QMessageBox::Critical);
+        break;
+    case Kind::Question:
+        box.setIcon(QMessageBox::Question);
+        break;
+    }
+    box.setWindowTitle(caption);
+    box.setText(text);
+    box.setStandardButtons(buttons);
+    box.setDefaultButton(defaultButton);
+    return QMessageBox::StandardButton(box.exec());
+}
+
+std::unique_ptr<QFileDialog> Prompts::makeFileDialog(QWidget* parent,
+                                                     const FileDialogRequest& request) {
+    auto dlg = std::make_unique<QFileDialog>(parent, request.title, request.preset, request.filter);
+    if (request.kind == FileDialogRequest::Kind::Save) {
+        dlg->setAcceptMode(QFileDialog::AcceptSave);
+        dlg->setFileMode(QFileDialog::AnyFile);
+    } else {
+        dlg->setAcceptMode(QFileDialog::AcceptOpen);
+        dlg->setFileMode(QFileDialog::ExistingFile);
+    }
+    dlg->setDefaultSuffix(request.defaultSuffix);
+    dlg->setOption(QFileDialog::DontConfirmOverwrite, !request.confirmOverwrite);
+    return dlg;
+}
+
+QString Prompts::fileName(QWidget* parent, const FileDialogRequest& request) {
+    if (headless()) return {};
+    const auto dlg = makeFileDialog(parent, request);
+    if (dlg->exec() != QDialog::Accepted || dlg->selectedFiles().isEmpty()) return {};
+    return dlg->selectedFiles().first();
+}
+
+QString Prompts::openFileName(QWidget* parent, const QString& title, const QString& dir,
+                              const QString& filter) {
+    FileDialogRequest r;
+    r.kind = FileDialogRequest::Kind::Open;
+    r.title = title;
+    r.preset = dir;
+    r.filter = filter;
+    return fileName(parent, r);
+}
+
+QString Prompts::saveFileName(QWidget* parent, const QString& title, const QString& dir,
+                              const QString& filter, const QString& defaultSuffix) {
+    FileDialogRequest r;
+    r.kind = FileDialogRequest::Kind::Save;
+    r.title = title;
+    r.preset = dir;
+    r.filter = filter;
+    r.defaultSuffix = defaultSuffix;
+    return fileName(parent, r);
+}
+
+void ShowMessage(const QString& text, QWidget* parent) {
+    Prompts::instance().message(parent, Prompts::Kind::Plain, applicationTitle(), text,
+                                QMessageBox::Ok, QMessageBox::Ok);
+}
+
+void ShowAttention(const QString& text, QWidget* parent) {
+    Prompts::instance().message(parent, Prompts::Kind::Error, QStringLiteral("Attention"), text,
+                                QMessageBox::Ok, QMessageBox::Ok);
+}
+
+bool AskYesNo(const QString& caption, const QString& text, QWidget* parent) {
+    return Prompts::instance().message(parent, Prompts::Kind::Question, caption, text,
+                                       QMessageBox::Yes | QMessageBox::No,
+                                       QMessageBox::Yes) == QMessageBox::Yes;
+}
+
+QMessageBox::StandardButton ScriptedPrompts::message(QWidget*, Kind kind, const QString& caption,
+                                                     const QString& text,
+                                                     QMessageBox::StandardButtons,
+                                                     QMessageBox::StandardButton defaultButton) {
+    const Message m{kind, caption, text};
+    messages << m;
+    if (onMessage) onMessage(m);
+    return answers.isEmpty() ? defaultButton : answers.takeFirst();
+}
+
+QString ScriptedPrompts::fileName(QWidget*, const FileDialogRequest& request) {
+    fileDialogTitles << request.title;
+    fileRequests << request;
+    QString f = files.isEmpty() ? QString() : files.takeFirst();
+    if (!f.isEmpty() && request.kind == FileDialogRequest::Kind::Save &&
+        !request.defaultSuffix.isEmpty() && QFileInfo(f).suffix().isEmpty())
+        f += QLatin1Char('.') + request.defaultSuffix;
+    return f;
+}
