@@ -212,7 +212,10 @@ void Connection::CheckFile(const QString& path) {
     }
     QSqlDatabase::removeDatabase(name);
     if (!damages.isEmpty()) {
-        damages.removeAll(QStringLiteral("*** in database main ***"));
+        // The engine heads its findings with the name of the schema it checked.
+        QStringList lines = damages.join(QLatin1Char('\n')).split(QLatin1Char('\n'));
+        lines.removeAll(QStringLiteral("*** in database main ***"));
+        damages = lines;
         throw KorvexError(QStringLiteral("The database file '%1' is damaged: database disk image "
                                          "is malformed.\n%2")
                               .arg(file, damages.join(QLatin1Char('\n'))));

@@ -160,6 +160,7 @@ private slots:
             QVERIFY2(message.isEmpty(), qPrintable(message));
         } else {
             QVERIFY2(message.contains("malformed") && message.contains(file), qPrintable(message));
+            QVERIFY2(!message.contains("***"), qPrintable(message)); // the engine's heading
         }
         QCOMPARE(bytesOf(file), before);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"cards.vlm"});
