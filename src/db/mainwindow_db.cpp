@@ -97,24 +97,32 @@ void TForm1::SwitchDatabase(const QString& file) {
     Connection::CheckFile(file);
 
     const QString previous = Db_Path;
+    // Back to the file the program had; what went wrong there too is added to the message.
+    const auto reconnectPrevious = [&]() -> QString {
+        Db_Path = previous;
+        QString failed;
+        try {
+            OpenCurrentDatabase();
+        } catch (const KorvexError& again) {
+            failed = QStringLiteral("\n\nThe database %1 could not be opened again either:\n%2")
+                         .arg(QDir::toNativeSeparators(previous), again.message());
+        }
+        // The connection was closed and opened again: the card page shows the list and the
+        // caption the file, as after an Open.
+        ActivatePage(TabSheet1);
+        return failed;
+    };
     Db_Path = file;
     try {
         OpenCurrentDatabase();
         Reg->OpenKey(SettingsStore::MainKey, true);
         Reg->WriteString(QStringLiteral("Path"), Db_Path);
     } catch (const KorvexError& e) {
-        QString message = e.message();
-        Db_Path = previous;
-        try {
-            OpenCurrentDatabase();
-        } catch (const KorvexError& again) {
-            message += QStringLiteral("\n\nThe database %1 could not be opened again either:\n%2")
-                           .arg(QDir::toNativeSeparators(previous), again.message());
-        }
-        // The connection was closed and opened again: the card page shows the list and the
-        // caption the file, as after an Open.
-        ActivatePage(TabSheet1);
-        throw KorvexError(message);
+        const QString message = e.message();
+        throw KorvexError(message + reconnectPrevious());
+    } catch (...) {
+        reconnectPrevious();
+        throw;
     }
 }
 

@@ -283,7 +283,7 @@ private:
     std::unique_ptr<SettingsStore> m_reg; // owns Reg, also when construction fails
     // The start on default.vlm of the program's folder when the configured file is missing
     // (`reason` empty) or cannot be used (`reason` says why); the message comes first.
-    void OpenDefaultDatabase(const QString& unusable, const QString& reason);
+    void OpenDefaultDatabase(const QString& configured, const QString& reason);
     // Setting readers of the start; a bad value ends the start with a message that says
     // where the settings are kept and how to reset them.
     int IntegerSetting(const QString& name);
