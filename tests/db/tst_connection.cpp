@@ -128,6 +128,44 @@ private slots:
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"bad.vlm"});
     }
 
+    // The check made before switching to a file reads every page: damage in any table or
+    // index is found, named with the file, and the file is left as it was.
+    void checkFileFindsDamagedPages_data() {
+        QTest::addColumn<QString>("damaged"); // "" = a sound file
+        QTest::newRow("sound file") << "";
+        QTest::newRow("cards") << "Card_Index";
+        QTest::newRow("diagnoses") << "Table_Date_Krv";
+        QTest::newRow("measurements") << "Tabl_Izmer_Krv";
+        QTest::newRow("index of the measurements") << "Tabl_Izmer_Krv_Diag";
+    }
+    void checkFileFindsDamagedPages() {
+        QFETCH(QString, damaged);
+        QTemporaryDir dir;
+        const QString file = dir.filePath("cards.vlm");
+        fixtures::makeDatabase(
+            file, {"INSERT INTO Card_Index (Number, Famili) VALUES (1, 'Ivanov'), (2, 'Orlov')",
+                   "INSERT INTO Table_Date_Krv (Nomer_Izm, Ind_Kl, Data_Izmer, Utest) VALUES "
+                   "(1, 1, 45000, 3.5), (1, 2, 45010, 3.2)",
+                   "INSERT INTO Tabl_Izmer_Krv (Ind_kl, Ind_izmer, Base_Left, Base_Right, "
+                   "Ind_Toch) VALUES (1, 1, 5, 6, 1), (2, 1, 7, 8, 2)"});
+        if (!damaged.isEmpty()) fixtures::damageTable(file, damaged);
+        const QByteArray before = bytesOf(file);
+        QString message;
+        try {
+            Connection::CheckFile(file);
+        } catch (const KorvexError& e) {
+            message = e.message();
+        }
+        if (damaged.isEmpty()) {
+            QVERIFY2(message.isEmpty(), qPrintable(message));
+        } else {
+            QVERIFY2(message.contains("malformed") && message.contains(file), qPrintable(message));
+            QVERIFY2(!message.contains("***"), qPrintable(message)); // the engine's heading
+        }
+        QCOMPARE(bytesOf(file), before);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"cards.vlm"});
+    }
+
     void databaseOfAnotherSchemaIsRefused() {
         QTemporaryDir dir;
         const QString file = dir.filePath("other.db");

@@ -1,5 +1,6 @@
 // New base, Open, Save as and Compress database on the real main window, with the file
 // dialogs answered by the scripted prompt service, checked against the files on disk.
+#include "cards/newcard.h"
 #include "db/connection.h"
 #include "db/dataset.h"
 #include "db/filecompress.h"
@@ -15,6 +16,8 @@
 #include <QFileSystemModel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTabWidget>
@@ -57,6 +60,22 @@ QStringList rows(const QString& path, const QString& table) {
 QString same(const QString& p) {
     return QFileInfo(p).canonicalFilePath();
 }
+
+// Adds a card through the real new-card window; true when the window took it and closed.
+bool addCard(WindowFixture& f, const QString& surname) {
+    TForm2* form = forms().Form2;
+    bool closed = false;
+    QTimer::singleShot(0, form, [&] {
+        form->Edit1->setText(surname);
+        form->Edit4->setText(QStringLiteral("1980"));
+        form->RadioButton2->setChecked(true);
+        form->Button1->click();
+        closed = !form->isVisible();
+        if (!closed) form->reject();
+    });
+    f.w->ToolButton6Click();
+    return closed;
+}
 } // namespace
 
 class TestFileCommands : public QObject {
@@ -64,7 +83,8 @@ class TestFileCommands : public QObject {
 private slots:
     void openAnotherDatabase();
     void openCancelled();
-    void openNotADatabase();
+    void openRefusedFileKeepsCurrent_data();
+    void openRefusedFileKeepsCurrent();
     void newBase_data();
     void newBase();
     void newBaseRefusesExistingFile();
@@ -116,29 +136,77 @@ void TestFileCommands::openCancelled() {
     QCOMPARE(f.w->PageControl1->currentWidget(), f.w->TabSheet3);
 }
 
-void TestFileCommands::openNotADatabase() {
+void TestFileCommands::openRefusedFileKeepsCurrent_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("expected"); // in the message shown
+    QTest::newRow("text file") << "text"
+                               << "Unrecognized database format";
+    // Found by the check before the connection leaves the current file.
+    QTest::newRow("diagnosis table page overwritten with 0xFF") << "damaged"
+                                                                << "malformed";
+    // Sound pages, but the data sets opened after the connection cannot read it: the
+    // connection has moved and must come back.
+    QTest::newRow("points table without a column") << "column"
+                                                   << "Place";
+}
+
+void TestFileCommands::openRefusedFileKeepsCurrent() {
+    QFETCH(QString, kind);
+    QFETCH(QString, expected);
     WindowFixture f;
     const QString before = f.w->Db_Path;
-    QFile junk(f.file("notes.vlm"));
-    QVERIFY(junk.open(QIODevice::WriteOnly));
-    junk.write(QByteArray("This is a letter, not a database.\n").repeated(200));
-    junk.close();
-    f.prompts.files << junk.fileName();
+    f.w->ActivatePage(f.w->TabSheet1);
+    const QString caption = f.w->windowTitle();
+    QVERIFY(caption.endsWith(before));
+
+    const QString candidate = f.file("candidate.vlm");
+    if (kind == "text") {
+        QFile junk(candidate);
+        QVERIFY(junk.open(QIODevice::WriteOnly));
+        junk.write(QByteArray("This is a letter, not a database.\n").repeated(200));
+    } else {
+        QStringList sql{"INSERT INTO Card_Index (Number, Famili) VALUES (9, 'Orlov')",
+                        "INSERT INTO Table_Date_Krv (Nomer_Izm, Ind_Kl, Data_Izmer, Utest) "
+                        "VALUES (1, 1, 45000, 3.5), (2, 1, 45100, 3.1)"};
+        if (kind == "column") sql << "ALTER TABLE Table_Toch_Krv DROP COLUMN Place";
+        fixtures::makeDatabase(candidate, sql);
+        if (kind == "damaged") fixtures::damageTable(candidate, "Table_Date_Krv");
+    }
+    const QByteArray candidateBytes = contents(candidate);
+    f.prompts.files << candidate;
 
     f.w->N4->trigger();
 
-    QCOMPARE(f.prompts.messages.size(), 1); // the engine's own message
+    QCOMPARE(f.prompts.messages.size(), 1);
     QCOMPARE(f.prompts.messages.first().kind, Prompts::Kind::Error);
-    QVERIFY(!f.w->ADOConnection1->Connected());
-    QVERIFY(!f.w->ADODataSet1->Active());
-    QCOMPARE(f.setting("Path"), before);
+    QVERIFY2(f.prompts.messages.first().text.contains(expected),
+             qPrintable(f.prompts.messages.first().text));
+    // Caption, Db_Path, the setting and the connection all still name the file it had.
     QCOMPARE(f.w->Db_Path, before);
-
-    // The program goes on: Open again works.
-    f.prompts.files << before;
-    f.w->N4->trigger();
+    QCOMPARE(f.setting("Path"), before);
+    QCOMPARE(f.w->windowTitle(), caption);
     QVERIFY(f.w->ADOConnection1->Connected());
+    QCOMPARE(same(f.w->ADOConnection1->filePath()), same(before));
+    QVERIFY(f.w->ADODataSet1->Active());
     QCOMPARE(f.w->ADODataSet1->RecordCount(), 3);
+    QCOMPARE(contents(candidate), candidateBytes);
+
+    // The card commands go on working, on the file it had.
+    QVERIFY(addCard(f, "Zimina"));
+    QVERIFY(f.prompts.messages.size() == 1);
+    QCOMPARE(rows(before, "Card_Index").size(), 4);
+    QVERIFY(rows(before, "Card_Index").join('\n').contains("Zimina"));
+    QCOMPARE(contents(candidate), candidateBytes);
+
+    // And Open goes on working too.
+    const QString other = fixtures::makeDatabase(
+        f.file("other.vlm"), {"INSERT INTO Card_Index (Number, Famili) VALUES (9, 'Orlov')"});
+    f.prompts.files << other;
+    f.w->N4->trigger();
+    QCOMPARE(f.prompts.messages.size(), 1);
+    QCOMPARE(same(f.w->ADOConnection1->filePath()), same(other));
+    QCOMPARE(f.setting("Path"), other);
+    QCOMPARE(f.w->ADODataSet1->RecordCount(), 1);
 }
 
 void TestFileCommands::newBase_data() {

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
@@ -219,33 +220,137 @@ private slots:
         QCOMPARE(left, asFolder ? QStringList{"etalon.ett"} : QStringList{});
     }
 
-    // A configured file that is not a database of the program ends the start with the error;
-    // the file stays as it was and the setting is not changed.
-    void refusedDatabaseEndsTheStart_data() {
-        QTest::addColumn<QByteArray>("content");
-        const QByteArray etalon = bytesOf(kTemplate);
-        QTest::newRow("text") << QByteArray("not a database\n");
-        QTest::newRow("empty") << QByteArray();
-        QTest::newRow("truncated") << etalon.left(etalon.size() / 2);
-        QTest::newRow("other schema") << QByteArray(); // made below
+    // A configured file that is missing while default.vlm already holds cards: default.vlm is
+    // opened as it is, never replaced by the template.
+    void missingFileOpensExistingDefault() {
+        const QString existing = prog + QStringLiteral("/default.vlm");
+        fixtures::makeDatabase(existing,
+                               {"INSERT INTO Card_Index (Number, Famili) VALUES (1, 'Keeper'), "
+                                "(2, 'Holder')"});
+        const QByteArray before = bytesOf(existing);
+        const QString configured = path(QStringLiteral("stick/patients.vlm")); // unplugged
+        writeSettings(ini, configured, prog + QStringLiteral("/"));
+        QDir::setCurrent(tmp->path());
+        auto form = std::make_unique<TForm1>();
+
+        QCOMPARE(bytesOf(existing), before);
+        QVERIFY(sameFile(form->ADOConnection1->filePath(), existing));
+        QCOMPARE(form->ADODataSet1->RecordCount(), 2);
+        const QString shown = messageTexts().join('|');
+        QVERIFY2(shown.contains(configured) && shown.contains(existing), qPrintable(shown));
+        QVERIFY2(!shown.contains("New database will be created"), qPrintable(shown));
+        form.reset();
+        QCOMPARE(readSetting(ini, QStringLiteral("Path")), QStringLiteral("default.vlm"));
     }
-    void refusedDatabaseEndsTheStart() {
-        QFETCH(QByteArray, content);
+
+    // A configured file the program cannot use: the message names it and the reason, the start
+    // goes on with default.vlm (made from the template when there is none), and the file
+    // itself and the template are left as they were.
+    void refusedDatabaseStartsOnDefault_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("defaultExists");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("text") << "text" << false << "Unrecognized database format";
+        QTest::newRow("empty") << "empty" << false << "Unrecognized database format";
+        QTest::newRow("truncated") << "truncated" << false << "damaged";
+        QTest::newRow("other schema")
+            << "other schema" << false << "not a database of this program";
+        QTest::newRow("diagnosis page of 0xFF") << "damaged" << false << "malformed";
+        QTest::newRow("diagnosis page of 0xFF, default.vlm with cards")
+            << "damaged" << true << "malformed";
+    }
+    void refusedDatabaseStartsOnDefault() {
+        QFETCH(QString, kind);
+        QFETCH(bool, defaultExists);
+        QFETCH(QString, reason);
         const QString bad = path(QStringLiteral("bad.vlm"));
-        if (QString(QTest::currentDataTag()) == QLatin1String("other schema")) {
+        const QByteArray etalon = bytesOf(kTemplate);
+        if (kind == QLatin1String("other schema")) {
             fixtures::execSql(bad, {"CREATE TABLE Card_Index (id INTEGER)"});
-            content = bytesOf(bad);
+        } else if (kind == QLatin1String("damaged")) {
+            fixtures::makeDatabase(bad, {"INSERT INTO Table_Date_Krv (Nomer_Izm, Ind_Kl, "
+                                         "Data_Izmer, Utest) VALUES (1, 1, 45000, 3.5)"});
+            fixtures::damageTable(bad, QStringLiteral("Table_Date_Krv"));
         } else {
             QFile f(bad);
             QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(content);
+            if (kind == QLatin1String("text")) f.write("not a database\n");
+            if (kind == QLatin1String("truncated")) f.write(etalon.left(etalon.size() / 2));
         }
+        const QByteArray badBefore = bytesOf(bad);
+        const QString defaultFile = prog + QStringLiteral("/default.vlm");
+        if (defaultExists)
+            fixtures::makeDatabase(
+                defaultFile, {"INSERT INTO Card_Index (Number, Famili) VALUES (4, 'Keeper')"});
+        const QByteArray defaultBefore = defaultExists ? bytesOf(defaultFile) : etalon;
         writeSettings(ini, bad, prog + QStringLiteral("/"));
         QDir::setCurrent(prog);
-        QVERIFY_THROWS_EXCEPTION(KorvexError, TForm1 form);
-        QCOMPARE(bytesOf(bad), content);
-        QVERIFY(!QFile::exists(prog + QStringLiteral("/default.vlm")));
-        QCOMPARE(readSetting(ini, QStringLiteral("Path")), bad);
+
+        auto form = std::make_unique<TForm1>();
+
+        const QString shown = messageTexts().join('|');
+        QVERIFY2(shown.contains(bad) && shown.contains(reason), qPrintable(shown));
+        QCOMPARE(bytesOf(bad), badBefore);
+        QCOMPARE(bytesOf(prog + QStringLiteral("/etalon.ett")), etalon);
+        QCOMPARE(bytesOf(defaultFile), defaultBefore);
+        QVERIFY(form->ADOConnection1->Connected());
+        QVERIFY(sameFile(form->ADOConnection1->filePath(), defaultFile));
+        QCOMPARE(form->ADODataSet1->RecordCount(), defaultExists ? 1 : 0);
+        form.reset();
+        QCOMPARE(readSetting(ini, QStringLiteral("Path")), QStringLiteral("default.vlm"));
+    }
+
+    // When the unusable file is default.vlm itself there is nothing to fall back on: the start
+    // ends with a message naming it, and the file stays as it is.
+    void unusableDefaultEndsTheStart() {
+        const QString defaultFile = prog + QStringLiteral("/default.vlm");
+        fixtures::makeDatabase(defaultFile, {"INSERT INTO Table_Date_Krv (Nomer_Izm, Ind_Kl, "
+                                             "Data_Izmer, Utest) VALUES (1, 1, 45000, 3.5)"});
+        fixtures::damageTable(defaultFile, QStringLiteral("Table_Date_Krv"));
+        const QByteArray before = bytesOf(defaultFile);
+        writeSettings(ini, defaultFile, prog + QStringLiteral("/"));
+        QDir::setCurrent(prog);
+        QString message;
+        try {
+            TForm1 form;
+        } catch (const KorvexError& e) {
+            message = e.message();
+        }
+        QVERIFY2(message.contains(defaultFile) && message.contains("malformed"),
+                 qPrintable(message));
+        QCOMPARE(bytesOf(defaultFile), before);
+        QCOMPARE(readSetting(ini, QStringLiteral("Path")), defaultFile);
+    }
+
+    // A settings file with nothing but a subkey (port names written by hand) is a first
+    // start: the defaults are written and the hand-written values kept.
+    void subkeyOnlySettingsAreAFirstStart_data() {
+        QTest::addColumn<QStringList>("handWritten"); // key=value below Software/Velmora-PK
+        QTest::newRow("ports only") << QStringList{"Ports/COM1=/dev/ttyUSB3"};
+        QTest::newRow("ports and a doctor")
+            << QStringList{"Ports/COM2=/dev/ttyACM0", "Doctor/Doc1=Smirnova"};
+    }
+    void subkeyOnlySettingsAreAFirstStart() {
+        QFETCH(QStringList, handWritten);
+        {
+            QSettings s(ini, QSettings::IniFormat);
+            for (const QString& kv : handWritten)
+                s.setValue("Software/Velmora-PK/" + kv.section('=', 0, 0), kv.section('=', 1));
+        }
+        QDir::setCurrent(prog);
+        auto form = std::make_unique<TForm1>();
+        QCOMPARE(form->StableThreshold, 70);
+        QCOMPARE(form->PauseMs, 2400);
+        QVERIFY(form->ADOConnection1->Connected());
+        form.reset();
+        QCOMPARE(readSetting(ini, QStringLiteral("Porog")), QStringLiteral("70"));
+        QCOMPARE(readSetting(ini, QStringLiteral("Com_Port")), QStringLiteral("1"));
+        QSettings s(ini, QSettings::IniFormat);
+        for (const QString& kv : handWritten)
+            QCOMPARE(s.value("Software/Velmora-PK/" + kv.section('=', 0, 0)).toString(),
+                     kv.section('=', 1));
+        QCOMPARE(s.value("Software/Velmora-PK/Krv/Mar1").toString(), QStringLiteral("Маршрут1"));
+        QVERIFY(s.contains("Software/Velmora-PK/Doctor/Doc2"));
     }
 
     // A read-only database starts normally: it is read, and nothing is written to it.
@@ -310,6 +415,56 @@ private slots:
         else
             QVERIFY2(err.contains(missingMessage(QStringLiteral("data.vlm"))), qPrintable(err));
         QVERIFY(!QFile::exists(run + QStringLiteral("/default.vlm")));
+    }
+
+    // The program itself on a database whose diagnosis page was overwritten: it shows why,
+    // keeps running on default.vlm of its folder, and every later start does the same
+    // without touching the damaged file.
+    void programStartsOnDefaultWhenDatabaseUnusable() {
+        QVERIFY(QFile::exists(kProgram));
+        const QString run = path(QStringLiteral("run"));
+        const QString config = path(QStringLiteral("config"));
+        const QString settings = config + QStringLiteral("/Velmora-PK/korvex.ini");
+        QVERIFY(QDir().mkpath(run));
+        QVERIFY(QFile::copy(kTemplate, run + QStringLiteral("/etalon.ett")));
+        const QString bad = run + QStringLiteral("/patients.vlm");
+        fixtures::makeDatabase(bad, {"INSERT INTO Card_Index (Number, Famili) VALUES (1, 'Orlov')",
+                                     "INSERT INTO Table_Date_Krv (Nomer_Izm, Ind_Kl, Data_Izmer, "
+                                     "Utest) VALUES (1, 1, 45000, 3.5)"});
+        fixtures::damageTable(bad, QStringLiteral("Table_Date_Krv"));
+        const QByteArray badBefore = bytesOf(bad);
+        writeSettings(settings, bad, run + QStringLiteral("/"));
+
+        for (int start = 1; start <= 2; ++start) {
+            QProcess p;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
+            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+            p.setProcessEnvironment(env);
+            p.setWorkingDirectory(run);
+            p.start(kProgram, {});
+            QVERIFY(p.waitForStarted(10000));
+            // Up when it has taken default.vlm as its database.
+            QString err;
+            for (int i = 0; i < 600 && p.state() == QProcess::Running; ++i) {
+                p.waitForReadyRead(100);
+                err += QString::fromLocal8Bit(p.readAllStandardError());
+                if (readSetting(settings, QStringLiteral("Path")) == QLatin1String("default.vlm") &&
+                    QFile::exists(run + QStringLiteral("/default.vlm")))
+                    break;
+            }
+            QVERIFY2(p.state() == QProcess::Running, qPrintable(err));
+            QVERIFY2(!p.waitForFinished(1500), qPrintable(err)); // it does not end by itself
+            err += QString::fromLocal8Bit(p.readAllStandardError());
+            if (start == 1)
+                QVERIFY2(err.contains(bad) && err.contains("malformed"), qPrintable(err));
+            else // the setting now names default.vlm: a normal start, no message about it
+                QVERIFY2(!err.contains(bad), qPrintable(err));
+            p.kill();
+            p.waitForFinished();
+            QCOMPARE(bytesOf(bad), badBefore);
+            QCOMPARE(readSetting(settings, QStringLiteral("Path")), QStringLiteral("default.vlm"));
+        }
     }
 };
 

@@ -146,17 +146,27 @@ void TestStartup::killedCopyDoesNotBlockNextStart() {
 void TestStartup::nonNumericSettingEndsStart_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("expected");
     QTest::newRow("Porog") << "Porog"
-                           << "seventy";
+                           << "seventy"
+                           << "not a valid integer value";
     QTest::newRow("Pause") << "Pause"
-                           << "";
+                           << ""
+                           << "not a valid integer value";
     QTest::newRow("Com_Port") << "Com_Port"
-                              << "COM2";
+                              << "COM2"
+                              << "not a valid integer value";
+    QTest::newRow("Auto") << "Auto"
+                          << "yes"
+                          << "not a valid boolean value";
 }
 
+// The start ends; the message names the settings file and how to get the defaults back, and
+// doing so (deleting the file) gives a program that starts.
 void TestStartup::nonNumericSettingEndsStart() {
     QFETCH(QString, name);
     QFETCH(QString, value);
+    QFETCH(QString, expected);
     ProgramFolder folder;
     {
         SettingsStore store(folder.ini());
@@ -171,7 +181,18 @@ void TestStartup::nonNumericSettingEndsStart() {
     QVERIFY(p.exitCode() != 0);
     QVERIFY(p.exitCode() != 1);
     const QString err = QString::fromUtf8(p.readAllStandardError());
-    QVERIFY2(err.contains("not a valid integer value") && err.contains(name), qPrintable(err));
+    QVERIFY2(err.contains(expected) && err.contains(name), qPrintable(err));
+    QVERIFY2(err.contains("The settings are kept in the file " + folder.ini()), qPrintable(err));
+    QVERIFY2(err.contains("Delete that file to reset them"), qPrintable(err));
+
+    QVERIFY(QFile::remove(folder.ini()));
+    QProcess next;
+    folder.startProgram(next);
+    QVERIFY(folder.waitUntilUp(next));
+    QSettings s(folder.ini(), QSettings::IniFormat);
+    QCOMPARE(s.value("Software/Velmora-PK/Porog").toString(), QString("70"));
+    next.kill();
+    next.waitForFinished();
 }
 
 void TestStartup::shutdownWritesSettingsBack() {

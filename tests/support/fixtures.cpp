@@ -48,6 +48,33 @@ QString makeDatabase(const QString& path, const QStringList& extraSql) {
     return path;
 }
 
+void damageTable(const QString& path, const QString& table) {
+    const QString name = QUuid::createUuid().toString();
+    qint64 pageSize = 0;
+    qint64 rootPage = 0;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (!db.open()) throw std::runtime_error(db.lastError().text().toStdString());
+        QSqlQuery q(db);
+        if (q.exec(QStringLiteral("PRAGMA page_size")) && q.next())
+            pageSize = q.value(0).toLongLong();
+        q.prepare(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = ?"));
+        q.addBindValue(table);
+        if (q.exec() && q.next()) rootPage = q.value(0).toLongLong();
+        q.finish();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    if (pageSize <= 0 || rootPage <= 1)
+        throw std::runtime_error("damageTable: no such table " + table.toStdString());
+    QFile f(path);
+    if (!f.open(QIODevice::ReadWrite) || !f.seek((rootPage - 1) * pageSize) ||
+        f.write(QByteArray(int(pageSize), char(0xFF))) != pageSize)
+        throw std::runtime_error("damageTable: cannot write " + path.toStdString());
+}
+
 QString isolateSettings(const QString& folder) {
     QDir().mkpath(folder);
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(folder));

@@ -17,6 +17,12 @@ QString makeDatabase(const QString& path, const QStringList& extraSql = {});
 // Runs several statements on an existing file with the sqlite engine (no program layer).
 void execSql(const QString& path, const QStringList& statements);
 
+// Damages a database the way a failing disk does: the first page of `table` (its b-tree
+// root; an index name works too) is overwritten with 0xFF bytes. The header and the schema stay
+// readable, so the file still opens; reading that table fails with "database disk image is
+// malformed".
+void damageTable(const QString& path, const QString& table);
+
 // Points the settings store of this process at a fresh folder (XDG_CONFIG_HOME) and returns
 // the INI file the store will use. Call before the first SettingsStore is made.
 QString isolateSettings(const QString& folder);

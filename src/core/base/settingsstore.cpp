@@ -1,6 +1,7 @@
 #include "base/settingsstore.h"
 #include "base/korvexerror.h"
 
+#include <QDir>
 #include <QRegularExpression>
 #include <QSettings>
 
@@ -51,6 +52,14 @@ bool SettingsStore::KeyExists(const QString& path) const {
     return false;
 }
 
+bool SettingsStore::KeyHasValues(const QString& path) const {
+    const QString group = groupOf(path);
+    m_settings->beginGroup(group);
+    const bool any = !m_settings->childKeys().isEmpty();
+    m_settings->endGroup();
+    return any;
+}
+
 bool SettingsStore::OpenKey(const QString& path, bool create) {
     // A path without a leading separator is relative to the key currently open.
     QString group = groupOf(path);
@@ -82,6 +91,17 @@ void SettingsStore::WriteString(const QString& name, const QString& text) {
 
 QString SettingsStore::location() const {
     return m_settings->fileName();
+}
+
+QString SettingsStore::resetAdvice() const {
+    if (m_settings->format() == QSettings::NativeFormat)
+        return QStringLiteral("\nThe settings are kept in the registry key "
+                              "HKEY_LOCAL_MACHINE%1.\nDelete that key to reset them: the "
+                              "program starts with the default settings again.")
+            .arg(MainKey.chopped(1));
+    return QStringLiteral("\nThe settings are kept in the file %1.\nDelete that file to reset "
+                          "them: the program starts with the default settings again.")
+        .arg(QDir::toNativeSeparators(m_settings->fileName()));
 }
 
 int SettingsStore::ToInteger(const QString& name, const QString& text) {
@@ -119,12 +139,16 @@ void SettingsStore::WriteFirstStartDefaults() {
     WriteString(QStringLiteral("Pause"), QStringLiteral("2400"));
     WriteString(QStringLiteral("SortMet"), QStringLiteral("-date"));
     WriteString(QStringLiteral("Sound"), QStringLiteral("1"));
+    const auto writeUnlessPresent = [this](const QString& name, const QString& text) {
+        const QString key = m_current + QLatin1Char('/') + name;
+        if (!m_settings->contains(key)) WriteString(name, text);
+    };
     OpenKey(DoctorKey, true);
     for (int i = 1; i <= 5; ++i)
-        WriteString(QStringLiteral("Doc%1").arg(i), QString());
-    WriteString(QStringLiteral("ActiveDoc"), QStringLiteral("1"));
-    WriteString(QStringLiteral("Org"), QString());
+        writeUnlessPresent(QStringLiteral("Doc%1").arg(i), QString());
+    writeUnlessPresent(QStringLiteral("ActiveDoc"), QStringLiteral("1"));
+    writeUnlessPresent(QStringLiteral("Org"), QString());
     OpenKey(KrvKey, true);
     for (int i = 1; i <= 5; ++i)
-        WriteString(QStringLiteral("Mar%1").arg(i), QStringLiteral("Маршрут%1").arg(i));
+        writeUnlessPresent(QStringLiteral("Mar%1").arg(i), QStringLiteral("Маршрут%1").arg(i));
 }

@@ -24,6 +24,8 @@ public:
     SettingsStore& operator=(const SettingsStore&) = delete;
 
     bool KeyExists(const QString& path) const;
+    // True when the key itself holds at least one value (values of its subkeys do not count).
+    bool KeyHasValues(const QString& path) const;
     // Makes the key current for this handle; with create, a missing key is created.
     bool OpenKey(const QString& path, bool create);
     void CloseKey();
@@ -36,6 +38,9 @@ public:
 
     // Where the store lives (the INI file, or the registry path on Windows).
     QString location() const;
+    // Tells where the settings are kept and how to reset them to the defaults; added to the
+    // message of a setting that cannot be read.
+    QString resetAdvice() const;
 
     // Conversions the readers use. Both throw KorvexError naming the value.
     static int ToInteger(const QString& name, const QString& text);
@@ -46,7 +51,9 @@ public:
     static const QString DoctorKey;
     static const QString KrvKey;
 
-    // Writes every first-start default in the documented order.
+    // Writes every first-start default in the documented order. Values already present in
+    // the subkeys (a doctor's name, a route name written before the main key existed) are
+    // kept; the main key's values are all written.
     void WriteFirstStartDefaults();
 
 private:

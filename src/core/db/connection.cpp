@@ -217,6 +217,58 @@ void Connection::Open() {
     emit AfterConnect();
 }
 
+void Connection::CheckFile(const QString& path) {
+    const QFileInfo fi(path);
+    if (path.isEmpty() || !fi.exists() || !fi.isFile())
+        throw KorvexError(QStringLiteral("Could not find file '%1'.").arg(fi.absoluteFilePath()));
+    const QString file = fi.absoluteFilePath();
+    checkDatabaseFile(file);
+
+    const QString name =
+        QStringLiteral("korvex-check-%1").arg(g_connectionCounter.fetchAndAddRelaxed(1));
+    QString error;       // the engine refused to open or to check the file
+    QStringList damages; // what the check found
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(file);
+        const bool readOnly = !fi.isWritable() || !(fi.permissions() & QFileDevice::WriteOwner);
+        db.setConnectOptions(readOnly ? QStringLiteral("QSQLITE_OPEN_READONLY") : QString());
+        if (!db.open()) {
+            error = engineMessage(db.lastError());
+        } else {
+            QSqlQuery q(db);
+            // "ok" as the only row when every page is sound, otherwise one row per damage
+            // found (at most 20), or an error when the engine cannot walk the file at all.
+            if (!q.exec(QStringLiteral("PRAGMA quick_check(20)"))) {
+                error = engineMessage(q.lastError());
+            } else {
+                while (q.next())
+                    damages << q.value(0).toString();
+                if (q.lastError().isValid()) error = engineMessage(q.lastError());
+                if (damages == QStringList{QStringLiteral("ok")})
+                    damages.clear();
+                else if (damages.isEmpty() && error.isEmpty())
+                    error = QStringLiteral("the integrity check gave no answer");
+            }
+            q.finish();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    if (!damages.isEmpty()) {
+        // The engine heads its findings with the name of the schema it checked.
+        QStringList lines = damages.join(QLatin1Char('\n')).split(QLatin1Char('\n'));
+        lines.removeAll(QStringLiteral("*** in database main ***"));
+        damages = lines;
+        throw KorvexError(QStringLiteral("The database file '%1' is damaged: database disk image "
+                                         "is malformed.\n%2")
+                              .arg(file, damages.join(QLatin1Char('\n'))));
+    }
+    if (!error.isEmpty())
+        throw KorvexError(
+            QStringLiteral("The database file '%1' cannot be used: %2").arg(file, error));
+}
+
 void Connection::Close() {
     if (!m_open) return;
     const auto sets = m_dataSets;

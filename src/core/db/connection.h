@@ -47,6 +47,12 @@ public:
     bool Connected() const { return m_open; }
     QString filePath() const { return m_filePath; }
 
+    // Looks a database file over before the program switches to it: the checks Open makes
+    // on the file, then the engine's PRAGMA quick_check over every page, on a connection of
+    // its own that is closed again. Throws KorvexError naming the file and what is wrong;
+    // writes nothing (an interrupted write's journal is rolled back, as Open would do).
+    static void CheckFile(const QString& path);
+
     // Tables a file must have to be opened (the program's own schema); empty = any database.
     void setRequiredTables(const QStringList& tables) { m_requiredTables = tables; }
     QStringList requiredTables() const { return m_requiredTables; }

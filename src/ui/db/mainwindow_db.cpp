@@ -3,12 +3,14 @@
 #include "db/connection.h"
 #include "db/dataset.h"
 #include "db/templatecopy.h"
+#include "base/korvexerror.h"
 #include "shell/mainwindow.h"
 #include "shell/prompts.h"
 #include "base/settingsstore.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <utility>
 
 void TForm1::CreateDataSets() {
     ADOConnection1 = new Connection(this);
@@ -62,16 +64,66 @@ void TForm1::CreateDataSets() {
 }
 
 void TForm1::OpenCurrentDatabase() {
-    ADOConnection1->Close();
-    ADOConnection1->setConnectionString(Connection::BuildConnectionString(Db_Path));
-    ADOConnection1->Open();
+    m_afterConnectError = nullptr;
+    try {
+        ADOConnection1->Close();
+        ADOConnection1->setConnectionString(Connection::BuildConnectionString(Db_Path));
+        ADOConnection1->Open();
+        if (m_afterConnectError)
+            std::rethrow_exception(std::exchange(m_afterConnectError, nullptr));
+    } catch (...) {
+        // A data set that cannot be read makes the open fail as a whole: nothing may go on
+        // working on a file the program did not take.
+        ADOConnection1->Close();
+        throw;
+    }
 }
 
 void TForm1::ADOConnection1AfterConnect() {
-    ADODataSet1->Open();
-    ADODataSet2->Open();
-    ADODataSet4->Open();
-    ADODataSet5->Open();
+    // Runs inside the connection's open; the error is raised again by OpenCurrentDatabase
+    // once the open has returned, so that it never travels through the signal.
+    try {
+        ADODataSet1->Open();
+        ADODataSet2->Open();
+        ADODataSet4->Open();
+        ADODataSet5->Open();
+    } catch (...) {
+        m_afterConnectError = std::current_exception();
+    }
+}
+
+void TForm1::SwitchDatabase(const QString& file) {
+    // Damaged pages are found before anything changes; the current file stays open.
+    Connection::CheckFile(file);
+
+    const QString previous = Db_Path;
+    // Back to the file the program had; what went wrong there too is added to the message.
+    const auto reconnectPrevious = [&]() -> QString {
+        Db_Path = previous;
+        QString failed;
+        try {
+            OpenCurrentDatabase();
+        } catch (const KorvexError& again) {
+            failed = QStringLiteral("\n\nThe database %1 could not be opened again either:\n%2")
+                         .arg(QDir::toNativeSeparators(previous), again.message());
+        }
+        // The connection was closed and opened again: the card page shows the list and the
+        // caption the file, as after an Open.
+        ActivatePage(TabSheet1);
+        return failed;
+    };
+    Db_Path = file;
+    try {
+        OpenCurrentDatabase();
+        Reg->OpenKey(SettingsStore::MainKey, true);
+        Reg->WriteString(QStringLiteral("Path"), Db_Path);
+    } catch (const KorvexError& e) {
+        const QString message = e.message();
+        throw KorvexError(message + reconnectPrevious());
+    } catch (...) {
+        reconnectPrevious();
+        throw;
+    }
 }
 
 void TForm1::CheckDatabaseAtStart() {
@@ -84,24 +136,75 @@ void TForm1::CheckDatabaseAtStart() {
         if (fi.isRelative()) Db_Path = fi.absoluteFilePath();
         QDir::setCurrent(fi.absolutePath());
     }
-    if (QFileInfo::exists(Db_Path)) {
-        OpenCurrentDatabase();
+    if (!QFileInfo::exists(Db_Path)) {
+        OpenDefaultDatabase(configured, QString());
         return;
     }
-    ShowMessage(QStringLiteral("The program found no detail from the database") + configured +
-                    QStringLiteral(".\nNew database will be created named default.vlm, \nthat "
-                                   "will be placed in the root folder of the program"),
-                this);
+    QString reason;
+    try {
+        Connection::CheckFile(Db_Path);
+        OpenCurrentDatabase();
+        return;
+    } catch (const KorvexError& e) {
+        reason = e.message();
+    }
+    // The file is left exactly as it is; the doctor gets a working program and can open it
+    // again (or a repaired copy) from the File menu.
+    OpenDefaultDatabase(configured, reason);
+}
+
+void TForm1::OpenDefaultDatabase(const QString& configured, const QString& reason) {
     Reg->OpenKey(SettingsStore::MainKey, true);
     QString programDir = Reg->ReadString(QStringLiteral("WorkDir"));
     if (programDir.isEmpty()) programDir = StartDir;
     const QDir dir(programDir);
-    CopyTemplate(dir.filePath(QStringLiteral("etalon.ett")),
-                 dir.filePath(QStringLiteral("default.vlm")));
-    // The new file is in the program's folder: open it from there.
+    const QString defaultFile = dir.absoluteFilePath(QStringLiteral("default.vlm"));
+    const QString shownDefault = QDir::toNativeSeparators(defaultFile);
+    // An existing default.vlm is never overwritten: it may hold the cards of every earlier
+    // start on it. The template is copied only when there is none.
+    const bool defaultExists = QFileInfo::exists(defaultFile);
+
+    if (!reason.isEmpty() && defaultExists &&
+        QFileInfo(Db_Path).canonicalFilePath() == QFileInfo(defaultFile).canonicalFilePath())
+        throw KorvexError(
+            QStringLiteral("The database %1 cannot be opened:\n%2\n\nThe file was left as it "
+                           "is. Move it out of the program's folder to start with a new, "
+                           "empty default.vlm.")
+                .arg(shownDefault, reason));
+
+    QString text;
+    if (reason.isEmpty()) {
+        text = QStringLiteral("The program found no detail from the database") + configured;
+        text += defaultExists
+                    ? QStringLiteral(".\nThe database default.vlm, that is in the root folder of "
+                                     "the program, will be opened:\n") +
+                          shownDefault
+                    : QStringLiteral(".\nNew database will be created named default.vlm, \nthat "
+                                     "will be placed in the root folder of the program");
+    } else {
+        text = QStringLiteral("The database %1 cannot be opened:\n%2\n\nThe file was left as it "
+                              "is. ")
+                   .arg(QDir::toNativeSeparators(configured), reason);
+        text += defaultExists ? QStringLiteral("The program starts with the database default.vlm "
+                                               "in its root folder:\n") +
+                                    shownDefault
+                              : QStringLiteral("The program starts with a new database "
+                                               "default.vlm, created in its root folder:\n") +
+                                    shownDefault;
+    }
+    ShowMessage(text, this);
+
+    if (!defaultExists) CopyTemplate(dir.filePath(QStringLiteral("etalon.ett")), defaultFile);
+    // The file is in the program's folder: open it from there.
     QDir::setCurrent(dir.absolutePath());
     Db_Path = QStringLiteral("default.vlm");
-    OpenCurrentDatabase();
+    try {
+        if (defaultExists) Connection::CheckFile(Db_Path);
+        OpenCurrentDatabase();
+    } catch (const KorvexError& e) {
+        throw KorvexError(QStringLiteral("The database %1 cannot be opened either:\n%2")
+                              .arg(shownDefault, e.message()));
+    }
     Reg->WriteString(QStringLiteral("Path"), QStringLiteral("default.vlm"));
 }
 

@@ -34,19 +34,9 @@ void TForm1::N4Click() {
                                                             QStringLiteral("data.vlm"), kFilter);
     if (chosen.isEmpty()) return;
 
-    const QString previous = Db_Path;
-    Db_Path = chosen;
-    try {
-        OpenCurrentDatabase();
-    } catch (const KorvexError&) {
-        // The connection stays closed, but the program keeps naming the file it had: the
-        // setting Path is not touched and the next command works on a real database.
-        Db_Path = previous;
-        throw;
-    }
+    // All or nothing: on an error the program stays on the file it had, under its name.
+    SwitchDatabase(chosen);
     ActivatePage(TabSheet1);
-    Reg->OpenKey(SettingsStore::MainKey, true);
-    Reg->WriteString(QStringLiteral("Path"), Db_Path);
 }
 
 void TForm1::N5Click() {

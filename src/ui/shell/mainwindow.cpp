@@ -113,8 +113,9 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     for (const char* name : {"Panel4", "Panel3"})
         if (auto* p = findChild<QWidget*>(QLatin1String(name))) p->move(704, 0);
 
-    // 2. First start: the main key is missing.
-    if (!Reg->KeyExists(SettingsStore::MainKey)) Reg->WriteFirstStartDefaults();
+    // 2. First start: the main key holds no values of its own. A settings file that only
+    // has a subkey (port names written by hand) is still a first start.
+    if (!Reg->KeyHasValues(SettingsStore::MainKey)) Reg->WriteFirstStartDefaults();
 
     // 3.
     Reg->OpenKey(SettingsStore::MainKey, true);
@@ -136,21 +137,17 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     }
 
     // 6.
-    StableThreshold =
-        SettingsStore::ToInteger(QStringLiteral("Porog"), Reg->ReadString(QStringLiteral("Porog")));
-    PauseMs =
-        SettingsStore::ToInteger(QStringLiteral("Pause"), Reg->ReadString(QStringLiteral("Pause")));
+    StableThreshold = IntegerSetting(QStringLiteral("Porog"));
+    PauseMs = IntegerSetting(QStringLiteral("Pause"));
 
     // 7.
     Sort_Key = Reg->ReadString(QStringLiteral("SortMet"));
 
     // 8.
-    CheckBox1->setChecked(
-        SettingsStore::ToBoolean(QStringLiteral("Auto"), Reg->ReadString(QStringLiteral("Auto"))));
+    CheckBox1->setChecked(BooleanSetting(QStringLiteral("Auto")));
     ToolButton8->setChecked(CheckBox1->isChecked());
     N31->setChecked(ToolButton8->isChecked()); // the menu's mark starts in step with the button
-    CheckBox3->setChecked(SettingsStore::ToBoolean(QStringLiteral("Sound"),
-                                                   Reg->ReadString(QStringLiteral("Sound"))));
+    CheckBox3->setChecked(BooleanSetting(QStringLiteral("Sound")));
 
     // 9.
     for (const char* name : {"N4", "N5"})
@@ -168,8 +165,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     // 11. Availability scan, then the configured port number.
     Start_Prog();
     Reg->OpenKey(SettingsStore::MainKey, true);
-    ComPortNumber = SettingsStore::ToInteger(QStringLiteral("Com_Port"),
-                                             Reg->ReadString(QStringLiteral("Com_Port")));
+    ComPortNumber = IntegerSetting(QStringLiteral("Com_Port"));
 
     // 12.
     OpenCardList();
@@ -190,6 +186,22 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
 }
 
 TForm1::~TForm1() = default;
+
+int TForm1::IntegerSetting(const QString& name) {
+    try {
+        return SettingsStore::ToInteger(name, Reg->ReadString(name));
+    } catch (const KorvexError& e) {
+        throw KorvexError(e.message() + Reg->resetAdvice());
+    }
+}
+
+bool TForm1::BooleanSetting(const QString& name) {
+    try {
+        return SettingsStore::ToBoolean(name, Reg->ReadString(name));
+    } catch (const KorvexError& e) {
+        throw KorvexError(e.message() + Reg->resetAdvice());
+    }
+}
 
 void TForm1::buildFrame() {
     PageControl1 = new QTabWidget(this);

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QPointer>
+#include <exception>
 #include <functional>
 #include <memory>
 
@@ -142,7 +143,13 @@ public:
     // ---- database (Part of the database subsystem) ----
     void CreateDataSets();
     void CheckDatabaseAtStart(); // construction step 4
-    void OpenCurrentDatabase();  // close, connection string for Db_Path, open
+    // Close, connection string for Db_Path, open (the after-connect step included). On any
+    // error the connection is left closed, never half open on the file.
+    void OpenCurrentDatabase();
+    // Makes `file` the current database all or nothing: the file is checked before the
+    // connection leaves the current one; on any error after that the previous file is
+    // reconnected. Afterwards Db_Path, the setting Path and the connection name one file.
+    void SwitchDatabase(const QString& file);
     void ADOConnection1AfterConnect();
     void OpenCardList(); // construction step 12
 
@@ -277,6 +284,14 @@ private:
     void FormClose();
     void ShowSplash();
     std::unique_ptr<SettingsStore> m_reg; // owns Reg, also when construction fails
+    // The start on default.vlm of the program's folder when the configured file is missing
+    // (`reason` empty) or cannot be used (`reason` says why); the message comes first.
+    void OpenDefaultDatabase(const QString& configured, const QString& reason);
+    // Setting readers of the start; a bad value ends the start with a message that says
+    // where the settings are kept and how to reset them.
+    int IntegerSetting(const QString& name);
+    bool BooleanSetting(const QString& name);
+    std::exception_ptr m_afterConnectError; // raised inside the after-connect step
     void ensureDeviceLink();
     QAction* m_portItems[8] = {};
     bool m_shownOnce = false;
