@@ -1,6 +1,6 @@
 #include "db/connection.h"
-#include "db/dataset.h"
 #include "base/korvexerror.h"
+#include "db/dataset.h"
 #include "db/sqldialect.h"
 
 #include <QAtomicInt>
@@ -364,12 +364,17 @@ FieldKind Connection::kindOfDeclaredType(const QString& declared, bool primaryKe
 
 // What every statement of this connection relies on: waiting for another program's lock
 // on the same file, and the alphabetical order of texts.
-void Connection::setUpSession() {
+sqlite3* Connection::nativeHandle() const {
     const QVariant handle = database().driver()->handle();
     sqlite3* db = nullptr;
     if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
         db = *static_cast<sqlite3* const*>(handle.constData());
     if (!db) throw KorvexError(QStringLiteral("The database engine gave no connection handle."));
+    return db;
+}
+
+void Connection::setUpSession() {
+    sqlite3* db = nativeHandle();
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
     auto* order = new TextOrder(textOrderLocale());
     const int rc = sqlite3_create_collation_v2(db, kTextCollation, SQLITE_UTF8, order, compareText,

@@ -16,6 +16,7 @@
 #include <QVariant>
 
 class DataSet;
+struct sqlite3;
 
 enum class FieldKind { AutoNumber, Integer, Float, Text, Memo, Bool, DateTime };
 
@@ -81,6 +82,9 @@ public:
     static constexpr int kBusyTimeoutMs = 10000;
 
     QSqlDatabase database() const;
+    // The engine's own handle of the open connection (reading rows without Qt's per-value
+    // conversions); throws when there is none.
+    sqlite3* nativeHandle() const;
     // A prepared statement, reused while the connection stays open.
     QSqlQuery& prepared(const QString& sqliteText);
 

@@ -7,8 +7,60 @@
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <memory>
+#include <sqlite3.h>
 
 namespace {
+// A value as the program keeps it: whole numbers as qlonglong, real numbers as double, texts
+// as QString, a null as a null text (as Qt's own driver gives them).
+QVariant columnValue(sqlite3_stmt* st, int i) {
+    switch (sqlite3_column_type(st, i)) {
+    case SQLITE_INTEGER:
+        return QVariant(qlonglong(sqlite3_column_int64(st, i)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(st, i));
+    case SQLITE_NULL:
+        return QVariant(QMetaType::fromType<QString>());
+    case SQLITE_BLOB:
+        return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(st, i)),
+                                   sqlite3_column_bytes(st, i)));
+    default: {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
+        return QVariant(QString::fromUtf8(text, sqlite3_column_bytes(st, i)));
+    }
+    }
+}
+
+void bindValue(sqlite3_stmt* st, int index, const QVariant& v) {
+    if (v.isNull()) {
+        sqlite3_bind_null(st, index);
+        return;
+    }
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        sqlite3_bind_int64(st, index, v.toLongLong());
+        return;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        sqlite3_bind_double(st, index, v.toDouble());
+        return;
+    case QMetaType::QByteArray: {
+        const QByteArray b = v.toByteArray();
+        sqlite3_bind_blob(st, index, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+        return;
+    }
+    default: {
+        const QByteArray b = v.toString().toUtf8();
+        sqlite3_bind_text(st, index, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+        return;
+    }
+    }
+}
+
 QString engineMessage(const QSqlError& e) {
     const QString db = e.databaseText().trimmed();
     return db.isEmpty() ? e.text().trimmed() : db;
@@ -121,15 +173,41 @@ void DataSet::Open() {
         throw KorvexError(
             QStringLiteral("%1: Operation is not allowed when the object is closed.").arg(m_name));
     const TranslatedSql t = translateSql(m_sql, m_params.keys(), m_conn->textColumns());
-    QSqlQuery q(m_conn->database());
-    q.setForwardOnly(true);
-    if (!q.prepare(t.text)) throw KorvexError(engineMessage(q.lastError()));
-    for (const QString& p : t.parameters) {
+    for (const QString& p : t.parameters)
         if (!m_params.contains(p))
             throw KorvexError(QStringLiteral("Parameter %1 has no default value.").arg(p));
-        q.bindValue(QLatin1Char(':') + p, m_params.value(p));
+
+    // The rows are read with the engine's own calls: Qt's driver would turn every text into
+    // UTF-16 inside the engine and wrap each value twice, which is most of the time a card
+    // list of thousands of cards takes to open.
+    sqlite3* db = m_conn->nativeHandle();
+    const QByteArray text = t.text.toUtf8();
+    sqlite3_stmt* raw = nullptr;
+    if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &raw, nullptr) != SQLITE_OK)
+        throw KorvexError(QString::fromUtf8(sqlite3_errmsg(db)));
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> stmt(raw, sqlite3_finalize);
+    for (const QString& p : t.parameters) {
+        const int index =
+            sqlite3_bind_parameter_index(raw, (QLatin1Char(':') + p).toUtf8().constData());
+        if (index > 0) bindValue(raw, index, m_params.value(p));
     }
-    if (!q.exec()) throw KorvexError(engineMessage(q.lastError()));
+
+    const int n = sqlite3_column_count(raw);
+    QVector<Row> rows;
+    int rc = sqlite3_step(raw);
+    // Column kinds of computed columns come from the first row's values, as the engine has
+    // no declared type for them.
+    QVector<int> firstTypes(n, SQLITE_NULL);
+    if (rc == SQLITE_ROW)
+        for (int i = 0; i < n; ++i)
+            firstTypes[i] = sqlite3_column_type(raw, i);
+    for (; rc == SQLITE_ROW; rc = sqlite3_step(raw)) {
+        Row r(n);
+        for (int i = 0; i < n; ++i)
+            r[i] = columnValue(raw, i);
+        rows << std::move(r);
+    }
+    if (rc != SQLITE_DONE) throw KorvexError(QString::fromUtf8(sqlite3_errmsg(db)));
 
     m_table = firstTableOf(m_sql);
     const QList<ColumnInfo> tableCols = m_conn->tableColumns(m_table);
@@ -139,34 +217,34 @@ void DataSet::Open() {
         return false;
     };
 
-    const QSqlRecord rec = q.record();
     m_fields.clear();
-    for (int i = 0; i < rec.count(); ++i) {
+    for (int i = 0; i < n; ++i) {
         Field f;
-        f.name = rec.fieldName(i);
+        f.name = QString::fromUtf8(sqlite3_column_name(raw, i));
+        if (const int dot = int(f.name.lastIndexOf(QLatin1Char('.'))); dot >= 0)
+            f.name = f.name.mid(dot + 1);
         const ColumnInfo* ci = m_conn->column(f.name);
         f.kind = ci ? ci->kind : FieldKind::Text;
         if (!ci) {
-            // Constant or computed column: take the kind from the value type.
-            const QMetaType::Type mt = QMetaType::Type(rec.field(i).metaType().id());
-            if (mt == QMetaType::Int || mt == QMetaType::LongLong)
+            // Constant or computed column: take the kind from the declared type or the value.
+            const char* declared = sqlite3_column_decltype(raw, i);
+            if (declared && *declared) {
+                int ignored = 0;
+                const FieldKind k =
+                    Connection::kindOfDeclaredType(QString::fromUtf8(declared), false, &ignored);
+                if (k == FieldKind::Integer || k == FieldKind::Float) f.kind = k;
+            } else if (firstTypes[i] == SQLITE_INTEGER) {
                 f.kind = FieldKind::Integer;
-            else if (mt == QMetaType::Double)
+            } else if (firstTypes[i] == SQLITE_FLOAT) {
                 f.kind = FieldKind::Float;
+            }
         }
         f.writable = belongs(f.name);
         f.title = m_titles.value(f.name.toLower(), f.name);
         f.visible = m_visible.value(f.name.toLower(), true);
         m_fields << f;
     }
-    m_rows.clear();
-    const int n = rec.count();
-    while (q.next()) {
-        Row r(n);
-        for (int i = 0; i < n; ++i)
-            r[i] = q.value(i);
-        m_rows << r;
-    }
+    m_rows = std::move(rows);
     m_state = State::Browse;
     m_current = m_rows.isEmpty() ? -1 : 0;
     m_bof = true;
