@@ -1,6 +1,7 @@
 #include "db/connection.h"
 #include "base/korvexerror.h"
 #include "db/dataset.h"
+#include "db/nativevalues.h"
 #include "db/sqldialect.h"
 
 #include <QAtomicInt>
@@ -274,7 +275,7 @@ void Connection::Close() {
     const auto sets = m_dataSets;
     for (DataSet* ds : sets)
         ds->Close();
-    m_prepared.clear();
+    finalizePrepared();
     if (m_inTransaction) {
         database().rollback();
         m_inTransaction = false;
@@ -313,14 +314,35 @@ void Connection::RollbackTrans() {
     database().rollback();
 }
 
-QSqlQuery& Connection::prepared(const QString& text) {
-    auto it = m_prepared.find(text);
-    if (it == m_prepared.end()) {
-        QSqlQuery q(database());
-        if (!q.prepare(text)) throw KorvexError(engineMessage(q.lastError()));
-        it = m_prepared.insert(text, q);
+qint64 Connection::ExecutePrepared(const QString& text, const QVariantList& values) {
+    if (!m_open)
+        throw KorvexError(QStringLiteral("Operation is not allowed when the object is closed."));
+    sqlite3* db = nativeHandle();
+    sqlite3_stmt* st = m_prepared.value(text);
+    if (!st) {
+        const QByteArray utf8 = text.toUtf8();
+        if (sqlite3_prepare_v3(db, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT,
+                               &st, nullptr) != SQLITE_OK)
+            throw KorvexError(QString::fromUtf8(sqlite3_errmsg(db)));
+        m_prepared.insert(text, st);
     }
-    return it.value();
+    for (int i = 0; i < values.size(); ++i)
+        nativevalues::bind(st, i + 1, values[i]);
+    const int rc = sqlite3_step(st);
+    // The error text belongs to the step; reset afterwards so the statement holds no lock.
+    const QString error =
+        rc == SQLITE_DONE || rc == SQLITE_ROW ? QString() : QString::fromUtf8(sqlite3_errmsg(db));
+    sqlite3_reset(st);
+    sqlite3_clear_bindings(st);
+    if (!error.isEmpty()) throw KorvexError(error);
+    return sqlite3_last_insert_rowid(db);
+}
+
+void Connection::finalizePrepared() {
+    // The engine refuses to close a connection with statements still open.
+    for (sqlite3_stmt* st : std::as_const(m_prepared))
+        sqlite3_finalize(st);
+    m_prepared.clear();
 }
 
 int Connection::Execute(const QString& sql, const QVariantHash& parameters) {

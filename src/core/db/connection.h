@@ -17,6 +17,7 @@
 
 class DataSet;
 struct sqlite3;
+struct sqlite3_stmt;
 
 enum class FieldKind { AutoNumber, Integer, Float, Text, Memo, Bool, DateTime };
 
@@ -85,8 +86,10 @@ public:
     // The engine's own handle of the open connection (reading rows without Qt's per-value
     // conversions); throws when there is none.
     sqlite3* nativeHandle() const;
-    // A prepared statement, reused while the connection stays open.
-    QSqlQuery& prepared(const QString& sqliteText);
+    // Runs a write (engine's own text, positional "?" values) on a statement prepared once and
+    // kept while the connection stays open; returns the id of the row it inserted, if any.
+    // Throws KorvexError with the engine's message.
+    qint64 ExecutePrepared(const QString& sqliteText, const QVariantList& values);
 
     void attach(DataSet* ds);
     void detach(DataSet* ds);
@@ -111,7 +114,8 @@ private:
     QHash<QString, QList<ColumnInfo>> m_tables; // lower-case table name
     QHash<QString, ColumnInfo> m_columns;       // lower-case column name
     QSet<QString> m_textColumns;
-    QHash<QString, QSqlQuery> m_prepared;
+    QHash<QString, sqlite3_stmt*> m_prepared;
+    void finalizePrepared();
     QList<DataSet*> m_dataSets;
 };
 

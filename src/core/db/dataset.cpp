@@ -1,5 +1,6 @@
 #include "db/dataset.h"
 #include "base/korvexerror.h"
+#include "db/nativevalues.h"
 #include "db/sqldialect.h"
 
 #include <QLocale>
@@ -9,63 +10,6 @@
 #include <QSqlRecord>
 #include <memory>
 #include <sqlite3.h>
-
-namespace {
-// A value as the program keeps it: whole numbers as qlonglong, real numbers as double, texts
-// as QString, a null as a null text (as Qt's own driver gives them).
-QVariant columnValue(sqlite3_stmt* st, int i) {
-    switch (sqlite3_column_type(st, i)) {
-    case SQLITE_INTEGER:
-        return QVariant(qlonglong(sqlite3_column_int64(st, i)));
-    case SQLITE_FLOAT:
-        return QVariant(sqlite3_column_double(st, i));
-    case SQLITE_NULL:
-        return QVariant(QMetaType::fromType<QString>());
-    case SQLITE_BLOB:
-        return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(st, i)),
-                                   sqlite3_column_bytes(st, i)));
-    default: {
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
-        return QVariant(QString::fromUtf8(text, sqlite3_column_bytes(st, i)));
-    }
-    }
-}
-
-void bindValue(sqlite3_stmt* st, int index, const QVariant& v) {
-    if (v.isNull()) {
-        sqlite3_bind_null(st, index);
-        return;
-    }
-    switch (v.typeId()) {
-    case QMetaType::Bool:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-        sqlite3_bind_int64(st, index, v.toLongLong());
-        return;
-    case QMetaType::Double:
-    case QMetaType::Float:
-        sqlite3_bind_double(st, index, v.toDouble());
-        return;
-    case QMetaType::QByteArray: {
-        const QByteArray b = v.toByteArray();
-        sqlite3_bind_blob(st, index, b.constData(), int(b.size()), SQLITE_TRANSIENT);
-        return;
-    }
-    default: {
-        const QByteArray b = v.toString().toUtf8();
-        sqlite3_bind_text(st, index, b.constData(), int(b.size()), SQLITE_TRANSIENT);
-        return;
-    }
-    }
-}
-
-QString engineMessage(const QSqlError& e) {
-    const QString db = e.databaseText().trimmed();
-    return db.isEmpty() ? e.text().trimmed() : db;
-}
-} // namespace
 
 class DataSetModel : public QAbstractTableModel {
 public:
@@ -189,7 +133,7 @@ void DataSet::Open() {
     for (const QString& p : t.parameters) {
         const int index =
             sqlite3_bind_parameter_index(raw, (QLatin1Char(':') + p).toUtf8().constData());
-        if (index > 0) bindValue(raw, index, m_params.value(p));
+        if (index > 0) nativevalues::bind(raw, index, m_params.value(p));
     }
 
     const int n = sqlite3_column_count(raw);
@@ -204,7 +148,7 @@ void DataSet::Open() {
     for (; rc == SQLITE_ROW; rc = sqlite3_step(raw)) {
         Row r(n);
         for (int i = 0; i < n; ++i)
-            r[i] = columnValue(raw, i);
+            r[i] = nativevalues::columnValue(raw, i);
         rows << std::move(r);
     }
     if (rc != SQLITE_DONE) throw KorvexError(QString::fromUtf8(sqlite3_errmsg(db)));
@@ -218,6 +162,7 @@ void DataSet::Open() {
     };
 
     m_fields.clear();
+    m_insertTexts.clear();
     for (int i = 0; i < n; ++i) {
         Field f;
         f.name = QString::fromUtf8(sqlite3_column_name(raw, i));
@@ -414,27 +359,33 @@ void DataSet::Post() {
     emit BeforePost();
     const int kc = keyColumn();
     if (m_state == State::Insert) {
-        QStringList cols, marks;
+        // The statement depends only on which columns carry a value: built once per set.
         QVariantList values;
+        QByteArray used(m_fields.size(), '0');
         for (int i = 0; i < m_fields.size(); ++i) {
             if (!m_fields[i].writable || m_fields[i].kind == FieldKind::AutoNumber ||
                 m_buffer[i].isNull())
                 continue;
-            cols << QLatin1Char('"') + m_fields[i].name + QLatin1Char('"');
-            marks << QStringLiteral("?");
+            used[i] = '1';
             values << m_buffer[i];
         }
-        const QString text =
-            cols.isEmpty()
-                ? QStringLiteral("INSERT INTO \"%1\" DEFAULT VALUES").arg(m_table)
-                : QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (%3)")
-                      .arg(m_table, cols.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
-        QSqlQuery& q = m_conn->prepared(text);
-        for (int i = 0; i < values.size(); ++i)
-            q.bindValue(i, values[i]);
-        if (!q.exec()) throw KorvexError(engineMessage(q.lastError()));
-        if (kc >= 0) m_buffer[kc] = q.lastInsertId();
-        q.finish();
+        QString& text = m_insertTexts[used];
+        if (text.isEmpty()) {
+            QStringList cols, marks;
+            for (int i = 0; i < m_fields.size(); ++i) {
+                if (!m_fields[i].writable || m_fields[i].kind == FieldKind::AutoNumber ||
+                    m_buffer[i].isNull())
+                    continue;
+                cols << QLatin1Char('"') + m_fields[i].name + QLatin1Char('"');
+                marks << QStringLiteral("?");
+            }
+            text = cols.isEmpty() ? QStringLiteral("INSERT INTO \"%1\" DEFAULT VALUES").arg(m_table)
+                                  : QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (%3)")
+                                        .arg(m_table, cols.join(QLatin1Char(',')),
+                                             marks.join(QLatin1Char(',')));
+        }
+        const qint64 id = m_conn->ExecutePrepared(text, values);
+        if (kc >= 0) m_buffer[kc] = QVariant(qlonglong(id));
         if (m_model) m_model->beginAppend(int(m_rows.size()));
         m_rows << m_buffer;
         if (m_model) m_model->endAppend();
@@ -456,13 +407,8 @@ void DataSet::Post() {
         if (!sets.isEmpty()) {
             const QString text = QStringLiteral("UPDATE \"%1\" SET %2 WHERE \"%3\"=?")
                                      .arg(m_table, sets.join(QLatin1Char(',')), m_fields[kc].name);
-            QSqlQuery& q = m_conn->prepared(text);
-            int b = 0;
-            for (const QVariant& v : values)
-                q.bindValue(b++, v);
-            q.bindValue(b, m_rows[m_editRow][kc]);
-            if (!q.exec()) throw KorvexError(engineMessage(q.lastError()));
-            q.finish();
+            values << m_rows[m_editRow][kc];
+            m_conn->ExecutePrepared(text, values);
         }
         m_rows[m_editRow] = m_buffer;
         m_state = State::Browse;
@@ -488,11 +434,9 @@ void DataSet::Delete() {
         throw KorvexError(
             QStringLiteral("%1: Insufficient key column information for deleting").arg(m_name));
     emit BeforeDelete();
-    QSqlQuery& q = m_conn->prepared(
-        QStringLiteral("DELETE FROM \"%1\" WHERE \"%2\"=?").arg(m_table, m_fields[kc].name));
-    q.bindValue(0, m_rows[m_current][kc]);
-    if (!q.exec()) throw KorvexError(engineMessage(q.lastError()));
-    q.finish();
+    m_conn->ExecutePrepared(
+        QStringLiteral("DELETE FROM \"%1\" WHERE \"%2\"=?").arg(m_table, m_fields[kc].name),
+        {m_rows[m_current][kc]});
     const int row = m_current;
     if (m_model) m_model->beginRemove(row);
     m_rows.removeAt(row);
@@ -515,6 +459,9 @@ QStringList DataSet::FieldNames() const {
 }
 
 int DataSet::FieldIndex(const QString& name) const {
+    // Most callers spell the name as the statement does: an exact match first is cheap.
+    for (int i = 0; i < m_fields.size(); ++i)
+        if (m_fields[i].name == name) return i;
     for (int i = 0; i < m_fields.size(); ++i)
         if (m_fields[i].name.compare(name, Qt::CaseInsensitive) == 0) return i;
     return -1;

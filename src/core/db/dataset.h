@@ -5,6 +5,7 @@
 // written. A grid shows it through model().
 #include <QAbstractTableModel>
 #include <QDateTime>
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
@@ -127,6 +128,8 @@ private:
     QHash<QString, QString> m_titles; // lower-case name -> title, kept across opens
     QHash<QString, bool> m_visible;   // lower-case name -> visible
     QVector<Row> m_rows;
+    // INSERT texts by the set of columns that carry a value ('1' at field i).
+    QHash<QByteArray, QString> m_insertTexts;
     int m_current = -1;
     bool m_eof = true;
     bool m_bof = true;

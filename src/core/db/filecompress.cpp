@@ -1,7 +1,7 @@
 #include "db/filecompress.h"
+#include "base/korvexerror.h"
 #include "db/connection.h"
 #include "db/disksync.h"
-#include "base/korvexerror.h"
 
 #include <QDir>
 #include <QFile>
