@@ -88,11 +88,10 @@ void runStream(benchmark::State& state, const QList<QByteArray>& arrivals) {
 
     FrameDecoder decoder;
     qint64 frames = 0;
-    decoder.setFrameHandler([&](const DecodedFrame& f) {
+    decoder.setFrameHandler([&](const DecodedFrame& f, FrameUse& use) {
         ++frames;
         benchmark::DoNotOptimize(f.value);
-        if (f.isDiagnosisCurrent() || f.kind == FrameKind::UtestSelection)
-            decoder.state().InFrame = false;
+        use.used = f.isDiagnosisCurrent() || f.kind == FrameKind::UtestSelection;
     });
     for (auto _ : state) {
         port.rewind();

@@ -37,10 +37,9 @@ int main(int argc, char** argv) {
     clock.start();
     qint64 handledAt = -1;
     QEventLoop loop;
-    decoder.setFrameHandler([&](const DecodedFrame&) {
+    decoder.setFrameHandler([&](const DecodedFrame&, FrameUse& use) {
         handledAt = clock.nsecsElapsed();
-        // As the measurement engine does after a diagnosis current frame.
-        decoder.state().InFrame = false;
+        use.used = true; // a diagnosis current frame, taken as the measurement engine does
         loop.quit();
     });
     QObject::connect(&link, &SerialLink::rxChar,

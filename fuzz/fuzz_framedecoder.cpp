@@ -5,7 +5,7 @@
 //
 // Input: a sequence of arrivals, each one control byte followed by its bytes.
 //   bits 0-3  number of bytes that arrive (0..15)
-//   bit  4    the engine takes validation off after a decoded frame
+//   bit  4    the frame handler takes the decoded frame (validation goes off)
 //   bit  5    announce one byte more than is waiting
 //   bit  6    empty FrameBytes before the notification
 //   bit  7    set a stray DeviceMode before the notification
@@ -33,9 +33,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     int frames = 0;
     int reports = 0;
     bool externalBytes = false;
+    bool consume = false; // the handler takes the frames of this notification
 
-    decoder.setFrameHandler([&](const DecodedFrame& f) {
+    decoder.setFrameHandler([&](const DecodedFrame& f, FrameUse& use) {
         ++frames;
+        use.used = consume;
         check(f.length == 4 || f.length == 8);
         check(f.marker <= 0xF);
         if (f.kind == FrameKind::UtestSelection) {
@@ -65,11 +67,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         i += n;
 
         auto& s = decoder.state();
+        RunState& shared = decoder.shared();
         if (control & 0x40) {
-            s.FrameBytes.clear();
+            shared.FrameBytes.clear();
             externalBytes = true;
         }
-        if (control & 0x80) s.DeviceMode = QLatin1Char('x');
+        if (control & 0x80) shared.DeviceMode = QLatin1Char('x');
+        consume = (control & 0x10) != 0;
 
         const int waiting = port.BytesWaiting();
         const int count = waiting + ((control & 0x20) ? 1 : 0);
@@ -80,16 +84,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const int handed = frames + reports - before;
         check(handed ==
               ((outcome == RxOutcome::FrameDecoded || outcome == RxOutcome::ModeReported) ? 1 : 0));
-        check(count <= 0 || s.DeviceHeard);
+        check(count <= 0 || shared.DeviceHeard);
         // Bytes stay queued only after a trailing-sum stop.
         check(port.BytesWaiting() == 0 || outcome == RxOutcome::TrailingSum);
         check(s.FramePos >= 0 && s.FramePos <= 10);
         check(isHeaderLength(s.FrameLength));
-        check(s.FrameBytes.size() <= 10);
-        if (!externalBytes && s.FrameLength != 0) check(s.FrameBytes.size() == s.FramePos);
-        if (s.FrameLength == 0) check(s.FrameBytes.isEmpty());
-
-        if ((control & 0x10) && outcome == RxOutcome::FrameDecoded) s.InFrame = false;
+        check(shared.FrameBytes.size() <= 10);
+        if (!externalBytes && s.FrameLength != 0) check(shared.FrameBytes.size() == s.FramePos);
+        if (s.FrameLength == 0) check(shared.FrameBytes.isEmpty());
+        // A frame the handler took leaves validation off.
+        if (consume && outcome == RxOutcome::FrameDecoded) check(!s.InFrame);
         if (s.FrameLength == 0) externalBytes = false;
     }
     return 0;

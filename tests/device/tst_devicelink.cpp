@@ -2,12 +2,12 @@
 // serial link on a pseudo-terminal pair (real time) and the in-process simulated device (on the
 // virtual clock).
 #include "base/delay.h"
-#include "device/seriallink.h"
-#include "device/simulateddevicelink.h"
+#include "base/korvexerror.h"
 #include "base/timeservice.h"
 #include "base/virtualtime.h"
+#include "device/seriallink.h"
+#include "device/simulateddevicelink.h"
 #include "ptypair.h"
-#include "base/korvexerror.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -201,6 +201,27 @@ void unplugFiresClosedOnce(Peer& peer) {
     QCOMPARE(rx.count(), 0);
 }
 
+// A link nobody listens to is read by polling (the port search): the bytes wait for it, and
+// once a receiver is there the next arrival announces them all.
+void unheardLinkIsPolled(Peer& peer) {
+    peer.deviceSends("ab");
+    QVERIFY(peer.waitFor([&] { return peer.link().BytesWaiting() == 2; }));
+    peer.idle(50);
+    QCOMPARE(peer.link().NotificationCount(), quint64(0));
+    QCOMPARE(peer.link().BytesWaiting(), 2);
+
+    Record rec;
+    QObject::connect(&peer.link(), &DeviceLink::rxChar, [&](int count) {
+        rec.counts << count;
+        rec.read += peer.link().ReadText();
+    });
+    peer.deviceSends("c");
+    QVERIFY(peer.waitFor([&] { return !rec.counts.isEmpty(); }));
+    peer.idle(50);
+    QCOMPARE(rec.counts, QList<int>{3});
+    QCOMPARE(rec.read, QByteArray("abc"));
+}
+
 using Case = void (*)(Peer&);
 
 } // namespace
@@ -229,6 +250,7 @@ void TestDeviceLink::deliveryRules_data() {
         {"closing inside the handler drops the rest", closeInsideHandlerDropsTheRest},
         {"Close fires closed once", closeFiresClosedOnce},
         {"unplugging fires closed once", unplugFiresClosedOnce},
+        {"a link nobody listens to is polled", unheardLinkIsPolled},
     };
     for (const auto& r : rules) {
         QTest::addRow("serial link: %s", r.name) << PeerKind::Serial << r.rule;

@@ -35,6 +35,7 @@ private slots:
     void decodedFrameFields();
     void discardTakesAllWaitingAndKeepsTheFrame();
     void readsNoMoreThanAnnouncedOrAvailable();
+    void handlersSeeTheFinishedStateAndMayStop_data();
     void handlersSeeTheFinishedStateAndMayStop();
     void replayTool_data();
     void replayTool();
@@ -159,10 +160,11 @@ void TestFrameDecoder::modeReports() {
     QFETCH(QString, statusText);
 
     FrameDecoder decoder;
-    decoder.state().DeviceMode = QLatin1Char('9');
+    decoder.shared().DeviceMode = QLatin1Char('9');
     QList<ModeReport> reports;
     decoder.setModeReportHandler([&](const ModeReport& r) { reports << r; });
-    decoder.setFrameHandler([](const DecodedFrame&) { QFAIL("a mode report is not a frame"); });
+    decoder.setFrameHandler(
+        [](const DecodedFrame&, FrameUse&) { QFAIL("a mode report is not a frame"); });
 
     ByteQueue port;
     port.push(QByteArray("R") + modeByte);
@@ -171,18 +173,18 @@ void TestFrameDecoder::modeReports() {
     QCOMPARE(reports.size(), 1);
     QCOMPARE(reports[0].known, known);
     QCOMPARE(reports[0].statusText, statusText);
-    QCOMPARE(decoder.state().DeviceMode, deviceMode);
-    QVERIFY(decoder.state().DeviceHeard);
+    QCOMPARE(decoder.shared().DeviceMode, deviceMode);
+    QVERIFY(decoder.shared().DeviceHeard);
     QVERIFY(!decoder.state().InFrame);
     // The report stays in the buffer (the diagnosis check looks for "R2"); 0x00 reads 0xAA.
-    QCOMPARE(decoder.state().FrameBytes.toByteArray(),
+    QCOMPARE(decoder.shared().FrameBytes.toByteArray(),
              QByteArray("R") + (modeByte ? modeByte : '\xAA'));
 }
 
 void TestFrameDecoder::decodedFrameFields() {
     FrameDecoder decoder;
     QList<DecodedFrame> frames;
-    decoder.setFrameHandler([&](const DecodedFrame& f) { frames << f; });
+    decoder.setFrameHandler([&](const DecodedFrame& f, FrameUse&) { frames << f; });
 
     ByteQueue port;
     port.push(hexBytes("EA 07 00 BF 00 25 00 01 33"));
@@ -198,7 +200,7 @@ void TestFrameDecoder::decodedFrameFields() {
     const std::array<std::uint8_t, 8> stored{0xEA, 0x07, 0xAA, 0xBF, 0xAA, 0x25, 0xAA, 0x01};
     QVERIFY(f.bytes == stored);
     // The buffer holds the trailing byte as well, zero bytes as 0xAA.
-    QCOMPARE(decoder.state().FrameBytes.toByteArray(), hexBytes("EA 07 AA BF AA 25 AA 01 33"));
+    QCOMPARE(decoder.shared().FrameBytes.toByteArray(), hexBytes("EA 07 AA BF AA 25 AA 01 33"));
     QCOMPARE(decoder.state().FramePos, 9);
 }
 
@@ -209,27 +211,27 @@ void TestFrameDecoder::discardTakesAllWaitingAndKeepsTheFrame() {
     QCOMPARE(decoder.onReceived(port, 2), RxOutcome::Nothing);
     QVERIFY(decoder.state().InFrame);
 
-    decoder.state().DeviceHeard = false;
+    decoder.shared().DeviceHeard = false;
     port.push(QByteArray(15, '\x01'));
     // More may be waiting than was announced: all of it goes.
     QCOMPARE(decoder.onReceived(port, 10), RxOutcome::Discarded);
     QCOMPARE(port.BytesWaiting(), 0);
-    QVERIFY(decoder.state().DeviceHeard);
+    QVERIFY(decoder.shared().DeviceHeard);
     QVERIFY(!decoder.state().InFrame);
     QCOMPARE(decoder.state().FramePos, 2);
     QCOMPARE(decoder.state().FrameLength, 4);
-    QCOMPARE(decoder.state().FrameBytes.toByteArray(), hexBytes("EB 12"));
+    QCOMPARE(decoder.shared().FrameBytes.toByteArray(), hexBytes("EB 12"));
 }
 
 void TestFrameDecoder::readsNoMoreThanAnnouncedOrAvailable() {
     FrameDecoder decoder;
     int decoded = 0;
-    decoder.setFrameHandler([&](const DecodedFrame&) { ++decoded; });
+    decoder.setFrameHandler([&](const DecodedFrame&, FrameUse&) { ++decoded; });
     ByteQueue port;
 
     // A zero count is no notification at all.
     QCOMPARE(decoder.onReceived(port, 0), RxOutcome::Nothing);
-    QVERIFY(!decoder.state().DeviceHeard);
+    QVERIFY(!decoder.shared().DeviceHeard);
 
     // Only the announced count is read; the rest waits for the next notification.
     port.push(hexBytes("EB 12 00 F5"));
@@ -241,33 +243,62 @@ void TestFrameDecoder::readsNoMoreThanAnnouncedOrAvailable() {
     QCOMPARE(decoder.state().FramePos, 4);
 }
 
-// The handlers mirror the state into the main window and may end the notification with a silent
-// stop (an exception): the decoder must be done with its own work when they run.
+// The handlers may end the notification with a silent stop (an exception): the decoder must be
+// done with its own work when they run, and a frame the handler took leaves validation off
+// whether the handler returns or stops.
+void TestFrameDecoder::handlersSeeTheFinishedStateAndMayStop_data() {
+    QTest::addColumn<bool>("used");
+    QTest::addColumn<bool>("stops");
+    QTest::newRow("taken, returns") << true << false;
+    QTest::newRow("taken, then a silent stop") << true << true;
+    QTest::newRow("not taken, returns") << false << false;
+    QTest::newRow("not taken, silent stop") << false << true;
+}
+
 void TestFrameDecoder::handlersSeeTheFinishedStateAndMayStop() {
+    QFETCH(bool, used);
+    QFETCH(bool, stops);
     struct Stop {};
-    FrameDecoder decoder;
+    RunState shared;
+    FrameDecoder decoder(shared);
     int frames = 0;
-    decoder.setFrameHandler([&](const DecodedFrame&) {
+    decoder.setFrameHandler([&](const DecodedFrame&, FrameUse& use) {
         ++frames;
         QCOMPARE(decoder.state().FramePos, 4);
-        QCOMPARE(decoder.state().FrameBytes.toByteArray(), hexBytes("EB 12 AA F5"));
-        QVERIFY(decoder.state().DeviceHeard);
-        throw Stop{};
+        QVERIFY(decoder.state().InFrame);
+        QCOMPARE(shared.FrameBytes.toByteArray(), hexBytes("EB 12 AA F5"));
+        QVERIFY(shared.DeviceHeard);
+        use.used = used;
+        if (stops) throw Stop{};
     });
     decoder.setModeReportHandler([&](const ModeReport&) {
-        QCOMPARE(decoder.state().DeviceMode, QChar('2'));
+        QCOMPARE(shared.DeviceMode, QChar('2'));
         QVERIFY(!decoder.state().InFrame);
         throw Stop{};
     });
 
     ByteQueue port;
     port.push(hexBytes("EB 12 00 F5"));
-    QVERIFY_THROWS_EXCEPTION(Stop, decoder.onReceived(port, 4));
+    if (stops)
+        QVERIFY_THROWS_EXCEPTION(Stop, decoder.onReceived(port, 4));
+    else
+        QCOMPARE(decoder.onReceived(port, 4), RxOutcome::FrameDecoded);
     QCOMPARE(frames, 1);
-    decoder.state().InFrame = false;
+    QCOMPARE(decoder.state().InFrame, !used);
+
+    // After a taken frame the next header starts a new frame: "R2" is a mode report. A frame
+    // not taken keeps validation on, and the same bytes are absorbed into it.
     port.push(hexBytes("52 32"));
-    QVERIFY_THROWS_EXCEPTION(Stop, decoder.onReceived(port, 2));
-    QCOMPARE(decoder.state().FrameBytes.toByteArray(), QByteArray("R2"));
+    if (used) {
+        QVERIFY_THROWS_EXCEPTION(Stop, decoder.onReceived(port, 2));
+        QCOMPARE(shared.FrameBytes.toByteArray(), QByteArray("R2"));
+        QCOMPARE(shared.DeviceMode, QChar('2'));
+    } else {
+        QCOMPARE(decoder.onReceived(port, 2), RxOutcome::Nothing);
+        QCOMPARE(shared.FrameBytes.toByteArray(), hexBytes("EB 12 AA F5 52 32"));
+        QCOMPARE(shared.DeviceMode, QChar('0'));
+    }
+    QCOMPARE(frames, 1);
 }
 
 void TestFrameDecoder::replayTool_data() {

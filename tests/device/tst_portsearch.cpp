@@ -124,9 +124,9 @@ void TestPortSearch::receiverRules() {
     PortTestReceiver r;
     QueueSource q;
     q.bytes = input;
-    QByteArray fb("old");
+    FrameBuffer fb(QByteArray("old"));
     r.tick(q, {}, fb);
-    QCOMPARE(fb.toHex(), frameBytes.toHex());
+    QCOMPARE(fb.toByteArray().toHex(), frameBytes.toHex());
     QCOMPARE(q.bytes.toHex(), left.toHex());
     QCOMPARE(r.InFrame, inFrame);
 }
@@ -136,7 +136,7 @@ void TestPortSearch::receiverKeepsStateAcrossPorts() {
     // the probes does not reset the receiver, so the report is taken as frame bytes.
     PortTestReceiver r;
     QueueSource q;
-    QByteArray fb;
+    FrameBuffer fb;
     q.bytes = QByteArray::fromHex("eb1200");
     r.tick(q, {}, fb);
     fb.clear();
@@ -144,7 +144,7 @@ void TestPortSearch::receiverKeepsStateAcrossPorts() {
     r.tick(q, {}, fb);
     // "R" became byte 3 of the old frame and "2" its trailing byte, unequal to the sum and
     // dropped: the search sees a lone "R", no mode report.
-    QCOMPARE(fb, QByteArray("R"));
+    QCOMPARE(fb.toByteArray(), QByteArray("R"));
     QCOMPARE(r.Pos, 4);
 }
 
@@ -153,12 +153,12 @@ void TestPortSearch::receiverSheds_floods() {
     QueueSource q;
     q.bytes = QByteArray(21, 'R');
     int purges = 0;
-    QByteArray fb("keep");
+    FrameBuffer fb(QByteArray("keep"));
     r.tick(
         q, [&] { ++purges; }, fb);
     QCOMPARE(purges, 21);
     QVERIFY(q.bytes.isEmpty());
-    QCOMPARE(fb, QByteArray("keep"));
+    QCOMPARE(fb.toByteArray(), QByteArray("keep"));
     QVERIFY(!r.InFrame);
 }
 
@@ -219,9 +219,9 @@ void TestPortSearch::searchFindsSimulatorOnCom3() {
     }
     QVERIFY(w->VaComm1->Active());
     QCOMPARE(w->VaComm1->PortNum(), 3);
-    w->DeviceMode = QLatin1Char('9');
+    w->State.DeviceMode = QLatin1Char('9');
     w->SendToDevice('R');
-    QTRY_COMPARE(w->DeviceMode, QLatin1Char('0'));
+    QTRY_COMPARE(w->State.DeviceMode, QLatin1Char('0'));
     QCOMPARE(w->StatusBar1->panelText(0), QStringLiteral("   Device in terapy mode"));
 
     w->VaComm1_Close();
@@ -392,8 +392,8 @@ void TestPortSearch::errorMidSearchRestoresState() {
     settings.setPortTest(&portTest);
     bool pulled = false;
     Watcher breaker([&] {
-        if (portTest.Label1->text() != phase || !portTest.CommPort.IsOpen() ||
-            portTest.CommPort.PortNumber() != 1)
+        if (portTest.Label1->text() != phase || !portTest.CommPort ||
+            !portTest.CommPort->Active() || portTest.CommPort->PortNum() != 1)
             return false;
         if (afterAsking && !failing.received().endsWith('R')) return false;
         mainPort.clearReceived(); // what the search itself sent there

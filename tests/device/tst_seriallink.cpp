@@ -1,9 +1,11 @@
 // The serial link against a real pseudo-terminal pair, alone and inside the main window.
 #include "base/delay.h"
+#include "base/korvexerror.h"
+#include "base/timeservice.h"
+#include "device/framedecoder.h"
 #include "device/portmap.h"
 #include "device/seriallink.h"
 #include "ptypair.h"
-#include "base/korvexerror.h"
 #include "shell/prompts.h"
 #include "windowfixture.h"
 
@@ -186,15 +188,18 @@ void TestSerialLink::windowDecodesModeReport() {
     pty.send("R2");
     QTRY_COMPARE(w->DeviceMode, QLatin1Char('2'));
     QVERIFY(w->DeviceHeard);
-    QCOMPARE(w->FrameBytes, QByteArray("R2"));
+    QCOMPARE(w->FrameBytes.toByteArray(), QByteArray("R2"));
     QCOMPARE(w->StatusBar1->panelText(0), QStringLiteral("   Device in KORVEX mode"));
-    // The window's copy is the one others change: New diagnosis clears DeviceHeard.
-    w->DeviceHeard = false;
-    w->FrameBytes.clear();
+    // One state for the window and its decoder: what others change (New diagnosis clears
+    // DeviceHeard and sets DeviceMode) is what the decoder goes on from.
+    w->State.DeviceHeard = false;
+    w->State.DeviceMode = QLatin1Char('x');
+    QCOMPARE(w->Decoder->shared().DeviceMode, QLatin1Char('x'));
+    w->State.FrameBytes.clear();
     pty.send("R0");
     QTRY_COMPARE(w->DeviceMode, QLatin1Char('0'));
     QVERIFY(w->DeviceHeard);
-    QCOMPARE(w->FrameBytes, QByteArray("R0"));
+    QCOMPARE(w->FrameBytes.toByteArray(), QByteArray("R0"));
 }
 
 void TestSerialLink::windowCloseEventSetsLinkMarker() {
@@ -205,10 +210,12 @@ void TestSerialLink::windowCloseEventSetsLinkMarker() {
     auto w = windowfixture::makeWindow(dir, QStringLiteral("1"), {{1, pty.portPath()}});
     Prompts::install(nullptr);
     QVERIFY(w->VaComm1->Active());
-    w->Label3->setText(QStringLiteral("8"));
+    w->SetLinkMarker(QStringLiteral("8"));
+    QCOMPARE(w->Label3->text(), QStringLiteral("8"));
     w->Timer5->start();
     pty.hangUp(); // the cable is pulled
-    QTRY_COMPARE(w->Label3->text(), QStringLiteral("1"));
+    QTRY_COMPARE(w->State.LinkMarker, QStringLiteral("1"));
+    QCOMPARE(w->Label3->text(), QStringLiteral("1"));
     QVERIFY(!w->Timer5->isActive());
     QVERIFY(!w->VaComm1->Active());
 }
@@ -303,9 +310,10 @@ void TestSerialLink::windowWithSimulator() {
     const quint64 before = w->VaComm1->NotificationCount();
     QTRY_VERIFY(w->VaComm1->NotificationCount() >= before + 5);
 
-    w->Label3->setText(QStringLiteral("10"));
+    w->SetLinkMarker(QStringLiteral("10"));
     devsim.write("unplug\n"); // the cable is pulled
-    QTRY_COMPARE(w->Label3->text(), QStringLiteral("1"));
+    QTRY_COMPARE(w->State.LinkMarker, QStringLiteral("1"));
+    QCOMPARE(w->Label3->text(), QStringLiteral("1"));
     QVERIFY(!w->VaComm1->Active());
     QVERIFY(devsim.state() == QProcess::NotRunning || devsim.waitForFinished(5000));
 }

@@ -2,9 +2,9 @@
 // Builds the main window in a sandbox of its own: a settings file, a database made from the
 // schema, and port numbers mapped to given device paths (every other number stays in the
 // sandbox, where nothing is plugged in, so no real port of the machine takes part).
+#include "base/settingsstore.h"
 #include "device/portmap.h"
 #include "shell/mainwindow.h"
-#include "base/settingsstore.h"
 #include "shell/splash.h"
 #include "support/fixtures.h"
 #include "support/sandbox.h"
@@ -20,8 +20,9 @@ struct WindowDone {
 };
 using Window = std::unique_ptr<TForm1, WindowDone>;
 
+// `links` makes the window's device link (empty: the serial link).
 inline Window makeWindow(const Sandbox& dir, const QString& comPort,
-                         const QMap<int, QString>& ports) {
+                         const QMap<int, QString>& ports, LinkFactory links = {}) {
     const QString ini = dir.filePath(QStringLiteral("settings.ini"));
     SettingsStore::setDefaultFile(ini);
     {
@@ -36,7 +37,7 @@ inline Window makeWindow(const Sandbox& dir, const QString& comPort,
     for (auto it = ports.cbegin(); it != ports.cend(); ++it)
         portmap::setDevicePath(it.key(), it.value());
     TForm9::displayMs = 0;
-    return Window(new TForm1());
+    return Window(new TForm1(nullptr, std::move(links)));
 }
 
 } // namespace windowfixture

@@ -13,7 +13,13 @@ QString hex2(unsigned v) {
 
 FrameReplay::FrameReplay(bool diagnosisActive) : diagnosisActive_(diagnosisActive) {
     decoder_.setModeReportHandler([this](const ModeReport& r) { lastReport_ = r; });
-    decoder_.setFrameHandler([this](const DecodedFrame& f) { lastFrame_ = f; });
+    // The measurement engine takes the diagnosis current frames, and the Utest selection frames
+    // while a diagnosis runs.
+    decoder_.setFrameHandler([this](const DecodedFrame& f, FrameUse& use) {
+        lastFrame_ = f;
+        use.used =
+            f.isDiagnosisCurrent() || (diagnosisActive_ && f.kind == FrameKind::UtestSelection);
+    });
 }
 
 QString FrameReplay::arrive(const QByteArray& bytes) {
@@ -39,9 +45,6 @@ QString FrameReplay::notify() {
     if (outcome != RxOutcome::FrameDecoded) return QStringLiteral("-");
 
     const DecodedFrame& f = lastFrame_;
-    // The measurement engine takes validation off after the frames it consumes.
-    if (f.isDiagnosisCurrent() || (diagnosisActive_ && f.kind == FrameKind::UtestSelection))
-        decoder_.state().InFrame = false;
 
     const QString head = QStringLiteral("frame ") + hex2(f.header);
     switch (f.kind) {

@@ -2,6 +2,8 @@
 #include "base/commandboundary.h"
 #include "base/timeservice.h"
 
+#include <QMetaMethod>
+
 DeviceLink::DeviceLink(QObject* parent) : QObject(parent), m_time(TimeService::current()) {}
 
 void DeviceLink::bytesArrived() {
@@ -17,7 +19,10 @@ void DeviceLink::portClosed() {
 }
 
 void DeviceLink::scheduleDelivery() {
-    if (m_scheduled) return;
+    // A link nobody listens to is polled (the port search's receiving timer): announcing its
+    // bytes again and again would only keep the event loop busy.
+    static const QMetaMethod rx = QMetaMethod::fromSignal(&DeviceLink::rxChar);
+    if (m_scheduled || !isSignalConnected(rx)) return;
     m_scheduled = true;
     // Delivered from the event loop, not from inside the peer's own signal, so the handler is
     // free to wait and pump messages.

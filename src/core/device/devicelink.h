@@ -7,7 +7,8 @@
 // event loop, one at a time and never re-entered. While a handler runs, including inside Delay
 // and other message-pumping waits, new bytes stay queued; when it returns the link looks again
 // and announces, in one notification, whatever is then waiting (bytes the handler left unread
-// included). Deliveries are scheduled on the time service the link was made under, so on a
+// included). A link with no receiver connected to rxChar announces nothing (it is polled).
+// Deliveries are scheduled on the time service the link was made under, so on a
 // virtual clock they come when the clock moves.
 #include "device/bytesource.h"
 

@@ -46,9 +46,9 @@ struct Scan {
     std::uint8_t FrameSum;
     FrameBuffer& FrameBytes;
 
-    explicit Scan(FrameDecoderState& st)
+    Scan(FrameDecoderState& st, FrameBuffer& bytes)
         : FramePos(st.FramePos), FrameLength(st.FrameLength), InFrame(st.InFrame),
-          FrameSum(st.FrameSum), FrameBytes(st.FrameBytes) {}
+          FrameSum(st.FrameSum), FrameBytes(bytes) {}
     void storeTo(FrameDecoderState& st) const {
         st.FramePos = FramePos;
         st.FrameLength = FrameLength;
@@ -97,7 +97,7 @@ bool takeByte(Scan& s, std::uint8_t c) {
 
 RxOutcome FrameDecoder::onReceived(ByteSource& port, int count) {
     if (count <= 0) return RxOutcome::Nothing;
-    state_.DeviceHeard = true;
+    shared_->DeviceHeard = true;
 
     if (count >= kDiscardCount) {
         // Everything waiting now goes, not only the announced count.
@@ -110,7 +110,7 @@ RxOutcome FrameDecoder::onReceived(ByteSource& port, int count) {
     }
 
     // Handlers run only after the scan is written back.
-    Scan s(state_);
+    Scan s(state_, shared_->FrameBytes);
     for (int i = 0; i < count; ++i) {
         char c;
         if (!port.ReadChar(c)) break; // fewer bytes than announced: handle what came
@@ -125,14 +125,15 @@ RxOutcome FrameDecoder::onReceived(ByteSource& port, int count) {
 
 RxOutcome FrameDecoder::finishNotification() {
     auto& s = state_;
+    const FrameBuffer& bytes = shared_->FrameBytes;
     if (s.FrameLength == 2 && s.FramePos == 2) {
         ModeReport report;
         const bool isReport =
-            s.FrameBytes.size() >= 2 && std::uint8_t(s.FrameBytes.at(0)) == FrameHeader::ModeReport;
+            bytes.size() >= 2 && std::uint8_t(bytes.at(0)) == FrameHeader::ModeReport;
         if (isReport) {
-            report.modeByte = std::uint8_t(s.FrameBytes.at(1));
+            report.modeByte = std::uint8_t(bytes.at(1));
             report.known = lookupMode(report.modeByte, report.deviceMode, report.statusText);
-            if (report.known) s.DeviceMode = report.deviceMode;
+            if (report.known) shared_->DeviceMode = report.deviceMode;
         }
         s.InFrame = false;
         if (isReport && modeReport_) modeReport_(report);
@@ -144,9 +145,17 @@ RxOutcome FrameDecoder::finishNotification() {
     if (!complete) return RxOutcome::Nothing;
 
     DecodedFrame frame;
-    if (!decode(s.FrameBytes.view(), frame) || frame.length != s.FrameLength)
-        return RxOutcome::Nothing;
-    if (handleFrame_) handleFrame_(frame);
+    if (!decode(bytes.view(), frame) || frame.length != s.FrameLength) return RxOutcome::Nothing;
+    if (handleFrame_) {
+        FrameUse use;
+        try {
+            handleFrame_(frame, use);
+        } catch (...) {
+            if (use.used) s.InFrame = false; // a silent stop after the frame was taken
+            throw;
+        }
+        if (use.used) s.InFrame = false;
+    }
     return RxOutcome::FrameDecoded;
 }
 

@@ -1,13 +1,15 @@
 #pragma once
 // Receive decoder of the device's byte stream. Each received-data notification of the serial
 // link runs onReceived() once; it reads the waiting bytes one at a time and completes at most one
-// frame, which it hands on at the very end of the notification. The state is kept between
-// notifications and is deliberately open: the measurement engine switches validation off after
-// the frames it consumes (state().InFrame = false), New diagnosis clears DeviceHeard and sets
-// DeviceMode, and the diagnosis check looks for "R2" in FrameBytes.
+// frame, which it hands on at the very end of the notification. Its position, length, sum and
+// validation flag are its own (open for tests); what the others use of its work lives in the
+// shared RunState: New diagnosis clears DeviceHeard and sets DeviceMode, and the diagnosis check
+// looks for "R2" in FrameBytes. The frame handler says whether it used the frame, and the
+// decoder then switches its validation off.
 //
 // Everything runs on the UI thread and is never re-entered; handlers may throw (a silent stop):
 // the decoder has finished its own work before it calls them.
+#include "base/runstate.h"
 #include "device/bytesource.h"
 
 #include <QByteArray>
@@ -71,58 +73,22 @@ struct ModeReport {
     QString statusText;        // text for status bar panel 0 (when known)
 };
 
-// The bytes of the frame being or last received. No frame runs past 9 bytes before the decoder
-// starts afresh, so they live inline: the decoder appends to it for every byte it receives.
-// Reads like a QByteArray where the program looks at it ("R2" in FrameBytes).
-class FrameBuffer {
-public:
-    static constexpr int kCapacity = 16;
-
-    FrameBuffer() = default;
-    FrameBuffer(QByteArrayView bytes) { *this = bytes; }
-    FrameBuffer& operator=(QByteArrayView bytes) {
-        size_ = int(std::min<qsizetype>(bytes.size(), kCapacity));
-        std::copy_n(bytes.data(), size_, data_.begin());
-        return *this;
-    }
-
-    int size() const { return size_; }
-    bool isEmpty() const { return size_ == 0; }
-    const char* constData() const { return data_.data(); }
-    char at(int i) const { return data_[std::size_t(i)]; }
-    void clear() { size_ = 0; }
-    // Bytes beyond the capacity are dropped.
-    void append(char c) {
-        if (size_ < kCapacity) data_[std::size_t(size_++)] = c;
-    }
-    void assign(char c) {
-        data_[0] = c;
-        size_ = 1;
-    }
-
-    QByteArrayView view() const { return QByteArrayView(data_.data(), size_); }
-    QByteArray toByteArray() const { return QByteArray(data_.data(), size_); }
-    operator QByteArray() const { return toByteArray(); }
-    bool contains(QByteArrayView text) const { return view().contains(text); }
-    bool startsWith(QByteArrayView text) const { return view().startsWith(text); }
-    friend bool operator==(const FrameBuffer& a, const FrameBuffer& b) {
-        return a.view() == b.view();
-    }
-
-private:
-    std::array<char, kCapacity> data_{};
-    int size_ = 0;
-};
-
-// The decoder state, kept between notifications; names are those the other subsystems use.
+// The decoder's own state, kept between notifications. What others read or write of the
+// decoder's work (FrameBytes, DeviceHeard, DeviceMode) is in the shared RunState.
 struct FrameDecoderState {
-    FrameBuffer FrameBytes;    // bytes of the frame being or last received (0x00 kept as 0xAA)
     int FramePos = 0;          // index the next byte will get; 0 = header
     int FrameLength = 0;       // expected frame length 2, 4 or 8; 0 = no frame
     bool InFrame = false;      // validation on: bytes are not scanned as headers
     std::uint8_t FrameSum = 0; // 8-bit sum of header and bytes 1..3 (or 1..7)
-    bool DeviceHeard = false;  // set by every notification
-    QChar DeviceMode = QLatin1Char('0'); // mode of the last known mode report
+};
+
+// What the frame handler tells the decoder about the frame it was given.
+struct FrameUse {
+    // The frame was taken (the measurement engine consumes diagnosis current frames, and Utest
+    // selection frames during a diagnosis): the decoder then switches its validation off.
+    // Set it as soon as that is decided; it holds also when the handler goes on to end the
+    // notification with a silent stop.
+    bool used = false;
 };
 
 // What one notification came to.
@@ -136,15 +102,24 @@ enum class RxOutcome {
 
 class FrameDecoder {
 public:
-    using FrameHandler = std::function<void(const DecodedFrame&)>;
+    using FrameHandler = std::function<void(const DecodedFrame&, FrameUse&)>;
     using ModeReportHandler = std::function<void(const ModeReport&)>;
 
     // Notifications with this many waiting bytes or more are discarded whole (sheds the backlog
     // that piles up while a handler waits).
     static constexpr int kDiscardCount = 10;
 
+    // The decoder writes FrameBytes, DeviceHeard and DeviceMode of `shared`, which must outlive
+    // it. Without one it keeps a RunState of its own (tools, benchmarks, tests of the decoder
+    // alone).
+    FrameDecoder() : shared_(&own_) {}
+    explicit FrameDecoder(RunState& shared) : shared_(&shared) {}
+    FrameDecoder(const FrameDecoder&) = delete;
+    FrameDecoder& operator=(const FrameDecoder&) = delete;
+
     // Called once per notification that completed a 4- or 8-byte frame (the measurement
-    // engine's HandleFrame).
+    // engine's HandleFrame); after it returns (or throws) the decoder switches its validation
+    // off when the handler marked the frame used.
     void setFrameHandler(FrameHandler handler) { handleFrame_ = std::move(handler); }
     // Called once per completed mode report, after DeviceMode has been set.
     void setModeReportHandler(ModeReportHandler handler) { modeReport_ = std::move(handler); }
@@ -156,6 +131,8 @@ public:
 
     FrameDecoderState& state() { return state_; }
     const FrameDecoderState& state() const { return state_; }
+    RunState& shared() { return *shared_; }
+    const RunState& shared() const { return *shared_; }
 
     // The mode report table: status text and DeviceMode for a mode byte; false when not listed.
     static bool lookupMode(std::uint8_t modeByte, QChar& deviceMode, QString& statusText);
@@ -168,6 +145,8 @@ private:
     RxOutcome finishNotification();
 
     FrameDecoderState state_;
+    RunState own_;
+    RunState* shared_;
     FrameHandler handleFrame_;
     ModeReportHandler modeReport_;
 };

@@ -1,7 +1,7 @@
 #include "device/porttestreceiver.h"
 
 void PortTestReceiver::tick(ByteSource& port, const std::function<void()>& purge,
-                            QByteArray& frameBytes) {
+                            FrameBuffer& frameBytes) {
     const int count = port.BytesWaiting();
     if (count <= 0) return;
     if (count > kFloodCount) {
@@ -39,7 +39,7 @@ void PortTestReceiver::tick(ByteSource& port, const std::function<void()>& purge
             if (length) {
                 Length = length;
                 Pos = 0;
-                frameBytes = QByteArray(1, char(c));
+                frameBytes.assign(char(c));
                 InFrame = true;
                 Valid = false;
                 if (length > 2) Sum = c;

@@ -6,9 +6,9 @@
 // the sum ends the tick; overflow beyond position 12; bytes stored as they are). It never
 // decodes a frame. Its position, length, validation flag and sum carry over from tick to
 // tick and from port to port.
+#include "base/runstate.h"
 #include "device/bytesource.h"
 
-#include <QByteArray>
 #include <cstdint>
 #include <functional>
 
@@ -18,8 +18,9 @@ public:
     static constexpr int kFloodCount = 20;
     static constexpr int kOverflowPos = 12;
 
-    // One tick of the receiving timer over the port's input queue.
-    void tick(ByteSource& port, const std::function<void()>& purge, QByteArray& frameBytes);
+    // One tick of the receiving timer over the port's input queue; the bytes go to the shared
+    // FrameBytes (RunState), which the main decoder leaves alone while the main port is closed.
+    void tick(ByteSource& port, const std::function<void()>& purge, FrameBuffer& frameBytes);
 
     int Pos = 0;
     int Length = 0;

@@ -1,28 +1,25 @@
 // The main window's serial-link steps: availability scan, opening the configured port, the
 // port menu, the closed event and the received-data handler that runs the frame decoder.
+#include "base/settingsstore.h"
+#include "base/timeservice.h"
 #include "device/framedecoder.h"
 #include "device/portmap.h"
 #include "device/seriallink.h"
 #include "shell/mainwindow.h"
 #include "shell/prompts.h"
-#include "base/settingsstore.h"
 
 #include <QAction>
 #include <QActionGroup>
 #include <QMenu>
 #include <QSerialPort>
-#include <QTimer>
 
 namespace {
 // Keeps the decoder alive exactly as long as the window.
 class DecoderHolder : public QObject {
 public:
-    explicit DecoderHolder(QObject* parent) : QObject(parent) {}
+    DecoderHolder(RunState& state, QObject* parent) : QObject(parent), decoder(state) {}
     FrameDecoder decoder;
 };
-
-// The running notification already copied the decoder's state back (notifications never nest).
-bool g_handedOn = false;
 
 QString portItemName(int n) {
     return QStringLiteral("Com") + QString::number(n) + QLatin1Char('1');
@@ -57,30 +54,18 @@ bool probePort(int n, QString& problem) {
 
 void TForm1::ensureDeviceLink() {
     if (VaComm1) return;
-    VaComm1 = new SerialLink(this);
+    VaComm1 = m_links ? m_links(this) : new SerialLink(this);
     VaComm1->setObjectName(QStringLiteral("VaComm1"));
-    connect(VaComm1, &SerialLink::rxChar, this, [this](int count) { VaComm1RxChar(count); });
-    connect(VaComm1, &SerialLink::closed, this, [this] { VaComm1Close(); });
-    auto* holder = new DecoderHolder(this);
+    connect(VaComm1, &DeviceLink::rxChar, this, [this](int count) { VaComm1RxChar(count); });
+    connect(VaComm1, &DeviceLink::closed, this, [this] { VaComm1Close(); });
+    // The decoder works on the window's run-time state itself.
+    auto* holder = new DecoderHolder(State, this);
     Decoder = &holder->decoder;
-    // The window's copies are the ones the other subsystems read and write (New diagnosis
-    // clears DeviceHeard, the port search empties FrameBytes): the decoder's state goes back
-    // to them before anything is handed on.
-    auto copyBack = [this, holder] {
-        const FrameDecoderState& st = holder->decoder.state();
-        DeviceHeard = st.DeviceHeard;
-        DeviceMode = st.DeviceMode;
-        FrameBytes = st.FrameBytes;
-        g_handedOn = true;
-    };
-    Decoder->setModeReportHandler([this, copyBack](const ModeReport& report) {
-        copyBack();
+    Decoder->setModeReportHandler([this](const ModeReport& report) {
         if (report.known) StatusBar1->setPanelText(0, report.statusText);
     });
-    Decoder->setFrameHandler([this, copyBack](const DecodedFrame& frame) {
-        copyBack();
-        HandleFrame(frame);
-    });
+    Decoder->setFrameHandler(
+        [this](const DecodedFrame& frame, FrameUse& use) { HandleFrame(frame, use); });
 
     // "Com1".."Com4" are radio items (one mark among them); "Com5".."Com8" plain check items
     // whose mark the program sets but never clears. The optional-exclusive group lets the port
@@ -176,8 +161,13 @@ void TForm1::VaComm1_Close() {
     if (VaComm1) VaComm1->Close();
 }
 
+void TForm1::SetLinkMarker(const QString& marker) {
+    State.LinkMarker = marker;
+    if (Label3) Label3->setText(marker);
+}
+
 void TForm1::VaComm1Close() {
-    Label3->setText(QStringLiteral("1"));
+    SetLinkMarker(QStringLiteral("1"));
     Timer5->stop();
     // Whatever mode the device reported last no longer holds.
     if (StatusBar1) StatusBar1->setPanelText(0, kNoConnection);
@@ -201,21 +191,10 @@ void TForm1::ComClick(int n) {
 }
 
 void TForm1::VaComm1RxChar(int count) {
-    if (!Decoder) return;
-    FrameDecoderState& st = Decoder->state();
-    st.DeviceHeard = DeviceHeard;
-    st.DeviceMode = DeviceMode;
-    st.FrameBytes = FrameBytes;
-    g_handedOn = false;
-    Decoder->onReceived(*VaComm1, count);
-    if (!g_handedOn) {
-        DeviceHeard = st.DeviceHeard;
-        DeviceMode = st.DeviceMode;
-        FrameBytes = st.FrameBytes;
-    }
+    if (Decoder) Decoder->onReceived(*VaComm1, count);
 }
 
-void TForm1::HandleFrame(const DecodedFrame&) {
+void TForm1::HandleFrame(const DecodedFrame&, FrameUse&) {
     // The measurement engine's frame handling: until it is in place a decoded frame changes
-    // nothing beyond what the decoder itself does.
+    // nothing beyond what the decoder itself does, and no frame is taken.
 }

@@ -1,9 +1,10 @@
 #include "device/porttest.h"
 #include "base/delay.h"
-#include "device/seriallink.h"
-#include "shell/forms.h"
-#include "shell/korvexapplication.h"
 #include "base/korvexerror.h"
+#include "base/timeservice.h"
+#include "device/commportlink.h"
+#include "device/devicelink.h"
+#include "shell/korvexapplication.h"
 #include "shell/mainwindow.h"
 #include "shell/prompts.h"
 
@@ -18,16 +19,14 @@
 #include <QPainter>
 #include <QRadialGradient>
 #include <QScreen>
-#include <QTimer>
 #include <algorithm>
 #include <cmath>
 
 namespace {
-QTimer* makeTimer(QObject* owner, const char* name, int interval) {
-    auto* t = new QTimer(owner);
+ClockTimer* makeTimer(TimeService& time, QObject* owner, const char* name, int interval) {
+    auto* t = time.createTimer(owner);
     t->setObjectName(QLatin1String(name));
     t->setInterval(interval);
-    t->setTimerType(Qt::PreciseTimer);
     return t;
 }
 
@@ -63,15 +62,6 @@ QPixmap devicePicture() {
     return pm;
 }
 
-// The port under test as a byte source for the receiver.
-class CommPortSource : public ByteSource {
-public:
-    explicit CommPortSource(TCommPort& p) : port(p) {}
-    int BytesWaiting() override { return port.BytesWaiting(); }
-    bool ReadChar(char& c) override { return port.ReadByte(c); }
-    TCommPort& port;
-};
-
 const int kLineTop = 40;
 const int kLineLeft = 210;
 const int kBaseWidth = 420;
@@ -84,8 +74,14 @@ QColor TFInform::untriedColour() {
 }
 
 // A tool window with a caption and no title-bar buttons: it closes itself when the search ends.
-TFInform::TFInform(QWidget* parent)
-    : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+TFInform::TFInform(QWidget* parent, PortLinkSource links)
+    : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      m_time(TimeService::current()), m_links(std::move(links)) {
+    if (!m_links) {
+        // The program's one raw port, for every number in turn.
+        auto* port = new CommPortLink(this);
+        m_links = [port](int) { return port; };
+    }
     setObjectName(QStringLiteral("FInform"));
     setWindowTitle(QStringLiteral("Test of connection between the Velmora PC and the computer"));
     setModal(true);
@@ -127,22 +123,44 @@ TFInform::TFInform(QWidget* parent)
     Label11->adjustSize();
     Label11->hide();
 
-    TimerStart = makeTimer(this, "TimerStart", 1000);
-    Timer1 = makeTimer(this, "Timer1", 50);
-    Timer2 = makeTimer(this, "Timer2", 25);
-    CommTimer = makeTimer(this, "CommTimer", 1);
-    connect(TimerStart, &QTimer::timeout, this, &TFInform::TimerStartTimer);
-    connect(Timer1, &QTimer::timeout, this, &TFInform::Timer1Timer);
-    connect(Timer2, &QTimer::timeout, this, &TFInform::Timer2Timer);
-    connect(CommTimer, &QTimer::timeout, this, &TFInform::CommTimerTimer);
+    TimerStart = makeTimer(m_time, this, "TimerStart", 1000);
+    Timer1 = makeTimer(m_time, this, "Timer1", 50);
+    Timer2 = makeTimer(m_time, this, "Timer2", 25);
+    CommTimer = makeTimer(m_time, this, "CommTimer", 1);
+    connect(TimerStart, &ClockTimer::timeout, this, &TFInform::TimerStartTimer);
+    connect(Timer1, &ClockTimer::timeout, this, &TFInform::Timer1Timer);
+    connect(Timer2, &ClockTimer::timeout, this, &TFInform::Timer2Timer);
+    connect(CommTimer, &ClockTimer::timeout, this, &TFInform::CommTimerTimer);
     Timer1Timer(); // squares at their starting places
     AnimationAngle = 0;
 }
 
 TForm1* TFInform::mainWindow() const {
     if (m_main) return m_main;
-    if (auto* w = qobject_cast<TForm1*>(parentWidget())) return w;
-    return forms().Form1;
+    return qobject_cast<TForm1*>(parentWidget());
+}
+
+RunState& TFInform::state() {
+    TForm1* main = mainWindow();
+    return main ? main->State : m_ownState;
+}
+
+bool TFInform::openPort(int n) {
+    DeviceLink* link = m_links(n);
+    if (!link) return false;
+    CommPort = link;
+    if (link->Active()) return true;
+    link->SetPortNum(n);
+    try {
+        link->Open();
+    } catch (const KorvexError&) {
+        return false; // missing, or taken by another program: not available
+    }
+    return link->Active();
+}
+
+void TFInform::closePort() {
+    if (CommPort && CommPort->Active()) CommPort->Close();
 }
 
 void TFInform::Run(TForm1* main) {
@@ -197,7 +215,7 @@ void TFInform::showEvent(QShowEvent* e) {
     // Shown without "Search" (no state remembered yet): what is there now is what comes back.
     if (!m_remembered) rememberState();
     // Activated once the window is up.
-    QTimer::singleShot(0, this, &TFInform::FormActivate);
+    m_time.callLater(0, this, [this] { FormActivate(); });
 }
 
 void TFInform::keyPressEvent(QKeyEvent* e) {
@@ -260,7 +278,7 @@ void TFInform::fail(std::exception_ptr error) {
     CommTimer->stop();
     Label11->hide();
     try {
-        CommPort.Close();
+        closePort();
     } catch (...) {
     }
     m_searching = false;
@@ -269,11 +287,10 @@ void TFInform::fail(std::exception_ptr error) {
 }
 
 void TFInform::search() {
-    TForm1* main = mainWindow();
     // 1.
     for (int& s : PortState)
         s = 0;
-    if (CommPort.IsOpen()) CommPort.Close();
+    closePort();
 
     // 2. Which ports can be opened at all.
     for (int n = 1; n <= 8; ++n) {
@@ -281,13 +298,13 @@ void TFInform::search() {
         Label11->show();
         Timer2->start();
         wait(10);
-        if (CommPort.Open(n)) {
+        if (openPort(n)) {
             PortState[n - 1] = 1;
             for (int i = 0; i < 2000; ++i) {
-                CommPort.WriteByte('i');
+                CommPort->WriteChar('i');
                 pump();
             }
-            CommPort.Close();
+            CommPort->Close();
         } else {
             wait(500);
         }
@@ -318,22 +335,22 @@ void TFInform::search() {
         Label11->show();
         if (PortState[n - 1] > 0) {
             pump();
-            if (main) main->FrameBytes.clear();
+            state().FrameBytes.clear();
             CommTimer->start();
             // A port that was free a moment ago may have been taken since: no answer there.
-            if (CommPort.Open(n)) {
+            if (openPort(n)) {
                 wait(5);
-                CommPort.Purge();
-                CommPort.WriteByte('R');
+                CommPort->PurgeReadWrite();
+                CommPort->WriteChar('R');
                 wait(400);
-                const QByteArray fb = main ? main->FrameBytes : QByteArray();
+                const QByteArray fb = state().FrameBytes;
                 if (fb.size() >= 2 && fb[0] == 'R' && fb[1] >= '0' && fb[1] <= '6') {
                     PortState[n - 1] = 2;
                     answer = QStringLiteral("Connection to  => COM") + QString::number(n);
                     wait(200);
                     Timer1->stop();
                 }
-                CommPort.Close();
+                CommPort->Close();
             }
             CommTimer->stop();
             wait(100);
@@ -372,8 +389,8 @@ void TFInform::search() {
                                 QMessageBox::Ok, QMessageBox::Ok);
 
     // 7.
-    if (CommPort.IsOpen()) CommPort.Close();
-    CommPort.SetPortNumber(0);
+    closePort();
+    if (CommPort) CommPort->SetPortNum(0);
 
     // 8.
     if (FoundPort == 0) {
@@ -454,14 +471,11 @@ void TFInform::Timer2Timer() {
 
 void TFInform::CommTimerTimer() {
     CommTimer->stop();
-    if (!CommPort.IsOpen()) return;
-    TForm1* main = mainWindow();
-    QByteArray scratch;
-    QByteArray& frameBytes = main ? main->FrameBytes : scratch;
-    CommPortSource source(CommPort);
+    if (!CommPort || !CommPort->Active()) return;
+    DeviceLink* port = CommPort;
     try {
         Receiver.tick(
-            source, [this] { CommPort.Purge(); }, frameBytes);
+            *port, [port] { port->PurgeReadWrite(); }, state().FrameBytes);
     } catch (...) {
         // The search waits in a message loop meanwhile: it sees the failure when it wakes.
         fail(std::current_exception());

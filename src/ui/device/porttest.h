@@ -3,11 +3,17 @@
 // report; the port that answers becomes the program's port when the window closes.
 // Created once at start-up, shown modally by the settings window's "Search".
 //
+// The ports come from a PortLinkSource given when the window is made: by default the real
+// ports through the search's own raw port class (CommPortLink over TCommPort), in tests
+// simulated devices. The timers and waits run on the time service current when the window is
+// made, so a test on the virtual clock runs the whole search in an instant.
+//
 // A search is all or nothing: when an error ends it (in the search itself or in the
 // receiving timer) the port menu's enabled items and marks and the main port come back as
 // they were before the search, and the error is shown once. While the search runs the window
 // cannot be closed from outside; it closes itself when the search ends.
-#include "device/commport.h"
+#include "base/runstate.h"
+#include "device/linksource.h"
 #include "device/porttestreceiver.h"
 
 #include <QColor>
@@ -16,13 +22,18 @@
 
 class QFrame;
 class QLabel;
-class QTimer;
+class ClockTimer;
+class DeviceLink;
 class TForm1;
+class TimeService;
 
 class TFInform : public QDialog {
     Q_OBJECT
 public:
-    explicit TFInform(QWidget* parent = nullptr);
+    // The main window whose port menu, main port and run-time state the search uses is
+    // `parent` when that is the main window (or the one given to Run). `links`: the ports to
+    // try (empty: the real ones).
+    explicit TFInform(QWidget* parent = nullptr, PortLinkSource links = {});
 
     QLabel* Image1;
     QFrame* Shape1;       // yellow
@@ -31,10 +42,10 @@ public:
     QLabel* Label1;       // heading
     QLabel* PortLines[8]; // Label3..Label10: ">COM1".. ">COM8"
     QLabel* Label11;      // the arrow
-    QTimer* TimerStart;
-    QTimer* Timer1;
-    QTimer* Timer2;
-    QTimer* CommTimer;
+    ClockTimer* TimerStart;
+    ClockTimer* Timer1;
+    ClockTimer* Timer2;
+    ClockTimer* CommTimer;
 
     // Search state, kept until the next search.
     int PortState[8] = {}; // 0 not available, 1 available, 2 the device answered
@@ -44,7 +55,8 @@ public:
     int ArrowOffset = 20;
     int AnimationAngle = 0;
 
-    TCommPort CommPort;
+    // The link of the port being tried (nullptr before the first); what TCommPort was.
+    DeviceLink* CommPort = nullptr;
     PortTestReceiver Receiver;
 
     void FormActivate();
@@ -54,8 +66,10 @@ public:
     void Timer2Timer();
     void CommTimerTimer();
 
-    // The main window whose port menu and FrameBytes the search uses.
+    // The main window whose port menu, main port and FrameBytes the search uses.
     void setMainWindow(TForm1* w) { m_main = w; }
+    // The run-time state whose FrameBytes the search writes and reads: the main window's.
+    RunState& state();
 
     // The settings window's "Search": remembers the port menu and the main port, closes the
     // main port and shows this window modally until the search has ended.
@@ -71,6 +85,10 @@ protected:
 
 private:
     TForm1* mainWindow() const;
+    // Opens port n through the link source; false when there is no such port or it cannot be
+    // opened. CommPort is the port's link afterwards.
+    bool openPort(int n);
+    void closePort();
     void search();
     void setLineColour(int n, const QColor& c);
     // Message-pumping waits of the search; they end the search once it has failed.
@@ -92,6 +110,9 @@ private:
     bool m_remembered = false;
 
     TForm1* m_main = nullptr;
+    TimeService& m_time;
+    PortLinkSource m_links;
+    RunState m_ownState; // without a main window
     bool m_closing = false;
     bool m_searching = false; // from showing until the search has ended
     bool m_failed = false;

@@ -1,11 +1,12 @@
 #include "shell/mainwindow.h"
+#include "base/delay.h"
+#include "base/korvexerror.h"
+#include "base/settingsstore.h"
+#include "base/timeservice.h"
 #include "db/connection.h"
 #include "db/dataset.h"
-#include "base/delay.h"
 #include "shell/korvexapplication.h"
-#include "base/korvexerror.h"
 #include "shell/prompts.h"
-#include "base/settingsstore.h"
 #include "shell/splash.h"
 
 #include <QApplication>
@@ -18,14 +19,14 @@
 #include <QLocale>
 #include <QStatusBar>
 #include <QTabWidget>
-#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
-QTimer* makeTimer(QObject* owner, const char* name, int interval) {
-    auto* t = new QTimer(owner);
+// On the time service current now: a test's virtual clock, if it installed one.
+ClockTimer* makeTimer(QObject* owner, const char* name, int interval) {
+    auto* t = TimeService::current().createTimer(owner);
     t->setObjectName(QLatin1String(name));
     t->setInterval(interval);
     return t;
@@ -96,7 +97,8 @@ int StatusBar::panelWidth(int i) const {
 
 // ---------------------------------------------------------------- TForm1
 
-TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
+TForm1::TForm1(QWidget* parent, LinkFactory links)
+    : QMainWindow(parent), m_links(std::move(links)) {
     setObjectName(QStringLiteral("Form1"));
     InstallErrorMessages();
     setWindowTitle(QStringLiteral("Velmora-ПК-KORVEX"));
@@ -160,7 +162,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
 
     // 10.
     PageControl1->setCurrentWidget(TabSheet1);
-    Label3->setText(QStringLiteral("1"));
+    SetLinkMarker(QStringLiteral("1"));
 
     // 11. Availability scan, then the configured port number.
     Start_Prog();
@@ -237,7 +239,7 @@ void TForm1::buildFrame() {
     ComboBox1 = new QComboBox(TabSheet5);
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
 
-    Label3 = new QLabel(QStringLiteral("1"), this);
+    Label3 = new QLabel(State.LinkMarker, this);
     Label3->setObjectName(QStringLiteral("Label3"));
     Label3->hide();
 

@@ -3,6 +3,9 @@
 // run-time state shared by the device link, the measurement and the diagnosis subsystems.
 // It conducts; the logic lives in the plain classes of each subsystem. Handlers keep their
 // documented names and may be defined in the subsystem's own source file.
+#include "base/runstate.h"
+#include "device/linksource.h"
+
 #include <QByteArray>
 #include <QLabel>
 #include <QMainWindow>
@@ -17,16 +20,17 @@ class QComboBox;
 class QKeyEvent;
 class QMenu;
 class QTabWidget;
-class QTimer;
+class ClockTimer;
 class QToolButton;
 class QToolBar;
 class Command;
 class Connection;
 class DataSet;
+class DeviceLink;
 class FrameDecoder;
-class SerialLink;
 class SettingsStore;
 struct DecodedFrame;
+struct FrameUse;
 class StatusBar;
 class TCardGrid;
 class TDBMemo;
@@ -35,7 +39,9 @@ class TDBText;
 class TForm1 : public QMainWindow {
     Q_OBJECT
 public:
-    explicit TForm1(QWidget* parent = nullptr);
+    // `links` makes the device link VaComm1 (empty: the serial link); construction already
+    // opens it, so a test's simulated device is given here.
+    explicit TForm1(QWidget* parent = nullptr, LinkFactory links = {});
     ~TForm1() override;
 
     // ---- process-wide state ----
@@ -43,16 +49,20 @@ public:
     QString Sort_Key;
     SettingsStore* Reg = nullptr; // the main window's store handle
 
-    bool DiagnosisActive = false;
-    bool DeviceHeard = false;
-    QChar DeviceMode = QLatin1Char('0');
-    QChar ShownMode = QLatin1Char('0');
-    bool PointPhase = false;
-    bool ResumePending = false;
-    int UtestWhole = 0;
-    int StableThreshold = 80;
-    int PauseMs = 2500;
-    QByteArray FrameBytes;
+    // The run-time state shared with the decoder, the port search, the measurement engine and
+    // the diagnosis lifecycle: they are given this object. The names below are the state's own
+    // fields under the names the handlers use, not copies.
+    RunState State;
+    bool& DiagnosisActive = State.DiagnosisActive;
+    bool& DeviceHeard = State.DeviceHeard;
+    QChar& DeviceMode = State.DeviceMode;
+    QChar& ShownMode = State.ShownMode;
+    bool& PointPhase = State.PointPhase;
+    bool& ResumePending = State.ResumePending;
+    int& UtestWhole = State.UtestWhole;
+    int& StableThreshold = State.StableThreshold;
+    int& PauseMs = State.PauseMs;
+    FrameBuffer& FrameBytes = State.FrameBytes;
     // Port number read from the settings at start-up (1..8, COM1..COM8).
     int ComPortNumber = 1;
 
@@ -65,12 +75,13 @@ public:
     DataSet* ADODataSet5 = nullptr;
     Command* ADOCommand1 = nullptr; // DELETE of a diagnosis's measurement rows
 
-    QTimer* Timer2 = nullptr;
-    QTimer* Timer5 = nullptr;
-    QTimer* Timer6 = nullptr;
-    QTimer* Timer7 = nullptr;
-    QTimer* Timer8 = nullptr;
-    QTimer* TimerDelay = nullptr;
+    // Made on the time service current at construction (a test's virtual clock, if installed).
+    ClockTimer* Timer2 = nullptr;
+    ClockTimer* Timer5 = nullptr;
+    ClockTimer* Timer6 = nullptr;
+    ClockTimer* Timer7 = nullptr;
+    ClockTimer* Timer8 = nullptr;
+    ClockTimer* TimerDelay = nullptr;
 
     QTabWidget* PageControl1 = nullptr;
     QWidget* TabSheet1 = nullptr;
@@ -84,9 +95,11 @@ public:
     QToolBar* ToolBar4 = nullptr;
     QToolBar* ToolBar5 = nullptr;
     StatusBar* StatusBar1 = nullptr;
-    QLabel* Label3 = nullptr;       // hidden link marker: "1" = no frame decoded since (re)start
-    QCheckBox* CheckBox1 = nullptr; // "Automatic mode"
-    QCheckBox* CheckBox3 = nullptr; // "Sound"
+    // Hidden label showing the link marker State.LinkMarker; both change through SetLinkMarker.
+    QLabel* Label3 = nullptr;
+    void SetLinkMarker(const QString& marker);
+    QCheckBox* CheckBox1 = nullptr;     // "Automatic mode"
+    QCheckBox* CheckBox3 = nullptr;     // "Sound"
     QToolButton* ToolButton8 = nullptr; // "Mode"
     QComboBox* ComboBox1 = nullptr;     // route names of the Routes page
 
@@ -165,8 +178,9 @@ public:
     void VaComm1Close();           // the port closed (deliberately or because it was lost)
     void VaComm1RxChar(int count); // one received-data notification: runs the decoder
     // A decoded 4- or 8-byte frame, once per notification that completed one. The measurement
-    // engine's frame handling goes here.
-    void HandleFrame(const DecodedFrame& frame);
+    // engine's frame handling goes here; it marks in `use` the frames it takes, and the decoder
+    // then switches its validation off.
+    void HandleFrame(const DecodedFrame& frame, FrameUse& use);
     // Puts the items "Com1".."Com8" (Com11..Com81) into the "Port selection" submenu.
     void BuildPortMenu(QMenu* n10);
     QAction* PortMenuItem(int n) const; // n = 1..8
@@ -179,7 +193,7 @@ public:
     void Com61Click() { ComClick(6); }
     void Com71Click() { ComClick(7); }
     void Com81Click() { ComClick(8); }
-    SerialLink* VaComm1 = nullptr;
+    DeviceLink* VaComm1 = nullptr; // made by the link factory given at construction
     FrameDecoder* Decoder = nullptr;
     bool PortAvailable[8] = {};
     QString PortProblem[8]; // the system's reason a port was not available ("" = absent)
@@ -293,6 +307,7 @@ private:
     bool BooleanSetting(const QString& name);
     std::exception_ptr m_afterConnectError; // raised inside the after-connect step
     void ensureDeviceLink();
+    LinkFactory m_links;
     QAction* m_portItems[8] = {};
     bool m_shownOnce = false;
     bool m_closed = false;

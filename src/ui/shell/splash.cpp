@@ -1,4 +1,5 @@
 #include "shell/splash.h"
+#include "base/timeservice.h"
 
 #include <QGuiApplication>
 #include <QLinearGradient>
@@ -12,11 +13,11 @@ TForm9::TForm9(QWidget* parent) : QDialog(parent, Qt::FramelessWindowHint | Qt::
     setObjectName(QStringLiteral("Form9"));
     setFixedSize(504, 403);
     setModal(true);
-    Timer1 = new QTimer(this);
+    Timer1 = TimeService::current().createTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setSingleShot(false);
     Timer1->setInterval(displayMs);
-    connect(Timer1, &QTimer::timeout, this, &TForm9::Timer1Timer);
+    connect(Timer1, &ClockTimer::timeout, this, &TForm9::Timer1Timer);
 }
 
 void TForm9::showEvent(QShowEvent* e) {
