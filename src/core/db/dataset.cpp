@@ -1,4 +1,5 @@
 #include "db/dataset.h"
+#include "base/commandboundary.h"
 #include "base/korvexerror.h"
 #include "db/sqldialect.h"
 
@@ -172,8 +173,8 @@ void DataSet::Open() {
     m_bof = true;
     m_eof = m_rows.isEmpty();
     if (m_model) m_model->reset();
-    emit AfterOpen();
-    if (!m_rows.isEmpty()) emit AfterScroll();
+    CommandBoundary::Emit([this] { emit AfterOpen(); });
+    if (!m_rows.isEmpty()) CommandBoundary::Emit([this] { emit AfterScroll(); });
 }
 
 void DataSet::Close() {
@@ -186,7 +187,7 @@ void DataSet::Close() {
     m_current = -1;
     m_eof = m_bof = true;
     if (m_model) m_model->reset();
-    emit AfterClose();
+    CommandBoundary::Emit([this] { emit AfterClose(); });
 }
 
 void DataSet::Requery() {
@@ -223,7 +224,7 @@ void DataSet::CheckBrowseMode() {
 
 void DataSet::scrollTo(int row) {
     m_current = row;
-    emit AfterScroll();
+    CommandBoundary::Emit([this] { emit AfterScroll(); });
 }
 
 void DataSet::First() {
@@ -311,7 +312,7 @@ void DataSet::Append() {
     m_state = State::Insert;
     m_editRow = -1;
     m_modified = false;
-    emit AfterInsert();
+    CommandBoundary::Emit([this] { emit AfterInsert(); });
 }
 
 void DataSet::Edit() {
@@ -333,7 +334,7 @@ int DataSet::keyColumn() const {
 void DataSet::Post() {
     requireActive();
     if (m_state != State::Edit && m_state != State::Insert) return;
-    emit BeforePost();
+    CommandBoundary::Emit([this] { emit BeforePost(); });
     const int kc = keyColumn();
     if (m_state == State::Insert) {
         QStringList cols, marks;
@@ -392,7 +393,7 @@ void DataSet::Post() {
         if (m_model) m_model->rowChanged(m_editRow);
     }
     m_buffer.clear();
-    emit AfterPost();
+    CommandBoundary::Emit([this] { emit AfterPost(); });
 }
 
 void DataSet::Cancel() {
@@ -409,7 +410,7 @@ void DataSet::Delete() {
     if (kc < 0)
         throw KorvexError(
             QStringLiteral("%1: Insufficient key column information for deleting").arg(m_name));
-    emit BeforeDelete();
+    CommandBoundary::Emit([this] { emit BeforeDelete(); });
     QSqlQuery& q = m_conn->prepared(
         QStringLiteral("DELETE FROM \"%1\" WHERE \"%2\"=?").arg(m_table, m_fields[kc].name));
     q.bindValue(0, m_rows[m_current][kc]);
@@ -425,8 +426,8 @@ void DataSet::Delete() {
     } else {
         m_current = std::min(row, int(m_rows.size()) - 1);
     }
-    emit AfterDelete();
-    if (m_current >= 0) emit AfterScroll();
+    CommandBoundary::Emit([this] { emit AfterDelete(); });
+    if (m_current >= 0) CommandBoundary::Emit([this] { emit AfterScroll(); });
 }
 
 QStringList DataSet::FieldNames() const {

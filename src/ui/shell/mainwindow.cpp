@@ -1,11 +1,12 @@
 #include "shell/mainwindow.h"
+#include "base/commandboundary.h"
+#include "base/delay.h"
+#include "base/korvexerror.h"
+#include "base/settingsstore.h"
 #include "db/connection.h"
 #include "db/dataset.h"
-#include "base/delay.h"
 #include "shell/korvexapplication.h"
-#include "base/korvexerror.h"
 #include "shell/prompts.h"
-#include "base/settingsstore.h"
 #include "shell/splash.h"
 
 #include <QApplication>
@@ -220,7 +221,8 @@ void TForm1::buildFrame() {
         PageControl1->addTab(*pages[i], QString::fromUtf8(pageCaptions[i]));
     }
     setCentralWidget(PageControl1);
-    connect(PageControl1, &QTabWidget::currentChanged, this, [this] { PageControl1Change(); });
+    CommandBoundary::Connect(PageControl1, &QTabWidget::currentChanged, this,
+                             [this] { PageControl1Change(); });
 
     // One tool bar per page in the cool bar; each page's entry rule shows its own.
     buildToolBars();
