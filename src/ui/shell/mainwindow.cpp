@@ -1,12 +1,12 @@
 #include "shell/mainwindow.h"
 #include "base/commandboundary.h"
-#include "base/delay.h"
-#include "base/korvexerror.h"
-#include "base/settingsstore.h"
 #include "db/connection.h"
 #include "db/dataset.h"
+#include "base/delay.h"
 #include "shell/korvexapplication.h"
+#include "base/korvexerror.h"
 #include "shell/prompts.h"
+#include "base/settingsstore.h"
 #include "shell/splash.h"
 
 #include <QApplication>
