@@ -1,11 +1,12 @@
 // Opening and re-sorting the card list of 10,000 cards in the real main window: the data set
 // reads every card, the grid takes the new rows and paints what is visible.
+#include "base/settingsstore.h"
 #include "cards/cardgrid.h"
 #include "db/dataset.h"
+#include "db/statements.h"
 #include "device/portmap.h"
 #include "shell/forms.h"
 #include "shell/mainwindow.h"
-#include "base/settingsstore.h"
 #include "shell/splash.h"
 
 #include <QApplication>
@@ -125,8 +126,8 @@ void BM_SortCardList(benchmark::State& state) {
             // The alphabetical order by bytes, as the engine sorts without the program's
             // collation: what the locale's alphabet costs.
             f->ADODataSet1->Close();
-            f->ADODataSet1->setCommandText(
-                QStringLiteral("select *from Card_Index ORDER BY Famili COLLATE BINARY"));
+            f->ADODataSet1->setCommandText(statements::CardsAlphabetical() +
+                                           QStringLiteral(" COLLATE BINARY"));
             f->ADODataSet1->Open();
         }
         settle();

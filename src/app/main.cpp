@@ -1,8 +1,8 @@
 // Entry point: single-instance lock, the windows, the message loop.
-#include "shell/forms.h"
 #include "base/instancelock.h"
-#include "shell/korvexapplication.h"
 #include "base/korvexerror.h"
+#include "shell/forms.h"
+#include "shell/korvexapplication.h"
 #include "shell/mainwindow.h"
 #include "shell/prompts.h"
 
@@ -18,8 +18,9 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    TForm1* main = nullptr;
     try {
-        CreateForms();
+        main = CreateForms();
     } catch (const SilentStop&) {
         return 2;
     } catch (const KorvexError& e) {
@@ -32,8 +33,8 @@ int main(int argc, char** argv) {
 
     // Maximised; without a window manager (a bare X server) take the screen's size ourselves.
     if (const QScreen* screen = QGuiApplication::primaryScreen())
-        forms().Form1->setGeometry(screen->availableGeometry());
-    forms().Form1->showMaximized();
+        main->setGeometry(screen->availableGeometry());
+    main->showMaximized();
     const int rc = app.exec();
     DestroyForms();
     return rc;

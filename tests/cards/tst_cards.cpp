@@ -1,5 +1,7 @@
 // The card index, the card dialogs and the history page, driven through the real main window
 // on a database file of our own.
+#include "base/korvexerror.h"
+#include "base/settingsstore.h"
 #include "cards/cardgrid.h"
 #include "cards/dbcontrols.h"
 #include "cards/deletecard.h"
@@ -8,14 +10,13 @@
 #include "cards/searchcard.h"
 #include "db/connection.h"
 #include "db/dataset.h"
+#include "db/statements.h"
+#include "device/portmap.h"
 #include "shell/forms.h"
-#include "base/korvexerror.h"
 #include "shell/mainwindow.h"
 #include "shell/prompts.h"
-#include "base/settingsstore.h"
 #include "shell/splash.h"
 #include "support/fixtures.h"
-#include "device/portmap.h"
 #include "support/sandbox.h"
 
 #include <QApplication>
@@ -275,7 +276,7 @@ private slots:
         QCOMPARE(scalar(m_db, QStringLiteral("select Date") + where).toDouble(),
                  toStoredDate(QDate::currentDate()));
         // Newest first afterwards, the new card current; the remembered order is unchanged.
-        QCOMPARE(cards()->CommandText(), QStringLiteral("select * from Card_Index ORDER BY -date"));
+        QCOMPARE(cards()->CommandText(), statements::CardsByDate());
         QCOMPARE(cards()->asString(QStringLiteral("Famili")), QStringLiteral("Zorina"));
         QCOMPARE(form()->Sort_Key, QStringLiteral("Famili"));
         QVERIFY(tabVisible(form()->TabSheet2));
@@ -504,8 +505,7 @@ private slots:
         QCOMPARE(yearLeft, yearAfter);
         QCOMPARE(count(QStringLiteral("Card_Index")), 1);
         // The list stays in card number order after a failed check.
-        QCOMPARE(cards()->CommandText(),
-                 QStringLiteral("select * from Card_Index ORDER BY Number "));
+        QCOMPARE(cards()->CommandText(), statements::CardsByNumber());
     }
 
     void editCardChecks_data() {

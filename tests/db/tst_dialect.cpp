@@ -1,10 +1,11 @@
 // Every SELECT and DELETE statement the program runs, as it writes them, against a small
 // database: each must give the rows it asks for, in the order it asks for.
+#include "base/korvexerror.h"
 #include "db/connection.h"
 #include "db/dataset.h"
 #include "db/sqldialect.h"
+#include "db/statements.h"
 #include "dbfixture.h"
-#include "base/korvexerror.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -55,22 +56,17 @@ void TestDialect::statements_data() {
     const QStringList byDate{"Zueva", "Borisov", "Antonov"};
     const QStringList bySurname{"Antonov", "Borisov", "Zueva"};
     const QStringList byNumber{"Antonov", "Zueva", "Borisov"};
-    QTest::newRow("card list at load")
-        << "select index, Number, Famili, Name, Otches, God, Adres, Tel, Prof, Date, Pol, "
-           "Anam,Recom, Zakl from Card_Index ORDER BY -Date"
-        << "Famili" << byDate;
-    QTest::newRow("card list by date") << "select * from Card_Index ORDER BY -date  "
-                                       << "Famili" << byDate;
-    QTest::newRow("card list alphabetical") << "select *from Card_Index ORDER BY Famili"
-                                            << "Famili" << bySurname;
-    QTest::newRow("card list numerical") << "select * from Card_Index ORDER BY Number "
-                                         << "Famili" << byNumber;
-    QTest::newRow("card list numerical, no blank") << "select *from Card_Index ORDER BY Number"
-                                                   << "Famili" << byNumber;
-    QTest::newRow("all diagnoses") << "select * from Table_Date_Krv"
-                                   << "Ind_Kl" << QStringList{"1", "1", "2"};
-    QTest::newRow("all points") << "select * from Table_Toch_Krv"
-                                << "Nomer_Toch" << QStringList{"1", "2", "3", "4"};
+    QTest::newRow("card list at load") << statements::CardListAtLoad() << "Famili" << byDate;
+    QTest::newRow("card list by date") << statements::CardsInOrder("-date") << "Famili" << byDate;
+    QTest::newRow("card list alphabetical")
+        << statements::CardsAlphabetical() << "Famili" << bySurname;
+    QTest::newRow("card list numerical") << statements::CardsByNumber() << "Famili" << byNumber;
+    QTest::newRow("card list numerical, no blank")
+        << statements::CardsByNumberFromGrid() << "Famili" << byNumber;
+    QTest::newRow("all diagnoses")
+        << statements::DiagnosesAtLoad() << "Ind_Kl" << QStringList{"1", "1", "2"};
+    QTest::newRow("all points") << statements::PointsAtLoad() << "Nomer_Toch"
+                                << QStringList{"1", "2", "3", "4"};
     QTest::newRow("point set at load (any order)")
         << "select TI.*, TT.Name_Toch,Nomer_Toch,Place, Sys_Nomer, Mar1,Mar2,Mar3,Mar4,Mar5,X1,Y1, "
            "Sys_Nomer_Grup from Tabl_Izmer_Krv TI, Table_Toch_Krv TT WHERE (TI.Ind_kl =  1 ) AND "
@@ -237,19 +233,19 @@ void TestDialect::textSortsCollate_data() {
     QTest::addColumn<QString>("sql");
     QTest::addColumn<QString>("expected");
     const QString c = QStringLiteral(" COLLATE ") + QLatin1String(kTextCollation);
-    QTest::newRow("card list alphabetical") << "select *from Card_Index ORDER BY Famili"
-                                            << "select *from Card_Index ORDER BY Famili" + c;
+    QTest::newRow("card list alphabetical")
+        << statements::CardsAlphabetical() << "select *from Card_Index ORDER BY Famili" + c;
     QTest::newRow("remembered order, trailing blanks")
-        << "select * from Card_Index ORDER BY Famili  "
+        << statements::CardsInOrder("Famili")
         << "select * from Card_Index ORDER BY Famili" + c + "  ";
     QTest::newRow("qualified, descending, then a number")
         << "select * from Card_Index TN order by TN.Famili desc, Number, Name"
         << "select * from Card_Index TN order by TN.Famili" + c + " desc, Number, Name" + c;
     QTest::newRow("quoted column") << "select * from T ORDER BY \"Famili\" ASC"
                                    << "select * from T ORDER BY \"Famili\"" + c + " ASC";
-    QTest::newRow("number column") << "select * from Card_Index ORDER BY Number "
-                                   << "select * from Card_Index ORDER BY Number ";
-    QTest::newRow("negated date") << "select * from Card_Index ORDER BY -date"
+    QTest::newRow("number column")
+        << statements::CardsByNumber() << "select * from Card_Index ORDER BY Number ";
+    QTest::newRow("negated date") << statements::CardsByDate()
                                   << "select * from Card_Index ORDER BY -date";
     QTest::newRow("expression") << "select * from T ORDER BY lower(Famili), Famili || Name"
                                 << "select * from T ORDER BY lower(Famili), Famili || Name";

@@ -1,10 +1,11 @@
 // New base, Open, Save as and Compress database on the real main window, with the file
 // dialogs answered by the scripted prompt service, checked against the files on disk.
+#include "base/korvexerror.h"
 #include "cards/newcard.h"
 #include "db/connection.h"
 #include "db/dataset.h"
 #include "db/filecompress.h"
-#include "base/korvexerror.h"
+#include "db/statements.h"
 #include "shell/mainwindow.h"
 #include "support/windowfixture.h"
 
@@ -289,7 +290,7 @@ void TestFileCommands::saveAsCopy() {
     QCOMPARE(f.w->Db_Path, before);
     QCOMPARE(f.setting("Path"), before);
     QCOMPARE(same(f.w->ADOConnection1->filePath()), same(before));
-    QCOMPARE(f.w->ADODataSet1->CommandText(), "select * from Card_Index ORDER BY -date");
+    QCOMPARE(f.w->ADODataSet1->CommandText(), statements::CardsByDate());
     QCOMPARE(f.w->ADODataSet1->asString("Famili"), "Sidorov"); // newest first
     QCOMPARE(f.w->Sort_Key, "Famili");
     QCOMPARE(same(QDir::currentPath()), same(f.setting("WorkDir")));
@@ -315,7 +316,7 @@ void TestFileCommands::saveAsOntoItself() {
     QCOMPARE(f.messageTexts(), QStringList{"File already exists"});
     QCOMPARE(contents(f.w->Db_Path), before);
     QVERIFY(f.w->ADOConnection1->Connected());
-    QCOMPARE(f.w->ADODataSet1->CommandText(), "select * from Card_Index ORDER BY -date");
+    QCOMPARE(f.w->ADODataSet1->CommandText(), statements::CardsByDate());
     QCOMPARE(f.w->ADODataSet1->RecordCount(), 3);
 }
 
@@ -467,7 +468,7 @@ void TestFileCommands::compressKeepsEveryRow() {
     QVERIFY(!QFile::exists(f.file("temp.vlm")));
     QCOMPARE(f.w->PageControl1->currentWidget(), f.w->TabSheet1);
     QVERIFY(f.w->ADOConnection1->Connected());
-    QCOMPARE(f.w->ADODataSet1->CommandText(), "select * from Card_Index ORDER BY -date");
+    QCOMPARE(f.w->ADODataSet1->CommandText(), statements::CardsByDate());
     QCOMPARE(f.w->ADODataSet1->RecordCount(), 200);
     QCOMPARE(same(QDir::currentPath()), same(f.dir.path())); // the database's folder
 }
@@ -519,7 +520,7 @@ void TestFileCommands::compressWithLeftoverTemp() {
         QVERIFY(!QFileInfo::exists(temp));
         QCOMPARE(rows(db, "Card_Index"), cards);
         QCOMPARE(f.w->PageControl1->currentWidget(), f.w->TabSheet1);
-        QCOMPARE(f.w->ADODataSet1->CommandText(), "select * from Card_Index ORDER BY -date");
+        QCOMPARE(f.w->ADODataSet1->CommandText(), statements::CardsByDate());
         return;
     }
     QCOMPARE(f.prompts.messages.size(), 1);

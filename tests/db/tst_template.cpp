@@ -1,10 +1,11 @@
 // The template database "etalon.ett" as the build generates it: its reference rows, the
 // placement of every point on the reference drawing, and the data sets of the main window
 // opened on it.
+#include "base/korvexerror.h"
 #include "db/connection.h"
 #include "db/dataset.h"
+#include "db/statements.h"
 #include "db/templatecopy.h"
-#include "base/korvexerror.h"
 #include "support/fixtures.h"
 
 #include <QDir>
@@ -216,22 +217,27 @@ private slots:
     }
 
     void dataSetsOpenWithTheirColumns_data() {
+        // The catalog's statement and, pinned beside it, the product's text.
+        QTest::addColumn<QString>("catalog");
         QTest::addColumn<QString>("sql");
         QTest::addColumn<QStringList>("fields");
         QTest::newRow("ADODataSet1")
+            << statements::CardListAtLoad()
             << "select index, Number, Famili, Name, Otches, God, Adres, Tel, Prof, Date, Pol, "
                "Anam,Recom, Zakl from Card_Index ORDER BY -Date"
             << QStringList{"index", "Number", "Famili", "Name", "Otches", "God",   "Adres",
                            "Tel",   "Prof",   "Date",   "Pol",  "Anam",   "Recom", "Zakl"};
-        QTest::newRow("ADODataSet2") << "select * from Table_Date_Krv"
-                                     << QStringList{"Nomer_Izm", "index", "Ind_Kl", "Data_Izmer",
-                                                    "Save_Flag", "Utest", "Memo"};
+        QTest::newRow("ADODataSet2")
+            << statements::DiagnosesAtLoad() << "select * from Table_Date_Krv"
+            << QStringList{"Nomer_Izm", "index", "Ind_Kl", "Data_Izmer",
+                           "Save_Flag", "Utest", "Memo"};
         QTest::newRow("ADODataSet3")
-            << "select * from Table_Toch_Krv"
+            << statements::PointsAtLoad() << "select * from Table_Toch_Krv"
             << QStringList{"index", "Nomer_Toch", "Name_Toch", "Sys_Nomer", "Sys_Nomer_Grup",
                            "Place", "X1",         "Y1",        "Location",  "Express",
                            "Mar1",  "Mar2",       "Mar3",      "Mar4",      "Mar5"};
         QTest::newRow("ADODataSet4")
+            << statements::PointSetAtLoad()
             << "select TI.*, TT.Name_Toch,Nomer_Toch,Place, Sys_Nomer, Mar1,Mar2,Mar3,Mar4,Mar5,"
                "X1,Y1, Sys_Nomer_Grup from Tabl_Izmer_Krv TI, Table_Toch_Krv TT WHERE (TI.Ind_kl "
                "=  1 ) AND (TT.Nomer_Toch=TI.Ind_Toch)  "
@@ -240,6 +246,7 @@ private slots:
                            "Sys_Nomer", "Mar1",       "Mar2",      "Mar3",          "Mar4",
                            "Mar5",      "X1",         "Y1",        "Sys_Nomer_Grup"};
         QTest::newRow("ADODataSet5")
+            << statements::OtherMeasurementsAtLoad()
             << "select TI.*, TT.Name_Toch,Nomer_Toch,Place, Sys_Nomer, Sys_Nomer_Grup from "
                "Tabl_Izmer_Krv TI, Table_Toch_Krv TT WHERE (TI.Ind_kl =  1 ) AND "
                "(TT.Nomer_Toch=TI.Ind_Toch)  "
@@ -248,13 +255,43 @@ private slots:
                            "Nomer_Toch", "Place",    "Sys_Nomer",  "Sys_Nomer_Grup"};
     }
     void dataSetsOpenWithTheirColumns() {
+        QFETCH(QString, catalog);
         QFETCH(QString, sql);
         QFETCH(QStringList, fields);
+        QCOMPARE(catalog, sql);
         DataSet ds(&conn, QStringLiteral("ds"));
         ds.setCommandText(sql);
         ds.Open();
         QCOMPARE(ds.FieldNames(), fields);
         ds.Close();
+    }
+
+    // The card list's other statements and the card commands, as the product spells them, and
+    // each one runs on the template.
+    void cardStatements_data() {
+        QTest::addColumn<QString>("catalog");
+        QTest::addColumn<QString>("sql");
+        QTest::newRow("alphabetical")
+            << statements::CardsAlphabetical() << "select *from Card_Index ORDER BY Famili";
+        QTest::newRow("numerical")
+            << statements::CardsByNumber() << "select * from Card_Index ORDER BY Number ";
+        QTest::newRow("numerical, Esc in the grid")
+            << statements::CardsByNumberFromGrid() << "select *from Card_Index ORDER BY Number";
+        QTest::newRow("by date") << statements::CardsByDate()
+                                 << "select * from Card_Index ORDER BY -date";
+        QTest::newRow("remembered: by date")
+            << statements::CardsInOrder("-date") << "select * from Card_Index ORDER BY -date  ";
+        QTest::newRow("remembered: alphabetical")
+            << statements::CardsInOrder("Famili") << "select * from Card_Index ORDER BY Famili  ";
+    }
+    void cardStatements() {
+        QFETCH(QString, catalog);
+        QFETCH(QString, sql);
+        QCOMPARE(catalog, sql);
+        DataSet ds(&conn, QStringLiteral("ds"));
+        ds.setCommandText(catalog);
+        ds.Open();
+        QCOMPARE(ds.FieldNames().size(), 14);
     }
 
     // The columns refuse what the original engine refuses, and keep their defaults.

@@ -1,13 +1,24 @@
 // The command boundary: what escapes a handler that Qt calls (a timer, a delayed call, the
 // received-data and closed notifications of a device link) is shown once, a silent stop
 // quietly ends that handler only, and the next event is handled as usual.
-#include "device/devicelink.h"
-#include "device/simulateddevicelink.h"
-#include "base/virtualtime.h"
 #include "base/commandboundary.h"
 #include "base/korvexerror.h"
+#include "base/virtualtime.h"
+#include "device/devicelink.h"
+#include "device/simulateddevicelink.h"
 
 #include <QTest>
+
+// A source of the program's own events, as a data set is.
+class EventSource : public QObject {
+    Q_OBJECT
+public:
+    void fire() {
+        CommandBoundary::Emit([this] { emit happened(); });
+    }
+signals:
+    void happened();
+};
 
 class TestCommandBoundary : public QObject {
     Q_OBJECT
@@ -22,6 +33,8 @@ private slots:
     void runReportsOnceAndSwallowsSilentStop();
     void failingTimerHandlerKeepsTheTimerGoing();
     void silentStopInReceivedDataEndsThatNotificationOnly();
+    void emittedEventErrorEndsTheEmittersCall_data();
+    void emittedEventErrorEndsTheEmittersCall();
 
 private:
     QStringList shown;
@@ -93,6 +106,57 @@ void TestCommandBoundary::silentStopInReceivedDataEndsThatNotificationOnly() {
     QVERIFY(handled[0].startsWith("R"));
     QCOMPARE(handled[1], QByteArray::fromHex("EB1200F5"));
     QVERIFY(shown.isEmpty());
+}
+
+void TestCommandBoundary::emittedEventErrorEndsTheEmittersCall_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("callerEnds");
+    QTest::addColumn<int>("laterHandlers"); // handlers after the failing one that still ran
+    QTest::addColumn<QStringList>("messages");
+    QTest::newRow("handler ends normally") << 0 << false << 1 << QStringList();
+    QTest::newRow("handler fails: the error is the emitter's") << 1 << true << 1 << QStringList();
+    QTest::newRow("silent stop: ends the emitter's command too") << 2 << true << 1 << QStringList();
+    QTest::newRow("a timer inside the handler fails: shown, not the emitter's")
+        << 3 << false << 1 << QStringList{"timer failed"};
+}
+
+void TestCommandBoundary::emittedEventErrorEndsTheEmittersCall() {
+    QFETCH(int, kind);
+    QFETCH(bool, callerEnds);
+    QFETCH(int, laterHandlers);
+    QFETCH(QStringList, messages);
+    VirtualTime clock;
+    TimeServiceScope scope(clock);
+    EventSource source;
+    int later = 0;
+    CommandBoundary::Connect(&source, &EventSource::happened, &source, [&] {
+        if (kind == 1) throw KorvexError(QStringLiteral("attempt to write a readonly database"));
+        if (kind == 2) throw SilentStop();
+        if (kind == 3) {
+            QObject owner;
+            ClockTimer* timer = TimeService::current().createTimer(&owner);
+            timer->setInterval(10);
+            timer->setSingleShot(true);
+            QObject::connect(timer, &ClockTimer::timeout, &owner,
+                             [] { throw KorvexError(QStringLiteral("timer failed")); });
+            timer->start();
+            clock.advance(20); // the wait inside the handler
+        }
+    });
+    CommandBoundary::Connect(&source, &EventSource::happened, &source, [&] { ++later; });
+    bool ended = false;
+    // The emitter runs as a command does: what the event raised ends it there.
+    const bool ran = CommandBoundary::Run([&] {
+        source.fire();
+        ended = false;
+    });
+    ended = !ran;
+    QCOMPARE(ended, callerEnds);
+    QCOMPARE(later, laterHandlers);
+    // An error of the emitter's ends its command and is shown once, by the command's boundary.
+    QStringList expected = messages;
+    if (kind == 1) expected << QStringLiteral("attempt to write a readonly database");
+    QCOMPARE(shown, expected);
 }
 
 QTEST_MAIN(TestCommandBoundary)

@@ -1,11 +1,12 @@
 // Start-up with the database: the first start in a clean folder, the configured file found
 // or missing, and the files the start must refuse (it ends, leaving them as they were).
+#include "base/korvexerror.h"
+#include "base/settingsstore.h"
 #include "db/connection.h"
 #include "db/dataset.h"
-#include "base/korvexerror.h"
+#include "db/statements.h"
 #include "shell/mainwindow.h"
 #include "shell/prompts.h"
-#include "base/settingsstore.h"
 #include "shell/splash.h"
 #include "support/fixtures.h"
 #include "support/sandbox.h"
@@ -113,8 +114,7 @@ private slots:
         QVERIFY(form->ADOConnection1->Connected());
         QVERIFY(sameFile(form->ADOConnection1->filePath(), created));
 
-        QCOMPARE(form->ADODataSet1->CommandText(),
-                 QStringLiteral("select * from Card_Index ORDER BY -date  "));
+        QCOMPARE(form->ADODataSet1->CommandText(), statements::CardsInOrder("-date"));
         QVERIFY(form->ADODataSet1->Active());
 
         form->FormCreate();
@@ -167,8 +167,7 @@ private slots:
         QVERIFY2(!messageTexts().join('|').contains("found no detail"),
                  qPrintable(messageTexts().join('|')));
         QVERIFY(sameFile(form->ADOConnection1->filePath(), work + QStringLiteral("/mine.vlm")));
-        QCOMPARE(form->ADODataSet1->CommandText(),
-                 QStringLiteral("select * from Card_Index ORDER BY Famili  "));
+        QCOMPARE(form->ADODataSet1->CommandText(), statements::CardsInOrder("Famili"));
         QCOMPARE(form->ADODataSet1->RecordCount(), 1);
         QCOMPARE(form->ADODataSet1->asString(QStringLiteral("Famili")), QStringLiteral("Orlova"));
         QVERIFY(!QFile::exists(prog + QStringLiteral("/default.vlm")));

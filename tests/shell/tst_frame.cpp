@@ -2,6 +2,7 @@
 // seen before the focused control, the prompt/mode/input toggles, the status bar, the
 // hot-keys help and the certificate command.
 #include "db/dataset.h"
+#include "db/statements.h"
 #include "shell/hotkeyshelp.h"
 #include "shell/mainwindow.h"
 #include "support/windowfixture.h"
@@ -339,13 +340,11 @@ void TestFrame::cardPageHotKeys_data() {
     QTest::newRow("F4 edit card") << int(Qt::Key_F4) << "Form5" << QString();
     QTest::newRow("F5 new card") << int(Qt::Key_F5) << "Form2" << QString();
     QTest::newRow("F6 alphabetical")
-        << int(Qt::Key_F6) << QString() << "select *from Card_Index ORDER BY Famili";
-    QTest::newRow("F7 numerical") << int(Qt::Key_F7) << QString()
-                                  << "select * from Card_Index ORDER BY Number ";
-    QTest::newRow("F8 by date") << int(Qt::Key_F8) << QString()
-                                << "select * from Card_Index ORDER BY -date";
+        << int(Qt::Key_F6) << QString() << statements::CardsAlphabetical();
+    QTest::newRow("F7 numerical") << int(Qt::Key_F7) << QString() << statements::CardsByNumber();
+    QTest::newRow("F8 by date") << int(Qt::Key_F8) << QString() << statements::CardsByDate();
     QTest::newRow("F9 whole list, remembered order")
-        << int(Qt::Key_F9) << QString() << "select * from Card_Index ORDER BY -date  ";
+        << int(Qt::Key_F9) << QString() << statements::CardsInOrder("-date");
 }
 
 void TestFrame::cardPageHotKeys() {

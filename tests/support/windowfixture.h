@@ -3,15 +3,16 @@
 // the machine takes part; the working folder comes back afterwards): its own settings file, a
 // "data.vlm" with a few cards, a template "etalon.ett", a 1 ms splash and a scripted prompt service
 // that records every message and answers the file dialogs.
+#include "base/settingsstore.h"
 #include "fixtures.h"
 #include "sandbox.h"
 #include "shell/forms.h"
 #include "shell/mainwindow.h"
 #include "shell/prompts.h"
-#include "base/settingsstore.h"
 #include "shell/splash.h"
 
 #include <QDir>
+#include <functional>
 
 struct WindowFixture {
     static QStringList threeCards() {
@@ -20,12 +21,16 @@ struct WindowFixture {
                                "(3, 'Sidorov', 'Ivan', 45200, 1)")};
     }
 
-    explicit WindowFixture(const QStringList& dataSql = threeCards()) {
+    // `beforeWindows` runs once the files are in place, before the windows are made (to mark
+    // the database read-only, for example).
+    explicit WindowFixture(const QStringList& dataSql = threeCards(),
+                           const std::function<void(WindowFixture&)>& beforeWindows = {}) {
         dir.enter();
         SettingsStore::setDefaultFile(dir.filePath(QStringLiteral("settings.ini")));
         TForm9::displayMs = 1;
         fixtures::makeDatabase(file(QStringLiteral("etalon.ett")));
         fixtures::makeDatabase(file(QStringLiteral("data.vlm")), dataSql);
+        if (beforeWindows) beforeWindows(*this);
         Prompts::install(&prompts);
         CreateForms();
         w = forms().Form1;

@@ -2,8 +2,26 @@
 #include "base/korvexerror.h"
 
 #include <cstdio>
+#include <utility>
 
 namespace {
+// The Emit whose handlers are running right now (nullptr outside one, and inside any handler).
+struct EmitScope {
+    std::exception_ptr error;
+};
+thread_local EmitScope* t_emit = nullptr;
+
+// Hides the running Emit from everything a handler starts.
+class HideEmit {
+public:
+    HideEmit() : m_outer(std::exchange(t_emit, nullptr)) {}
+    ~HideEmit() { t_emit = m_outer; }
+    EmitScope* outer() const { return m_outer; }
+
+private:
+    EmitScope* m_outer;
+};
+
 CommandBoundary::ErrorSink& sink() {
     static CommandBoundary::ErrorSink s;
     return s;
@@ -46,6 +64,7 @@ void Report(std::exception_ptr error) {
 }
 
 bool Run(const std::function<void()>& handler) {
+    HideEmit hidden;
     try {
         handler();
         return true;
@@ -53,6 +72,34 @@ bool Run(const std::function<void()>& handler) {
         Report(std::current_exception());
         return false;
     }
+}
+
+bool Deliver(const std::function<void()>& handler) {
+    HideEmit hidden;
+    try {
+        handler();
+        return true;
+    } catch (...) {
+        if (EmitScope* emitter = hidden.outer()) {
+            if (!emitter->error) emitter->error = std::current_exception();
+        } else {
+            Report(std::current_exception());
+        }
+        return false;
+    }
+}
+
+void Emit(const std::function<void()>& emission) {
+    EmitScope scope;
+    EmitScope* outer = std::exchange(t_emit, &scope);
+    try {
+        emission();
+    } catch (...) {
+        t_emit = outer;
+        throw;
+    }
+    t_emit = outer;
+    if (scope.error) std::rethrow_exception(scope.error);
 }
 
 void SetErrorSink(ErrorSink s) {

@@ -1,4 +1,5 @@
 #include "db/dataset.h"
+#include "base/commandboundary.h"
 #include "base/korvexerror.h"
 #include "db/nativevalues.h"
 #include "db/sqldialect.h"
@@ -195,8 +196,8 @@ void DataSet::Open() {
     m_bof = true;
     m_eof = m_rows.isEmpty();
     if (m_model) m_model->reset();
-    emit AfterOpen();
-    if (!m_rows.isEmpty()) emit AfterScroll();
+    CommandBoundary::Emit([this] { emit AfterOpen(); });
+    if (!m_rows.isEmpty()) CommandBoundary::Emit([this] { emit AfterScroll(); });
 }
 
 void DataSet::Close() {
@@ -209,7 +210,7 @@ void DataSet::Close() {
     m_current = -1;
     m_eof = m_bof = true;
     if (m_model) m_model->reset();
-    emit AfterClose();
+    CommandBoundary::Emit([this] { emit AfterClose(); });
 }
 
 void DataSet::Requery() {
@@ -246,7 +247,7 @@ void DataSet::CheckBrowseMode() {
 
 void DataSet::scrollTo(int row) {
     m_current = row;
-    emit AfterScroll();
+    CommandBoundary::Emit([this] { emit AfterScroll(); });
 }
 
 void DataSet::First() {
@@ -334,7 +335,7 @@ void DataSet::Append() {
     m_state = State::Insert;
     m_editRow = -1;
     m_modified = false;
-    emit AfterInsert();
+    CommandBoundary::Emit([this] { emit AfterInsert(); });
 }
 
 void DataSet::Edit() {
@@ -356,7 +357,7 @@ int DataSet::keyColumn() const {
 void DataSet::Post() {
     requireActive();
     if (m_state != State::Edit && m_state != State::Insert) return;
-    emit BeforePost();
+    CommandBoundary::Emit([this] { emit BeforePost(); });
     const int kc = keyColumn();
     if (m_state == State::Insert) {
         // The statement depends only on which columns carry a value: built once per set.
@@ -416,7 +417,7 @@ void DataSet::Post() {
         if (m_model) m_model->rowChanged(m_editRow);
     }
     m_buffer.clear();
-    emit AfterPost();
+    CommandBoundary::Emit([this] { emit AfterPost(); });
 }
 
 void DataSet::Cancel() {
@@ -433,7 +434,7 @@ void DataSet::Delete() {
     if (kc < 0)
         throw KorvexError(
             QStringLiteral("%1: Insufficient key column information for deleting").arg(m_name));
-    emit BeforeDelete();
+    CommandBoundary::Emit([this] { emit BeforeDelete(); });
     m_conn->ExecutePrepared(
         QStringLiteral("DELETE FROM \"%1\" WHERE \"%2\"=?").arg(m_table, m_fields[kc].name),
         {m_rows[m_current][kc]});
@@ -447,8 +448,8 @@ void DataSet::Delete() {
     } else {
         m_current = std::min(row, int(m_rows.size()) - 1);
     }
-    emit AfterDelete();
-    if (m_current >= 0) emit AfterScroll();
+    CommandBoundary::Emit([this] { emit AfterDelete(); });
+    if (m_current >= 0) CommandBoundary::Emit([this] { emit AfterScroll(); });
 }
 
 QStringList DataSet::FieldNames() const {

@@ -1,4 +1,5 @@
 #include "cards/cardgrid.h"
+#include "base/commandboundary.h"
 #include "db/dataset.h"
 
 #include <QApplication>
@@ -116,16 +117,16 @@ TCardGrid::TCardGrid(DataSet* cards, QWidget* parent)
     verticalHeader()->setDefaultAlignment(Qt::AlignCenter);
     verticalHeader()->setHighlightSections(false);
 
-    connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex& current) { viewRowChanged(current); });
+    // Moving to another row stores what is pending on the card: it may fail like any write.
+    CommandBoundary::Connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+                             [this](const QModelIndex& current) { viewRowChanged(current); });
     // The header forgets its sections on every reset; lay the columns out again.
-    connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
+    CommandBoundary::Connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
         applyColumns();
         m_markedRow = -1;
     });
-    connect(m_cards, &DataSet::AfterScroll, this, &TCardGrid::showCurrentRow);
-    connect(m_cards, &DataSet::AfterPost, this, &TCardGrid::showCurrentRow);
-    connect(m_cards, &DataSet::AfterDelete, this, &TCardGrid::showCurrentRow);
+    for (auto signal : {&DataSet::AfterScroll, &DataSet::AfterPost, &DataSet::AfterDelete})
+        CommandBoundary::Connect(m_cards, signal, this, [this] { showCurrentRow(); });
     applyColumns();
 }
 
@@ -175,7 +176,14 @@ void TCardGrid::showCurrentRow() {
 
 void TCardGrid::viewRowChanged(const QModelIndex& current) {
     if (m_syncing || !current.isValid() || !m_cards->Active()) return;
-    if (current.row() != m_cards->RecNo()) m_cards->MoveTo(current.row());
+    if (current.row() == m_cards->RecNo()) return;
+    try {
+        m_cards->MoveTo(current.row());
+    } catch (...) {
+        // The card list stayed where it was; so does the grid's selection.
+        showCurrentRow();
+        throw;
+    }
 }
 
 void TCardGrid::keyPressEvent(QKeyEvent* e) {

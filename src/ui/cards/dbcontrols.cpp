@@ -1,4 +1,5 @@
 #include "cards/dbcontrols.h"
+#include "base/commandboundary.h"
 #include "db/dataset.h"
 
 namespace {
@@ -9,7 +10,7 @@ bool hasRow(const DataSet* ds) {
 template <class Control> void followDataSet(Control* c, DataSet* ds) {
     for (auto signal : {&DataSet::AfterOpen, &DataSet::AfterClose, &DataSet::AfterScroll,
                         &DataSet::AfterPost, &DataSet::AfterDelete})
-        QObject::connect(ds, signal, c, &Control::refresh);
+        CommandBoundary::Connect(ds, signal, c, [c] { c->refresh(); });
 }
 } // namespace
 
@@ -18,7 +19,7 @@ TDBMemo::TDBMemo(DataSet* ds, const QString& field, QWidget* parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setTabChangesFocus(false);
     followDataSet(this, ds);
-    connect(this, &QPlainTextEdit::textChanged, this, &TDBMemo::userChanged);
+    CommandBoundary::Connect(this, &QPlainTextEdit::textChanged, this, [this] { userChanged(); });
     refresh();
 }
 

@@ -1,7 +1,7 @@
 #include "cards/deletecard.h"
+#include "base/commandboundary.h"
 #include "cards/cardform.h"
 #include "db/dataset.h"
-#include "shell/forms.h"
 #include "shell/mainwindow.h"
 
 #include <QLineEdit>
@@ -26,19 +26,19 @@ TForm3::TForm3(QWidget* parent) : QDialog(parent) {
         e->setReadOnly(true);
     cardform::addText(l, this, QStringLiteral("Delete card?"));
     cardform::addButtons(l, this, &Button1, &Button2);
-    connect(Button1, &QPushButton::clicked, this, &TForm3::Button1Click);
-    connect(Button2, &QPushButton::clicked, this, &TForm3::Button2Click);
+    CommandBoundary::Connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+    CommandBoundary::Connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
 }
 
 void TForm3::Execute() {
-    const DataSet* cards = forms().Form1->ADODataSet1;
-    if (!cards->Active() || cards->IsEmpty()) return;
+    const DataSet* cards = m_cards;
+    if (!cards || !cards->Active() || cards->IsEmpty()) return;
     FormShow();
     exec();
 }
 
 void TForm3::FormShow() {
-    const DataSet* cards = forms().Form1->ADODataSet1;
+    const DataSet* cards = m_cards;
     Edit5->setText(QString::number(cards->asInteger(QStringLiteral("Number"))));
     Edit1->setText(cards->asString(QStringLiteral("Famili")));
     Edit2->setText(cards->asString(QStringLiteral("Name")));
@@ -51,7 +51,7 @@ void TForm3::FormShow() {
 }
 
 void TForm3::Button1Click() {
-    TForm1* f = forms().Form1;
+    TForm1* f = m_main;
     f->DeleteCurrentCard();
     f->TabSheet1Show();
     accept();

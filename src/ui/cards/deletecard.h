@@ -4,6 +4,8 @@
 
 class QLineEdit;
 class QPushButton;
+class DataSet;
+class TForm1;
 
 class TForm3 : public QDialog {
     Q_OBJECT
@@ -21,9 +23,20 @@ public:
     QPushButton* Button1; // Ok
     QPushButton* Button2; // Cancel
 
+    // What the window works on, given once when the windows are made: the card list and the
+    // main window whose card page it serves.
+    void Attach(DataSet* cards, TForm1* main) {
+        m_cards = cards;
+        m_main = main;
+    }
+
     // Shows the window for the current card; with an empty card list it does not open.
     void Execute();
     void FormShow();
     void Button1Click();
     void Button2Click();
+
+private:
+    DataSet* m_cards = nullptr;
+    TForm1* m_main = nullptr;
 };

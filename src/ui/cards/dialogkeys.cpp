@@ -1,4 +1,5 @@
 #include "cards/dialogkeys.h"
+#include "base/commandboundary.h"
 
 #include <QAbstractButton>
 #include <QKeyEvent>
@@ -12,6 +13,12 @@ void FieldNavigation::watch(QWidget* control) {
 
 bool FieldNavigation::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::KeyPress) return false;
+    bool used = false;
+    CommandBoundary::Run([&] { used = moveFocus(watched, event); });
+    return used;
+}
+
+bool FieldNavigation::moveFocus(QObject* watched, QEvent* event) {
     auto* w = qobject_cast<QWidget*>(watched);
     if (!w) return false;
     const auto* k = static_cast<QKeyEvent*>(event);

@@ -1,7 +1,7 @@
 #include "cards/editcard.h"
+#include "base/commandboundary.h"
 #include "cards/cardform.h"
 #include "db/dataset.h"
-#include "shell/forms.h"
 #include "shell/mainwindow.h"
 #include "shell/prompts.h"
 
@@ -29,22 +29,22 @@ TForm5::TForm5(QWidget* parent) : QDialog(parent) {
     cardform::addSex(l, this, &RadioButton1, &RadioButton2);
     cardform::addFootnote(l, this);
     cardform::addButtons(l, this, &Button1, &Button2);
-    connect(Button1, &QPushButton::clicked, this, &TForm5::Button1Click);
-    connect(Button2, &QPushButton::clicked, this, &TForm5::Button2Click);
+    CommandBoundary::Connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+    CommandBoundary::Connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
 }
 
 void TForm5::Execute() {
-    const DataSet* cards = forms().Form1->ADODataSet1;
-    if (!cards->Active() || cards->IsEmpty()) return;
+    const DataSet* cards = m_cards;
+    if (!cards || !cards->Active() || cards->IsEmpty()) return;
     FormShow();
     exec();
 }
 
 void TForm5::FormShow() {
-    TForm1* f = forms().Form1;
+    TForm1* f = m_main;
     for (QWidget* page : {f->TabSheet2, f->TabSheet3})
         f->PageControl1->setTabVisible(f->PageControl1->indexOf(page), true);
-    DataSet* cards = f->ADODataSet1;
+    DataSet* cards = m_cards;
     // Texts still pending on the card (history page) are stored, not mixed into this edit.
     if (cards->state() == DataSet::State::Edit) cards->Post();
     cards->Edit();
@@ -64,7 +64,7 @@ void TForm5::FormShow() {
 }
 
 void TForm5::Button1Click() {
-    DataSet* cards = forms().Form1->ADODataSet1;
+    DataSet* cards = m_cards;
     if (cards->state() != DataSet::State::Edit) cards->Edit();
     cards->setValue(QStringLiteral("Famili"), Edit1->text());
     cards->setValue(QStringLiteral("Name"), Edit2->text());
@@ -91,8 +91,9 @@ void TForm5::Button2Click() {
 }
 
 void TForm5::done(int r) {
-    DataSet* cards = forms().Form1->ADODataSet1;
-    if (r != QDialog::Accepted && cards->Active() && cards->state() == DataSet::State::Edit)
+    DataSet* cards = m_cards;
+    if (r != QDialog::Accepted && cards && cards->Active() &&
+        cards->state() == DataSet::State::Edit)
         cards->Cancel();
     QDialog::done(r);
 }

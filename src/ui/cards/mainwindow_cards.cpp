@@ -1,4 +1,6 @@
 // Card index page, medical history page and the card commands of the main window.
+#include "base/commandboundary.h"
+#include "base/korvexerror.h"
 #include "cards/cardgrid.h"
 #include "cards/dbcontrols.h"
 #include "cards/deletecard.h"
@@ -7,8 +9,7 @@
 #include "cards/searchcard.h"
 #include "db/connection.h"
 #include "db/dataset.h"
-#include "shell/forms.h"
-#include "base/korvexerror.h"
+#include "db/statements.h"
 #include "shell/mainwindow.h"
 
 #include <QApplication>
@@ -83,28 +84,28 @@ void TForm1::BuildCardPages() {
     auto* cardLayout = new QVBoxLayout(TabSheet1);
     cardLayout->setContentsMargins(0, 0, 0, 0);
     cardLayout->addWidget(DBGrid4);
-    connect(DBGrid4, &QAbstractItemView::doubleClicked, this,
-            [this] { RunCommand([this] { DBGrid4DblClick(); }); });
-    connect(DBGrid4, &TCardGrid::KeyDown, this,
-            [this](int key, bool& handled) { RunCommand([&] { handled = DBGrid4KeyDown(key); }); });
+    CommandBoundary::Connect(DBGrid4, &QAbstractItemView::doubleClicked, this,
+                             [this] { DBGrid4DblClick(); });
+    CommandBoundary::Connect(DBGrid4, &TCardGrid::KeyDown, this,
+                             [this](int key, bool& handled) { handled = DBGrid4KeyDown(key); });
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     N14 = PopupMenu1->addAction(QIcon(QStringLiteral(":/cards/icons/contact-new-symbolic.svg")),
-                                QStringLiteral("New Card"), this,
-                                [this] { RunCommand([this] { ToolButton6Click(); }); });
+                                QStringLiteral("New Card"));
     N14->setObjectName(QStringLiteral("N14"));
     N12 = PopupMenu1->addAction(QIcon(QStringLiteral(":/cards/icons/document-edit-symbolic.svg")),
-                                QStringLiteral("Edit"), this,
-                                [this] { RunCommand([this] { ToolButton16Click(); }); });
+                                QStringLiteral("Edit"));
     N12->setObjectName(QStringLiteral("N12"));
     N13 = PopupMenu1->addAction(QIcon(QStringLiteral(":/cards/icons/edit-delete-symbolic.svg")),
-                                QStringLiteral("Delete"), this,
-                                [this] { RunCommand([this] { ToolButton17Click(); }); });
+                                QStringLiteral("Delete"));
     N13->setObjectName(QStringLiteral("N13"));
-    connect(DBGrid4, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
-        PopupMenu1->popup(DBGrid4->viewport()->mapToGlobal(pos));
-    });
+    CommandBoundary::Connect(N14, &QAction::triggered, this, [this] { ToolButton6Click(); });
+    CommandBoundary::Connect(N12, &QAction::triggered, this, [this] { ToolButton16Click(); });
+    CommandBoundary::Connect(N13, &QAction::triggered, this, [this] { ToolButton17Click(); });
+    CommandBoundary::Connect(
+        DBGrid4, &QWidget::customContextMenuRequested, this,
+        [this](const QPoint& pos) { PopupMenu1->popup(DBGrid4->viewport()->mapToGlobal(pos)); });
 
     // Card tool bar.
     ToolButton6 = cardButton(ToolBar2, "ToolButton6", "contact-new-symbolic", "New card(F5)");
@@ -118,23 +119,21 @@ void TForm1::BuildCardPages() {
     ToolButton20 =
         cardButton(ToolBar2, "ToolButton20", "x-office-calendar-symbolic", "By date(F8)");
     ToolButton21 = cardButton(ToolBar2, "ToolButton21", "edit-find-symbolic", "Search(F3)");
-    connect(ToolButton6, &QToolButton::clicked, this,
-            [this] { RunCommand([this] { ToolButton6Click(); }); });
-    connect(ToolButton16, &QToolButton::clicked, this,
-            [this] { RunCommand([this] { ToolButton16Click(); }); });
-    connect(ToolButton17, &QToolButton::clicked, this,
-            [this] { RunCommand([this] { ToolButton17Click(); }); });
-    connect(ToolButton18, &QToolButton::clicked, this,
-            [this] { RunCommand([this] { ToolButton18Click(); }); });
-    connect(ToolButton19, &QToolButton::clicked, this,
-            [this] { RunCommand([this] { ToolButton19Click(); }); });
-    connect(ToolButton20, &QToolButton::clicked, this,
-            [this] { RunCommand([this] { ToolButton20Click(); }); });
-    connect(ToolButton21, &QToolButton::clicked, this,
-            [this] { RunCommand([this] { ToolButton21Click(); }); });
+    const std::pair<QToolButton*, void (TForm1::*)()> commands[] = {
+        {ToolButton6, &TForm1::ToolButton6Click},   {ToolButton16, &TForm1::ToolButton16Click},
+        {ToolButton17, &TForm1::ToolButton17Click}, {ToolButton18, &TForm1::ToolButton18Click},
+        {ToolButton19, &TForm1::ToolButton19Click}, {ToolButton20, &TForm1::ToolButton20Click},
+        {ToolButton21, &TForm1::ToolButton21Click},
+    };
+    for (const auto& [button, handler] : commands)
+        CommandBoundary::Connect(button, &QToolButton::clicked, this,
+                                 [this, handler = handler] { (this->*handler)(); });
 
-    connect(ADODataSet1, &DataSet::AfterInsert, this, &TForm1::ADODataSet1AfterInsert);
-    connect(ADODataSet1, &DataSet::AfterPost, this, &TForm1::ADODataSet1AfterPost);
+    // The data set's events run inside its calls (Emit): an error here ends the call.
+    CommandBoundary::Connect(ADODataSet1, &DataSet::AfterInsert, this,
+                             [this] { ADODataSet1AfterInsert(); });
+    CommandBoundary::Connect(ADODataSet1, &DataSet::AfterPost, this,
+                             [this] { ADODataSet1AfterPost(); });
 
     // Medical history page: three texts on the left, the patient on the right. The texts
     // share the room the window leaves them (heights in the proportions 185 : 185 : 222);
@@ -197,17 +196,20 @@ void TForm1::BuildCardPages() {
     // The texts are stored when the keyboard focus leaves the page, and when the page is left
     // by its tab while the focus had nowhere else to go.
     // (Not while the window is going away: closing has stored them already.)
-    connect(qApp, &QApplication::focusChanged, TabSheet4, [this](QWidget* old, QWidget* now) {
-        if (!isVisible()) return;
-        if (old && TabSheet4->isAncestorOf(old) && !(now && TabSheet4->isAncestorOf(now)))
-            TabSheet4Exit();
-    });
+    CommandBoundary::Connect(
+        qApp, &QApplication::focusChanged, TabSheet4, [this](QWidget* old, QWidget* now) {
+            if (!isVisible()) return;
+            if (old && TabSheet4->isAncestorOf(old) && !(now && TabSheet4->isAncestorOf(now)))
+                TabSheet4Exit();
+        });
     auto previousPage = std::make_shared<QWidget*>(PageControl1->currentWidget());
-    connect(PageControl1, &QTabWidget::currentChanged, TabSheet4, [this, previousPage] {
-        if (*previousPage == TabSheet4 && PageControl1->currentWidget() != TabSheet4 && isVisible())
-            TabSheet4Exit();
-        *previousPage = PageControl1->currentWidget();
-    });
+    CommandBoundary::Connect(PageControl1, &QTabWidget::currentChanged, TabSheet4,
+                             [this, previousPage] {
+                                 const bool left = *previousPage == TabSheet4 &&
+                                                   PageControl1->currentWidget() != TabSheet4;
+                                 *previousPage = PageControl1->currentWidget();
+                                 if (left && isVisible()) TabSheet4Exit();
+                             });
 }
 
 // ---------------------------------------------------------------- card index page
@@ -246,39 +248,38 @@ void TForm1::TabSheet1Show() {
 }
 
 void TForm1::ToolButton6Click() {
-    if (forms().Form2) forms().Form2->exec();
+    if (m_windows.newCard) m_windows.newCard->exec();
 }
 
 void TForm1::ToolButton16Click() {
-    if (forms().Form5) forms().Form5->Execute();
+    if (m_windows.editCard) m_windows.editCard->Execute();
 }
 
 void TForm1::ToolButton17Click() {
-    if (forms().Form3) forms().Form3->Execute();
+    if (m_windows.deleteCard) m_windows.deleteCard->Execute();
 }
 
 void TForm1::ToolButton18Click() {
-    reopenCards(ADODataSet1, QStringLiteral("select *from Card_Index ORDER BY Famili"));
+    reopenCards(ADODataSet1, statements::CardsAlphabetical());
     Sort_Key = QStringLiteral("Famili");
 }
 
 void TForm1::ToolButton19Click() {
     // Numerical order is a look at the list; it is not remembered.
-    reopenCards(ADODataSet1, QStringLiteral("select * from Card_Index ORDER BY Number "));
+    reopenCards(ADODataSet1, statements::CardsByNumber());
 }
 
 void TForm1::ToolButton20Click() {
-    reopenCards(ADODataSet1, QStringLiteral("select * from Card_Index ORDER BY -date"));
+    reopenCards(ADODataSet1, statements::CardsByDate());
     Sort_Key = QStringLiteral("-date");
 }
 
 void TForm1::ToolButton21Click() {
-    if (forms().Form4) forms().Form4->exec();
+    if (m_windows.search) m_windows.search->exec();
 }
 
 void TForm1::ReloadCardList() {
-    reopenCards(ADODataSet1, QStringLiteral("select * from Card_Index ORDER BY ") +
-                                 rememberedOrder(Sort_Key) + QStringLiteral("  "));
+    reopenCards(ADODataSet1, statements::CardsInOrder(rememberedOrder(Sort_Key)));
 }
 
 void TForm1::DBGrid4DblClick() {
@@ -295,7 +296,7 @@ bool TForm1::DBGrid4KeyDown(int key) {
         if (hasCards(ADODataSet1)) ToolButton17Click();
         return true;
     case Qt::Key_Escape:
-        reopenCards(ADODataSet1, QStringLiteral("select *from Card_Index ORDER BY Number"));
+        reopenCards(ADODataSet1, statements::CardsByNumberFromGrid());
         return true;
     case Qt::Key_F3:
         // The window handles F3 before the grid and consumes it; this serves when it does not.
@@ -314,7 +315,7 @@ void TForm1::OpenPatientDiagnoses() {
     PageControl1->setCurrentWidget(TabSheet2);
     // New diagnosis is offered while the card has fewer than 10 diagnoses.
     QSqlQuery q(ADOConnection1->database());
-    q.prepare(QStringLiteral("SELECT count(*) FROM Table_Date_Krv WHERE Ind_Kl = ?"));
+    q.prepare(statements::DiagnosisCountOfCard());
     q.addBindValue(card);
     if (!q.exec() || !q.next()) throw KorvexError(q.lastError().text());
     setNamedEnabled(this, "ToolButton22", q.value(0).toInt() < 10);
@@ -324,7 +325,7 @@ void TForm1::ADODataSet1AfterInsert() {
     // Numbering of a new card: the number after the last one used, never a gap filled.
     Last_Number += 1;
     ADODataSet1->setValue(QStringLiteral("Number"), Last_Number);
-    if (TForm2* f = forms().Form2) {
+    if (TForm2* f = m_windows.newCard) {
         ADODataSet1->setValue(QStringLiteral("God"), f->Edit4->text().toInt());
         ADODataSet1->setValue(QStringLiteral("Pol"), f->RadioButton1->isChecked());
     }
@@ -341,10 +342,8 @@ void TForm1::DeleteCurrentCard() {
     const QVariantHash key{{QStringLiteral("Card"), card}};
     ADOConnection1->BeginTrans();
     try {
-        ADOConnection1->Execute(QStringLiteral("delete from Tabl_Izmer_Krv WHERE Ind_kl = :Card"),
-                                key);
-        ADOConnection1->Execute(QStringLiteral("delete from Table_Date_Krv WHERE Ind_Kl = :Card"),
-                                key);
+        ADOConnection1->Execute(statements::DeleteCardMeasurements(), key);
+        ADOConnection1->Execute(statements::DeleteCardDiagnoses(), key);
         ADODataSet1->Delete();
         ADOConnection1->CommitTrans();
     } catch (...) {

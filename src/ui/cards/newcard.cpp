@@ -1,9 +1,10 @@
 #include "cards/newcard.h"
+#include "base/commandboundary.h"
+#include "base/korvexerror.h"
 #include "cards/cardform.h"
 #include "db/connection.h"
 #include "db/dataset.h"
-#include "shell/forms.h"
-#include "base/korvexerror.h"
+#include "db/statements.h"
 #include "shell/mainwindow.h"
 #include "shell/prompts.h"
 
@@ -18,8 +19,7 @@ namespace {
 // transaction: a card stored by another program since the list was read counts too.
 int lastCardNumber(Connection* connection) {
     QSqlQuery q(connection->database());
-    if (!q.exec(QStringLiteral("SELECT max(Number) FROM Card_Index")) || !q.next())
-        throw KorvexError(q.lastError().text());
+    if (!q.exec(statements::LastCardNumber()) || !q.next()) throw KorvexError(q.lastError().text());
     return q.value(0).toInt();
 }
 } // namespace
@@ -42,16 +42,16 @@ TForm2::TForm2(QWidget* parent) : QDialog(parent) {
     RadioButton1->setChecked(true);
     cardform::addFootnote(l, this);
     cardform::addButtons(l, this, &Button1, &Button2);
-    connect(Button1, &QPushButton::clicked, this, &TForm2::Button1Click);
-    connect(Button2, &QPushButton::clicked, this, &TForm2::Button2Click);
+    CommandBoundary::Connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+    CommandBoundary::Connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
 }
 
 void TForm2::Button1Click() {
-    TForm1* f = forms().Form1;
-    DataSet* cards = f->ADODataSet1;
+    TForm1* f = m_main;
+    DataSet* cards = m_cards;
     // The list is read by number, so that its last card carries the highest number.
     cards->Close();
-    cards->setCommandText(QStringLiteral("select * from Card_Index ORDER BY Number "));
+    cards->setCommandText(statements::CardsByNumber());
     cards->Open();
 
     int year = 0;
@@ -93,7 +93,7 @@ void TForm2::Button1Click() {
     f->TabSheet1Show();
     // The new card is shown among the newest; the remembered order is left as it was.
     cards->Close();
-    cards->setCommandText(QStringLiteral("select * from Card_Index ORDER BY -date"));
+    cards->setCommandText(statements::CardsByDate());
     cards->Open();
     accept();
 }

@@ -5,6 +5,8 @@
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+class DataSet;
+class TForm1;
 
 class TForm2 : public QDialog {
     Q_OBJECT
@@ -23,6 +25,13 @@ public:
     QPushButton* Button1;       // Ok
     QPushButton* Button2;       // Cancel
 
+    // What the window works on, given once when the windows are made: the card list and the
+    // main window whose card page it serves.
+    void Attach(DataSet* cards, TForm1* main) {
+        m_cards = cards;
+        m_main = main;
+    }
+
     void Button1Click();
     void Button2Click();
     // Every way of closing empties the boxes (the sex keeps its choice).
@@ -31,4 +40,8 @@ public:
 protected:
     // The window opens with the surname to type, wherever the focus was when it last closed.
     void showEvent(QShowEvent* e) override;
+
+private:
+    DataSet* m_cards = nullptr;
+    TForm1* m_main = nullptr;
 };

@@ -1,7 +1,6 @@
 #include "cards/searchcard.h"
+#include "base/commandboundary.h"
 #include "db/dataset.h"
-#include "shell/forms.h"
-#include "shell/mainwindow.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -27,8 +26,8 @@ TForm4::TForm4(QWidget* parent) : QDialog(parent) {
     h->addStretch(1);
     h->addWidget(BitBtn1);
     v->addLayout(h);
-    connect(Edit1, &QLineEdit::returnPressed, this, &TForm4::Search);
-    connect(BitBtn1, &QPushButton::clicked, this, &TForm4::Search);
+    CommandBoundary::Connect(Edit1, &QLineEdit::returnPressed, this, [this] { Search(); });
+    CommandBoundary::Connect(BitBtn1, &QPushButton::clicked, this, [this] { Search(); });
 }
 
 void TForm4::showEvent(QShowEvent* e) {
@@ -39,7 +38,7 @@ void TForm4::showEvent(QShowEvent* e) {
 
 void TForm4::Search() {
     // The text is compared with the cards already read; it is never part of a statement.
-    DataSet* cards = forms().Form1->ADODataSet1;
-    if (cards->Active()) cards->Locate(QStringLiteral("Famili"), Edit1->text());
+    DataSet* cards = m_cards;
+    if (cards && cards->Active()) cards->Locate(QStringLiteral("Famili"), Edit1->text());
     accept();
 }

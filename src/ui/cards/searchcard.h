@@ -4,6 +4,7 @@
 
 class QLineEdit;
 class QPushButton;
+class DataSet;
 
 class TForm4 : public QDialog {
     Q_OBJECT
@@ -13,10 +14,16 @@ public:
     QLineEdit* Edit1;     // the surname's beginning; kept for the next search
     QPushButton* BitBtn1; // "Search"
 
+    // The card list it searches, given once when the windows are made.
+    void Attach(DataSet* cards) { m_cards = cards; }
+
     // Moves the card list to the first card, in its current order, whose surname begins with
     // the typed text (case as typed), and closes the window.
     void Search();
 
 protected:
     void showEvent(QShowEvent* e) override;
+
+private:
+    DataSet* m_cards = nullptr;
 };

@@ -1,12 +1,13 @@
 // The main window's database steps: data sets, start-up check of the configured file,
 // connection open and after-connect.
+#include "base/korvexerror.h"
+#include "base/settingsstore.h"
 #include "db/connection.h"
 #include "db/dataset.h"
+#include "db/statements.h"
 #include "db/templatecopy.h"
-#include "base/korvexerror.h"
 #include "shell/mainwindow.h"
 #include "shell/prompts.h"
-#include "base/settingsstore.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -24,13 +25,11 @@ void TForm1::CreateDataSets() {
     connect(ADOConnection1, &Connection::AfterConnect, this, &TForm1::ADOConnection1AfterConnect);
 
     ADODataSet1 = new DataSet(ADOConnection1, QStringLiteral("ADODataSet1"), this);
-    ADODataSet1->setCommandText(QStringLiteral(
-        "select index, Number, Famili, Name, Otches, God, Adres, Tel, Prof, Date, Pol, "
-        "Anam,Recom, Zakl from Card_Index ORDER BY -Date"));
+    ADODataSet1->setCommandText(statements::CardListAtLoad());
     ADODataSet1->setFieldVisible(QStringLiteral("index"), false);
 
     ADODataSet2 = new DataSet(ADOConnection1, QStringLiteral("ADODataSet2"), this);
-    ADODataSet2->setCommandText(QStringLiteral("select * from Table_Date_Krv"));
+    ADODataSet2->setCommandText(statements::DiagnosesAtLoad());
     ADODataSet2->setFieldTitle(QStringLiteral("Nomer_Izm"), QStringLiteral("Number"));
     ADODataSet2->setFieldTitle(QStringLiteral("Data_Izmer"), QStringLiteral("Date"));
     ADODataSet2->setFieldTitle(QStringLiteral("Utest"), QStringLiteral("U test"));
@@ -38,13 +37,10 @@ void TForm1::CreateDataSets() {
         ADODataSet2->setFieldVisible(QLatin1String(f), false);
 
     ADODataSet3 = new DataSet(ADOConnection1, QStringLiteral("ADODataSet3"), this);
-    ADODataSet3->setCommandText(QStringLiteral("select * from Table_Toch_Krv"));
+    ADODataSet3->setCommandText(statements::PointsAtLoad());
 
     ADODataSet4 = new DataSet(ADOConnection1, QStringLiteral("ADODataSet4"), this);
-    ADODataSet4->setCommandText(QStringLiteral(
-        "select TI.*, TT.Name_Toch,Nomer_Toch,Place, Sys_Nomer, Mar1,Mar2,Mar3,Mar4,Mar5,X1,Y1, "
-        "Sys_Nomer_Grup from Tabl_Izmer_Krv TI, Table_Toch_Krv TT WHERE (TI.Ind_kl =  1 ) AND "
-        "(TT.Nomer_Toch=TI.Ind_Toch)  "));
+    ADODataSet4->setCommandText(statements::PointSetAtLoad());
     ADODataSet4->setFieldTitle(QStringLiteral("Name_Toch"), QStringLiteral("Point name"));
     ADODataSet4->setFieldTitle(QStringLiteral("Base_Left"), QStringLiteral("Left side"));
     ADODataSet4->setFieldTitle(QStringLiteral("Base_Right"), QStringLiteral("Rigth side"));
@@ -52,10 +48,7 @@ void TForm1::CreateDataSets() {
         ADODataSet4->setFieldVisible(QLatin1String(f), false);
 
     ADODataSet5 = new DataSet(ADOConnection1, QStringLiteral("ADODataSet5"), this);
-    ADODataSet5->setCommandText(
-        QStringLiteral("select TI.*, TT.Name_Toch,Nomer_Toch,Place, Sys_Nomer, Sys_Nomer_Grup from "
-                       "Tabl_Izmer_Krv TI, Table_Toch_Krv TT WHERE (TI.Ind_kl =  1 ) AND "
-                       "(TT.Nomer_Toch=TI.Ind_Toch)  "));
+    ADODataSet5->setCommandText(statements::OtherMeasurementsAtLoad());
     for (const char* f : {"Index", "Ind_kl", "Flag_Izmer"})
         ADODataSet5->setFieldVisible(QLatin1String(f), false);
 
@@ -216,7 +209,6 @@ void TForm1::OpenCardList() {
     else
         Sort_Key = QStringLiteral("-date");
     ADODataSet1->Close();
-    ADODataSet1->setCommandText(QStringLiteral("select * from Card_Index ORDER BY ") + Sort_Key +
-                                QStringLiteral("  "));
+    ADODataSet1->setCommandText(statements::CardsInOrder(Sort_Key));
     ADODataSet1->Open();
 }

@@ -1,14 +1,15 @@
 // Database file commands of the main window: New base, Open, Save as, Compress database.
 // Each ends with the connection open again on the current file, unless that file itself
 // cannot be opened (its error is then shown and the connection stays closed).
+#include "base/korvexerror.h"
+#include "base/settingsstore.h"
 #include "db/connection.h"
 #include "db/dataset.h"
 #include "db/filecompress.h"
+#include "db/statements.h"
 #include "db/templatecopy.h"
-#include "base/korvexerror.h"
 #include "shell/mainwindow.h"
 #include "shell/prompts.h"
-#include "base/settingsstore.h"
 
 #include <QApplication>
 #include <QDir>
@@ -17,7 +18,6 @@
 
 namespace {
 const QString kFilter = QStringLiteral("*.vlm");
-const QString kByDate = QStringLiteral("select * from Card_Index ORDER BY -date");
 
 bool hasFolderPart(const QString& path) {
     return path.contains(QLatin1Char('/')) || path.contains(QLatin1Char('\\'));
@@ -79,7 +79,7 @@ void TForm1::N5Click() {
     // The program goes on with the file it had, not with the copy.
     OpenCurrentDatabase();
     ADODataSet1->Close();
-    ADODataSet1->setCommandText(kByDate);
+    ADODataSet1->setCommandText(statements::CardsByDate());
     ADODataSet1->Open();
 }
 
@@ -194,6 +194,6 @@ void TForm1::N18Click() {
 
     OpenCurrentDatabase();
     ADODataSet1->Close();
-    ADODataSet1->setCommandText(kByDate);
+    ADODataSet1->setCommandText(statements::CardsByDate());
     ADODataSet1->Open();
 }

@@ -4,8 +4,6 @@
 #include "cards/newcard.h"
 #include "cards/searchcard.h"
 #include "device/porttest.h"
-#include "shell/hotkeyshelp.h"
-#include "shell/mainwindow.h"
 #include "reports/diagnosisreport.h"
 #include "reports/doctorname.h"
 #include "reports/reportoptions.h"
@@ -13,6 +11,8 @@
 #include "reports/statsreport.h"
 #include "reports/statsreportoptions.h"
 #include "routes/routedialog.h"
+#include "shell/hotkeyshelp.h"
+#include "shell/mainwindow.h"
 #include "shell/settingswindow.h"
 
 Forms& forms() {
@@ -20,7 +20,7 @@ Forms& forms() {
     return f;
 }
 
-void CreateForms() {
+TForm1* CreateForms() {
     Forms& f = forms();
     f.Form1 = new TForm1();
     f.Form1->FormCreate();
@@ -39,6 +39,24 @@ void CreateForms() {
     f.FKrvStat = new TFKrvStat(owner);
     f.RepStatW = new TRepStatW(owner);
     f.FInform = new TFInform(owner);
+
+    // Each window gets what it works on here, once; none of them looks the others up.
+    f.Form2->Attach(f.Form1->ADODataSet1, f.Form1);
+    f.Form3->Attach(f.Form1->ADODataSet1, f.Form1);
+    f.Form5->Attach(f.Form1->ADODataSet1, f.Form1);
+    f.Form4->Attach(f.Form1->ADODataSet1);
+    f.Form6->setMainWindow(f.Form1);
+    f.Form6->setPortTest(f.FInform);
+    TForm1::Windows windows;
+    windows.newCard = f.Form2;
+    windows.deleteCard = f.Form3;
+    windows.search = f.Form4;
+    windows.editCard = f.Form5;
+    windows.settings = f.Form6;
+    windows.hotKeys = f.Form7;
+    windows.reportSettings = f.FileOption;
+    f.Form1->SetWindows(windows);
+    return f.Form1;
 }
 
 void DestroyForms() {

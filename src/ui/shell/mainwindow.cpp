@@ -3,6 +3,7 @@
 #include "base/korvexerror.h"
 #include "base/settingsstore.h"
 #include "base/timeservice.h"
+#include "base/commandboundary.h"
 #include "db/connection.h"
 #include "db/dataset.h"
 #include "shell/korvexapplication.h"
@@ -222,7 +223,8 @@ void TForm1::buildFrame() {
         PageControl1->addTab(*pages[i], QString::fromUtf8(pageCaptions[i]));
     }
     setCentralWidget(PageControl1);
-    connect(PageControl1, &QTabWidget::currentChanged, this, [this] { PageControl1Change(); });
+    CommandBoundary::Connect(PageControl1, &QTabWidget::currentChanged, this,
+                             [this] { PageControl1Change(); });
 
     // One tool bar per page in the cool bar; each page's entry rule shows its own.
     buildToolBars();

@@ -35,6 +35,13 @@ class StatusBar;
 class TCardGrid;
 class TDBMemo;
 class TDBText;
+class TFileOption;
+class TForm2;
+class TForm3;
+class TForm4;
+class TForm5;
+class TForm6;
+class TForm7;
 
 class TForm1 : public QMainWindow {
     Q_OBJECT
@@ -129,9 +136,25 @@ public:
     // Makes `page` the active page and runs its entry rule exactly once (also when it was
     // already active).
     void ActivatePage(QWidget* page);
-    // Runs a command the way the message loop would: an error shows its message, a silent
-    // stop ends the command quietly. Menus, tool buttons and hot keys all go through it.
+    // Runs a command through the command boundary (base/commandboundary.h): an error shows its
+    // message, a silent stop ends the command quietly. Handlers that Qt calls are connected
+    // with CommandBoundary::Connect; this serves the window's own calls (key preview, page
+    // entry at the first show).
     void RunCommand(const std::function<void()>& command);
+
+    // The windows the commands of this window show; CreateForms hands them over once they
+    // are made (a window missing here is simply not shown).
+    struct Windows {
+        TForm2* newCard = nullptr;
+        TForm3* deleteCard = nullptr;
+        TForm4* search = nullptr;
+        TForm5* editCard = nullptr;
+        TForm6* settings = nullptr;
+        TForm7* hotKeys = nullptr;
+        TFileOption* reportSettings = nullptr;
+    };
+    void SetWindows(const Windows& windows) { m_windows = windows; }
+    const Windows& windows() const { return m_windows; }
     // The window's key preview; true when the key was consumed and must not reach the
     // focused control.
     bool FormKeyDown(QKeyEvent* key);
@@ -308,6 +331,7 @@ private:
     std::exception_ptr m_afterConnectError; // raised inside the after-connect step
     void ensureDeviceLink();
     LinkFactory m_links;
+    Windows m_windows;
     QAction* m_portItems[8] = {};
     bool m_shownOnce = false;
     bool m_closed = false;

@@ -1,15 +1,15 @@
 // The frame of the main window: the menu bar, the page tool bars, the hot keys and the small
 // commands of the menus (help, settings, certificate, prompt and input toggles).
+#include "base/commandboundary.h"
+#include "base/korvexerror.h"
+#include "base/settingsstore.h"
 #include "db/dataset.h"
-#include "shell/forms.h"
+#include "reports/reportsettings.h"
 #include "shell/hotkeyshelp.h"
 #include "shell/imagelist.h"
 #include "shell/korvexapplication.h"
-#include "base/korvexerror.h"
 #include "shell/mainwindow.h"
 #include "shell/prompts.h"
-#include "reports/reportsettings.h"
-#include "base/settingsstore.h"
 #include "shell/settingswindow.h"
 
 #include <QApplication>
@@ -25,11 +25,7 @@
 #include <algorithm>
 
 void TForm1::RunCommand(const std::function<void()>& command) {
-    try {
-        command();
-    } catch (...) {
-        ShowEscapedError(std::current_exception());
-    }
+    CommandBoundary::Run(command);
 }
 
 // ---------------------------------------------------------------- menu bar
@@ -44,8 +40,8 @@ void TForm1::buildMenus() {
         menu->setObjectName(QLatin1String(name));
         menu->menuAction()->setObjectName(QLatin1String(name));
         if (onTitle)
-            connect(menu, &QMenu::aboutToShow, this,
-                    [this, onTitle] { RunCommand([=, this] { (this->*onTitle)(); }); });
+            CommandBoundary::Connect(menu, &QMenu::aboutToShow, this,
+                                     [this, onTitle] { (this->*onTitle)(); });
         return menu;
     };
     auto item = [&](QMenu* menu, const char* name, const QString& caption, int picture,
@@ -54,8 +50,8 @@ void TForm1::buildMenus() {
         a->setObjectName(QLatin1String(name));
         if (picture >= 0) a->setIcon(ImageList1(picture));
         if (handler)
-            connect(a, &QAction::triggered, this,
-                    [this, handler] { RunCommand([=, this] { (this->*handler)(); }); });
+            CommandBoundary::Connect(a, &QAction::triggered, this,
+                                     [this, handler] { (this->*handler)(); });
         return a;
     };
     auto separator = [&](QMenu* menu, const char* name) {
@@ -94,9 +90,9 @@ void TForm1::buildMenus() {
     N31->setCheckable(true);
     // A checkable action flips its own mark before it reports the trigger; N31Click flips
     // it itself, so undo Qt's flip first.
-    connect(N31, &QAction::triggered, this, [this] {
+    CommandBoundary::Connect(N31, &QAction::triggered, this, [this] {
         N31->setChecked(!N31->isChecked());
-        RunCommand([this] { N31Click(); });
+        N31Click();
     });
     N32 = item(diag, "N32", QStringLiteral("Show promt"), 39, &TForm1::N32Click);
     N33 = item(diag, "N33", QStringLiteral("Manual input"), 81, &TForm1::N33Click);
@@ -119,7 +115,7 @@ void TForm1::buildMenus() {
     N29 = bar->addAction(QStringLiteral("Горячие клавиши"));
     N29->setObjectName(QStringLiteral("N29"));
     N29->setVisible(false);
-    connect(N29, &QAction::triggered, this, [this] { RunCommand([this] { N29Click(); }); });
+    CommandBoundary::Connect(N29, &QAction::triggered, this, [this] { N29Click(); });
 }
 
 void TForm1::N1Click() {
@@ -139,11 +135,11 @@ void TForm1::N7Click() {
 }
 
 void TForm1::N38Click() {
-    if (auto* f = forms().FileOption) f->exec();
+    if (auto* f = m_windows.reportSettings) f->exec();
 }
 
 void TForm1::J1Click() {
-    if (auto* f = forms().Form6) f->exec();
+    if (auto* f = m_windows.settings) f->exec();
 }
 
 void TForm1::N29Click() {
@@ -151,7 +147,7 @@ void TForm1::N29Click() {
 }
 
 void TForm1::ShowHotKeysHelp() {
-    if (auto* f = forms().Form7) f->exec();
+    if (auto* f = m_windows.hotKeys) f->exec();
 }
 
 void TForm1::N35Click() {
@@ -209,8 +205,8 @@ void TForm1::buildToolBars() {
         b->setFixedWidth(33);
         b->setAutoRaise(true);
         b->setFocusPolicy(Qt::NoFocus);
-        connect(b, &QToolButton::clicked, this,
-                [this, handler] { RunCommand([=, this] { (this->*handler)(); }); });
+        CommandBoundary::Connect(b, &QToolButton::clicked, this,
+                                 [this, handler] { (this->*handler)(); });
         bar->addWidget(b);
         return b;
     };

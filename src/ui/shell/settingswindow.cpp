@@ -1,8 +1,8 @@
 #include "shell/settingswindow.h"
+#include "base/commandboundary.h"
 #include "device/portmap.h"
 #include "device/porttest.h"
 #include "device/seriallink.h"
-#include "shell/forms.h"
 #include "shell/mainwindow.h"
 
 #include <QComboBox>
@@ -78,8 +78,10 @@ TForm6::TForm6(QWidget* parent) : QDialog(parent, Qt::Tool) {
     nameButtons->addWidget(PortNamesOk);
     nameButtons->addWidget(PortNamesCancel);
     form->addRow(nameButtons);
-    connect(PortNamesOk, &QPushButton::clicked, this, &TForm6::PortNamesOkClick);
-    connect(PortNamesCancel, &QPushButton::clicked, this, &TForm6::Button3Click);
+    CommandBoundary::Connect(PortNamesOk, &QPushButton::clicked, this,
+                             [this] { PortNamesOkClick(); });
+    CommandBoundary::Connect(PortNamesCancel, &QPushButton::clicked, this,
+                             [this] { Button3Click(); });
 #ifndef Q_OS_WIN
     PageControl1->addTab(names, QStringLiteral("Port names"));
 #else
@@ -88,20 +90,18 @@ TForm6::TForm6(QWidget* parent) : QDialog(parent, Qt::Tool) {
 
     auto* lay = new QVBoxLayout(this);
     lay->addWidget(PageControl1);
-    connect(Button2, &QPushButton::clicked, this, &TForm6::Button2Click);
-    connect(Button3, &QPushButton::clicked, this, &TForm6::Button3Click);
+    CommandBoundary::Connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
+    CommandBoundary::Connect(Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
     resize(420, 300);
 }
 
 TForm1* TForm6::mainWindow() const {
     if (m_main) return m_main;
-    if (auto* w = qobject_cast<TForm1*>(parentWidget())) return w;
-    return forms().Form1;
+    return qobject_cast<TForm1*>(parentWidget());
 }
 
 TFInform* TForm6::portTest() {
     if (m_portTest) return m_portTest;
-    if (forms().FInform) return forms().FInform;
     m_portTest = new TFInform(mainWindow());
     return m_portTest;
 }

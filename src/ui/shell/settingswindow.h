@@ -28,8 +28,8 @@ public:
     void Button3Click();
     void PortNamesOkClick();
 
-    // The windows the search uses (default: the main window that owns this one, the program's
-    // port test window).
+    // The windows the search uses, given when the windows are made (default: the main window
+    // that owns this one, a port test window of its own).
     void setMainWindow(TForm1* w) { m_main = w; }
     void setPortTest(TFInform* w) { m_portTest = w; }
 

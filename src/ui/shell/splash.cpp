@@ -1,5 +1,6 @@
 #include "shell/splash.h"
 #include "base/timeservice.h"
+#include "base/commandboundary.h"
 
 #include <QGuiApplication>
 #include <QLinearGradient>
@@ -17,7 +18,7 @@ TForm9::TForm9(QWidget* parent) : QDialog(parent, Qt::FramelessWindowHint | Qt::
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setSingleShot(false);
     Timer1->setInterval(displayMs);
-    connect(Timer1, &ClockTimer::timeout, this, &TForm9::Timer1Timer);
+    CommandBoundary::Connect(Timer1, &ClockTimer::timeout, this, [this] { Timer1Timer(); });
 }
 
 void TForm9::showEvent(QShowEvent* e) {

@@ -1,0 +1,75 @@
+#pragma once
+// Every statement the program gives its data sets and commands, in one place. The texts are
+// the product's own, spaces and spellings included (the dialect adapter runs them as written):
+// windows, tests and benchmarks name them from here instead of spelling them again.
+#include <QString>
+
+namespace statements {
+
+// ---- ADODataSet1, the card list ----
+// At load, before the start-up opens the list in the remembered order.
+inline QString CardListAtLoad() {
+    return QStringLiteral("select index, Number, Famili, Name, Otches, God, Adres, Tel, Prof, "
+                          "Date, Pol, Anam,Recom, Zakl from Card_Index ORDER BY -Date");
+}
+// Alphabetical (F6, the tool button and menu item).
+inline QString CardsAlphabetical() {
+    return QStringLiteral("select *from Card_Index ORDER BY Famili");
+}
+// By number (F7, the tool button and menu item; also read by a new card's Ok).
+inline QString CardsByNumber() {
+    return QStringLiteral("select * from Card_Index ORDER BY Number ");
+}
+// By number, as Esc in the grid orders it.
+inline QString CardsByNumberFromGrid() {
+    return QStringLiteral("select *from Card_Index ORDER BY Number");
+}
+// By date, newest first (F8, after a new card, Save as and Compress).
+inline QString CardsByDate() {
+    return QStringLiteral("select * from Card_Index ORDER BY -date");
+}
+// In a remembered order ("-date" or "Famili"): the start-up and F9.
+inline QString CardsInOrder(const QString& key) {
+    return QStringLiteral("select * from Card_Index ORDER BY ") + key + QStringLiteral("  ");
+}
+
+// ---- ADODataSet2, the diagnoses of the current card ----
+inline QString DiagnosesAtLoad() {
+    return QStringLiteral("select * from Table_Date_Krv");
+}
+// ---- ADODataSet3, all points (route editor) ----
+inline QString PointsAtLoad() {
+    return QStringLiteral("select * from Table_Toch_Krv");
+}
+// ---- ADODataSet4, the point set of the current diagnosis ----
+inline QString PointSetAtLoad() {
+    return QStringLiteral(
+        "select TI.*, TT.Name_Toch,Nomer_Toch,Place, Sys_Nomer, Mar1,Mar2,Mar3,Mar4,Mar5,X1,Y1, "
+        "Sys_Nomer_Grup from Tabl_Izmer_Krv TI, Table_Toch_Krv TT WHERE (TI.Ind_kl =  1 ) AND "
+        "(TT.Nomer_Toch=TI.Ind_Toch)  ");
+}
+// ---- ADODataSet5, measurements of other diagnoses (statistics) ----
+inline QString OtherMeasurementsAtLoad() {
+    return QStringLiteral("select TI.*, TT.Name_Toch,Nomer_Toch,Place, Sys_Nomer, Sys_Nomer_Grup "
+                          "from Tabl_Izmer_Krv TI, Table_Toch_Krv TT WHERE (TI.Ind_kl =  1 ) AND "
+                          "(TT.Nomer_Toch=TI.Ind_Toch)  ");
+}
+
+// ---- commands of the card index ----
+// Deleting a card: its measurement rows, then its diagnoses (parameter :Card, the card's index).
+inline QString DeleteCardMeasurements() {
+    return QStringLiteral("delete from Tabl_Izmer_Krv WHERE Ind_kl = :Card");
+}
+inline QString DeleteCardDiagnoses() {
+    return QStringLiteral("delete from Table_Date_Krv WHERE Ind_Kl = :Card");
+}
+// The number of diagnoses of a card (one bound value: the card's index).
+inline QString DiagnosisCountOfCard() {
+    return QStringLiteral("SELECT count(*) FROM Table_Date_Krv WHERE Ind_Kl = ?");
+}
+// The highest card number in the file (a new card's numbering).
+inline QString LastCardNumber() {
+    return QStringLiteral("SELECT max(Number) FROM Card_Index");
+}
+
+} // namespace statements
