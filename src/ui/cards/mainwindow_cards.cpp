@@ -1,70 +1,21 @@
-// Card index page, medical history page and the card commands of the main window.
+// The card index page (CardPage) in the main window, and the medical history page.
 #include "base/commandboundary.h"
-#include "base/korvexerror.h"
-#include "cards/cardgrid.h"
+#include "cards/cardpage.h"
 #include "cards/dbcontrols.h"
-#include "cards/deletecard.h"
-#include "cards/editcard.h"
-#include "cards/newcard.h"
-#include "cards/searchcard.h"
-#include "db/connection.h"
 #include "db/dataset.h"
-#include "db/statements.h"
 #include "shell/mainwindow.h"
 
 #include <QApplication>
-#include <QDate>
 #include <QFrame>
 #include <QGridLayout>
-#include <QLineEdit>
-#include <QMenu>
-#include <QRadioButton>
 #include <QScrollArea>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTabWidget>
-#include <QToolBar>
-#include <QToolButton>
 #include <QVBoxLayout>
 #include <memory>
 
 namespace {
-const QString kNoConnection = QStringLiteral("   No connection with the device");
 // Narrower than this, the history page scrolls rather than squeezing its texts further.
 constexpr int kMemoMinimumWidth = 336;
-
-// The orders the card list can be remembered in; anything else in the settings is not an
-// order of ours and never reaches a statement.
-QString rememberedOrder(const QString& key) {
-    if (key.compare(QLatin1String("Famili"), Qt::CaseInsensitive) == 0)
-        return QStringLiteral("Famili");
-    return QStringLiteral("-date");
-}
-
-// Enables or disables a command of the frame found by name: a menu item, a menu title, a
-// tool button.
-void setNamedEnabled(QObject* root, const char* name, bool on) {
-    const QString n = QLatin1String(name);
-    for (QAction* a : root->findChildren<QAction*>(n))
-        a->setEnabled(on);
-    for (QWidget* w : root->findChildren<QWidget*>(n)) {
-        if (auto* m = qobject_cast<QMenu*>(w))
-            m->menuAction()->setEnabled(on);
-        else
-            w->setEnabled(on);
-    }
-}
-
-QToolButton* cardButton(QToolBar* bar, const char* name, const char* icon, const char* hint) {
-    auto* b = new QToolButton(bar);
-    b->setObjectName(QLatin1String(name));
-    b->setIcon(QIcon(QStringLiteral(":/cards/icons/%1.svg").arg(QLatin1String(icon))));
-    b->setToolTip(QLatin1String(hint));
-    b->setFixedWidth(33);
-    b->setAutoRaise(true);
-    bar->addWidget(b);
-    return b;
-}
 
 QLabel* boldTitle(const QString& text, QWidget* parent, int pointDelta = 0) {
     auto* l = new QLabel(text, parent);
@@ -79,61 +30,20 @@ QLabel* boldTitle(const QString& text, QWidget* parent, int pointDelta = 0) {
 // ---------------------------------------------------------------- building
 
 void TForm1::BuildCardPages() {
-    // Card index page: the grid fills it.
-    DBGrid4 = new TCardGrid(ADODataSet1, TabSheet1);
-    auto* cardLayout = new QVBoxLayout(TabSheet1);
-    cardLayout->setContentsMargins(0, 0, 0, 0);
-    cardLayout->addWidget(DBGrid4);
-    CommandBoundary::Connect(DBGrid4, &QAbstractItemView::doubleClicked, this,
-                             [this] { DBGrid4DblClick(); });
-    CommandBoundary::Connect(DBGrid4, &TCardGrid::KeyDown, this,
-                             [this](int key, bool& handled) { handled = DBGrid4KeyDown(key); });
-
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    N14 = PopupMenu1->addAction(QIcon(QStringLiteral(":/cards/icons/contact-new-symbolic.svg")),
-                                QStringLiteral("New Card"));
-    N14->setObjectName(QStringLiteral("N14"));
-    N12 = PopupMenu1->addAction(QIcon(QStringLiteral(":/cards/icons/document-edit-symbolic.svg")),
-                                QStringLiteral("Edit"));
-    N12->setObjectName(QStringLiteral("N12"));
-    N13 = PopupMenu1->addAction(QIcon(QStringLiteral(":/cards/icons/edit-delete-symbolic.svg")),
-                                QStringLiteral("Delete"));
-    N13->setObjectName(QStringLiteral("N13"));
-    CommandBoundary::Connect(N14, &QAction::triggered, this, [this] { ToolButton6Click(); });
-    CommandBoundary::Connect(N12, &QAction::triggered, this, [this] { ToolButton16Click(); });
-    CommandBoundary::Connect(N13, &QAction::triggered, this, [this] { ToolButton17Click(); });
-    CommandBoundary::Connect(
-        DBGrid4, &QWidget::customContextMenuRequested, this,
-        [this](const QPoint& pos) { PopupMenu1->popup(DBGrid4->viewport()->mapToGlobal(pos)); });
-
-    // Card tool bar.
-    ToolButton6 = cardButton(ToolBar2, "ToolButton6", "contact-new-symbolic", "New card(F5)");
-    ToolButton16 = cardButton(ToolBar2, "ToolButton16", "document-edit-symbolic", "Edit card(F4)");
-    ToolButton17 =
-        cardButton(ToolBar2, "ToolButton17", "edit-delete-symbolic", "Delete card (Del)");
-    ToolButton18 =
-        cardButton(ToolBar2, "ToolButton18", "view-sort-ascending-symbolic", "Alphabetical(F6)");
-    ToolButton19 =
-        cardButton(ToolBar2, "ToolButton19", "view-list-ordered-symbolic", "Numerical(F7)");
-    ToolButton20 =
-        cardButton(ToolBar2, "ToolButton20", "x-office-calendar-symbolic", "By date(F8)");
-    ToolButton21 = cardButton(ToolBar2, "ToolButton21", "edit-find-symbolic", "Search(F3)");
-    const std::pair<QToolButton*, void (TForm1::*)()> commands[] = {
-        {ToolButton6, &TForm1::ToolButton6Click},   {ToolButton16, &TForm1::ToolButton16Click},
-        {ToolButton17, &TForm1::ToolButton17Click}, {ToolButton18, &TForm1::ToolButton18Click},
-        {ToolButton19, &TForm1::ToolButton19Click}, {ToolButton20, &TForm1::ToolButton20Click},
-        {ToolButton21, &TForm1::ToolButton21Click},
-    };
-    for (const auto& [button, handler] : commands)
-        CommandBoundary::Connect(button, &QToolButton::clicked, this,
-                                 [this, handler = handler] { (this->*handler)(); });
-
-    // The data set's events run inside its calls (Emit): an error here ends the call.
-    CommandBoundary::Connect(ADODataSet1, &DataSet::AfterInsert, this,
-                             [this] { ADODataSet1AfterInsert(); });
-    CommandBoundary::Connect(ADODataSet1, &DataSet::AfterPost, this,
-                             [this] { ADODataSet1AfterPost(); });
+    // Card index page: the page makes its grid, context menu and tool bar buttons.
+    Cards = new CardPage(*this, ADODataSet1, ADOConnection1, TabSheet1, ToolBar2);
+    DBGrid4 = Cards->DBGrid4;
+    PopupMenu1 = Cards->PopupMenu1;
+    N14 = Cards->N14;
+    N12 = Cards->N12;
+    N13 = Cards->N13;
+    ToolButton6 = Cards->ToolButton6;
+    ToolButton16 = Cards->ToolButton16;
+    ToolButton17 = Cards->ToolButton17;
+    ToolButton18 = Cards->ToolButton18;
+    ToolButton19 = Cards->ToolButton19;
+    ToolButton20 = Cards->ToolButton20;
+    ToolButton21 = Cards->ToolButton21;
 
     // Medical history page: three texts on the left, the patient on the right. The texts
     // share the room the window leaves them (heights in the proportions 185 : 185 : 222);
@@ -215,143 +125,55 @@ void TForm1::BuildCardPages() {
 // ---------------------------------------------------------------- card index page
 
 namespace {
-// Closes the card list, gives it another statement and opens it again. Text still being
-// typed into the current card is stored first rather than dropped with the closed list.
-void reopenCards(DataSet* cards, const QString& statement) {
-    if (cards->Active() && cards->state() == DataSet::State::Edit) cards->Post();
-    cards->Close();
-    cards->setCommandText(statement);
-    cards->Open();
-}
-
 bool hasCards(const DataSet* cards) {
     return cards->Active() && !cards->IsEmpty();
 }
 } // namespace
 
 void TForm1::TabSheet1Show() {
-    SendToDevice('R');
-    setWindowTitle(QStringLiteral("Velmora PC KORVEX - ") + Db_Path);
-    if (Label3->text() == QLatin1String("1")) StatusBar1->setPanelText(0, kNoConnection);
-
-    const bool any = hasCards(ADODataSet1);
-    for (QWidget* page : {TabSheet2, TabSheet3, TabSheet4})
-        PageControl1->setTabVisible(PageControl1->indexOf(page), any);
-    ToolButton16->setEnabled(any);
-    ToolButton17->setEnabled(any);
-    N12->setEnabled(any);
-    N13->setEnabled(any);
-    for (const char* name : {"N17", "N19", "N25"})
-        setNamedEnabled(this, name, any);
-
-    ShowPageToolBar(ToolBar2);
+    Cards->Show();
 }
-
 void TForm1::ToolButton6Click() {
-    if (m_windows.newCard) m_windows.newCard->exec();
+    Cards->NewCard();
 }
-
 void TForm1::ToolButton16Click() {
-    if (m_windows.editCard) m_windows.editCard->Execute();
+    Cards->EditCard();
 }
-
 void TForm1::ToolButton17Click() {
-    if (m_windows.deleteCard) m_windows.deleteCard->Execute();
+    Cards->DeleteCard();
 }
-
 void TForm1::ToolButton18Click() {
-    reopenCards(ADODataSet1, statements::CardsAlphabetical());
-    Sort_Key = QStringLiteral("Famili");
+    Cards->SortAlphabetical();
 }
-
 void TForm1::ToolButton19Click() {
-    // Numerical order is a look at the list; it is not remembered.
-    reopenCards(ADODataSet1, statements::CardsByNumber());
+    Cards->SortByNumber();
 }
-
 void TForm1::ToolButton20Click() {
-    reopenCards(ADODataSet1, statements::CardsByDate());
-    Sort_Key = QStringLiteral("-date");
+    Cards->SortByDate();
 }
-
 void TForm1::ToolButton21Click() {
-    if (m_windows.search) m_windows.search->exec();
+    Cards->Search();
 }
-
 void TForm1::ReloadCardList() {
-    reopenCards(ADODataSet1, statements::CardsInOrder(rememberedOrder(Sort_Key)));
+    Cards->Reload();
 }
-
 void TForm1::DBGrid4DblClick() {
-    if (hasCards(ADODataSet1)) OpenPatientDiagnoses();
+    Cards->GridDoubleClick();
 }
-
 bool TForm1::DBGrid4KeyDown(int key) {
-    switch (key) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        DBGrid4DblClick();
-        return true;
-    case Qt::Key_Delete:
-        if (hasCards(ADODataSet1)) ToolButton17Click();
-        return true;
-    case Qt::Key_Escape:
-        reopenCards(ADODataSet1, statements::CardsByNumberFromGrid());
-        return true;
-    case Qt::Key_F3:
-        // The window handles F3 before the grid and consumes it; this serves when it does not.
-        ToolButton21Click();
-        return true;
-    default:
-        return false;
-    }
+    return Cards->GridKeyDown(key);
 }
-
 void TForm1::OpenPatientDiagnoses() {
-    for (const char* gauge : {"CGauge1", "CGauge2"})
-        if (QWidget* g = findChild<QWidget*>(QLatin1String(gauge))) g->setProperty("value", 0);
-    UtestWhole = 0;
-    const qlonglong card = ADODataSet1->value(QStringLiteral("index")).toLongLong();
-    PageControl1->setCurrentWidget(TabSheet2);
-    // New diagnosis is offered while the card has fewer than 10 diagnoses.
-    QSqlQuery q(ADOConnection1->database());
-    q.prepare(statements::DiagnosisCountOfCard());
-    q.addBindValue(card);
-    if (!q.exec() || !q.next()) throw KorvexError(q.lastError().text());
-    setNamedEnabled(this, "ToolButton22", q.value(0).toInt() < 10);
+    Cards->OpenPatientDiagnoses();
 }
-
 void TForm1::ADODataSet1AfterInsert() {
-    // Numbering of a new card: the number after the last one used, never a gap filled.
-    Last_Number += 1;
-    ADODataSet1->setValue(QStringLiteral("Number"), Last_Number);
-    if (TForm2* f = m_windows.newCard) {
-        ADODataSet1->setValue(QStringLiteral("God"), f->Edit4->text().toInt());
-        ADODataSet1->setValue(QStringLiteral("Pol"), f->RadioButton1->isChecked());
-    }
-    ADODataSet1->setValue(QStringLiteral("Date"), QDate::currentDate());
-    ADODataSet1->Post();
+    Cards->AfterInsert();
 }
-
 void TForm1::ADODataSet1AfterPost() {
-    if (PageControl1->currentWidget() == TabSheet1) DBGrid4->setFocus();
+    Cards->AfterPost();
 }
-
 void TForm1::DeleteCurrentCard() {
-    const QVariant card = ADODataSet1->value(QStringLiteral("index"));
-    const QVariantHash key{{QStringLiteral("Card"), card}};
-    ADOConnection1->BeginTrans();
-    try {
-        ADOConnection1->Execute(statements::DeleteCardMeasurements(), key);
-        ADOConnection1->Execute(statements::DeleteCardDiagnoses(), key);
-        ADODataSet1->Delete();
-        ADOConnection1->CommitTrans();
-    } catch (...) {
-        // All or nothing: the card is back with everything it had, and so is the list.
-        ADOConnection1->RollbackTrans();
-        ADODataSet1->Requery();
-        throw;
-    }
+    Cards->DeleteCurrentCard();
 }
 
 // ---------------------------------------------------------------- medical history page

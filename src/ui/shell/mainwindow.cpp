@@ -1,9 +1,10 @@
 #include "shell/mainwindow.h"
+#include "base/commandboundary.h"
 #include "base/delay.h"
 #include "base/korvexerror.h"
 #include "base/settingsstore.h"
 #include "base/timeservice.h"
-#include "base/commandboundary.h"
+#include "cards/cardpage.h"
 #include "db/connection.h"
 #include "db/dataset.h"
 #include "shell/korvexapplication.h"
@@ -97,6 +98,11 @@ int StatusBar::panelWidth(int i) const {
 }
 
 // ---------------------------------------------------------------- TForm1
+
+void TForm1::SetWindows(const Windows& windows) {
+    m_windows = windows;
+    Cards->SetDialogs(windows.newCard, windows.deleteCard, windows.search, windows.editCard);
+}
 
 TForm1::TForm1(QWidget* parent, LinkFactory links)
     : QMainWindow(parent), m_links(std::move(links)) {

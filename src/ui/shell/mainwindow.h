@@ -24,6 +24,7 @@ class ClockTimer;
 class QToolButton;
 class QToolBar;
 class Command;
+class CardPage;
 class Connection;
 class DataSet;
 class DeviceLink;
@@ -153,7 +154,7 @@ public:
         TForm7* hotKeys = nullptr;
         TFileOption* reportSettings = nullptr;
     };
-    void SetWindows(const Windows& windows) { m_windows = windows; }
+    void SetWindows(const Windows& windows);
     const Windows& windows() const { return m_windows; }
     // The window's key preview; true when the key was consumed and must not reach the
     // focused control.
@@ -233,6 +234,9 @@ public:
     void PageControl1Change();
 
     // ---- card index (card tool bar, card menu) ----
+    // The page owns the widgets and the commands; the handlers and widget names below are
+    // the window's names for them.
+    CardPage* Cards = nullptr;
     void TabSheet1Show();
     void TabSheet4Show();
     void ToolButton6Click();  // new card
