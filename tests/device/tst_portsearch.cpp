@@ -3,6 +3,7 @@
 #include "device/porttest.h"
 #include "device/porttestreceiver.h"
 #include "device/seriallink.h"
+#include "portsearchsupport.h"
 #include "ptypair.h"
 #include "shell/prompts.h"
 #include "shell/settingswindow.h"
@@ -21,6 +22,9 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+
+using portsearchtest::menuMarks;
+using portsearchtest::Watcher;
 
 namespace {
 // An input queue in memory.
@@ -48,29 +52,6 @@ double contrast(const QColor& a, const QColor& b) {
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
-// Runs `step` on every turn of the event loop until it returns true (a watcher that acts at
-// a given moment of the search).
-class Watcher : public QObject {
-public:
-    explicit Watcher(std::function<bool()> step) : m_step(std::move(step)) {
-        m_timer.setInterval(0);
-        connect(&m_timer, &QTimer::timeout, this, [this] {
-            if (m_step()) m_timer.stop();
-        });
-        m_timer.start();
-    }
-
-private:
-    std::function<bool()> m_step;
-    QTimer m_timer;
-};
-
-QString menuMarks(TForm1& w, bool (QAction::*state)() const) {
-    QString s;
-    for (int n = 1; n <= 8; ++n)
-        s += (w.PortMenuItem(n)->*state)() ? QLatin1Char('x') : QLatin1Char('.');
-    return s;
-}
 } // namespace
 
 class TestPortSearch : public QObject {

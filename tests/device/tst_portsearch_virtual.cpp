@@ -6,6 +6,7 @@
 #include "device/commport.h"
 #include "device/porttest.h"
 #include "device/simulateddevicelink.h"
+#include "portsearchsupport.h"
 #include "shell/prompts.h"
 #include "shell/settingswindow.h"
 #include "windowfixture.h"
@@ -18,6 +19,9 @@
 #include <cerrno>
 #include <functional>
 #include <map>
+
+using portsearchtest::menuMarks;
+using portsearchtest::Watcher;
 
 namespace {
 
@@ -86,29 +90,6 @@ private:
     bool m_moving = false;
     QTimer m_timer;
 };
-
-// Runs `step` on every turn of the real event loop until it returns true.
-class Watcher : public QObject {
-public:
-    explicit Watcher(std::function<bool()> step) : m_step(std::move(step)) {
-        m_timer.setInterval(0);
-        connect(&m_timer, &QTimer::timeout, this, [this] {
-            if (m_step()) m_timer.stop();
-        });
-        m_timer.start();
-    }
-
-private:
-    std::function<bool()> m_step;
-    QTimer m_timer;
-};
-
-QString menuMarks(TForm1& w, bool (QAction::*state)() const) {
-    QString s;
-    for (int n = 1; n <= 8; ++n)
-        s += (w.PortMenuItem(n)->*state)() ? QLatin1Char('x') : QLatin1Char('.');
-    return s;
-}
 
 // The main window on the virtual clock, its link a simulated device that answers on any number.
 struct VirtualSetup {
