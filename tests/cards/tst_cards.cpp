@@ -17,6 +17,7 @@
 #include "shell/prompts.h"
 #include "shell/splash.h"
 #include "support/fixtures.h"
+#include "support/modal.h"
 #include "support/sandbox.h"
 
 #include <QApplication>
@@ -95,21 +96,7 @@ QList<int> numbersInListOrder(DataSet* cards) {
     return n;
 }
 
-// Runs `open`, and `inside` with the modal window it shows; the window is closed afterwards
-// whatever `inside` did. Returns whether a modal window was shown.
-bool withModal(const std::function<void()>& open, const std::function<void(QDialog*)>& inside) {
-    bool shown = false;
-    QTimer::singleShot(0, [&] {
-        auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (!d) return;
-        shown = true;
-        inside(d);
-        if (d->isVisible()) d->reject();
-    });
-    open();
-    QCoreApplication::processEvents();
-    return shown;
-}
+using fixtures::withModal;
 
 QStringList surnamesInListOrder(DataSet* cards) {
     QStringList s;

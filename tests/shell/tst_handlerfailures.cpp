@@ -14,6 +14,7 @@
 #include "db/statements.h"
 #include "device/devicelink.h"
 #include "device/simulateddevicelink.h"
+#include "support/modal.h"
 #include "support/windowfixture.h"
 
 #include <QAction>
@@ -27,20 +28,7 @@
 #include <QToolButton>
 
 namespace {
-// Runs `open`, and `inside` with the modal window it shows; the window is closed afterwards.
-bool withModal(const std::function<void()>& open, const std::function<void(QDialog*)>& inside) {
-    bool shown = false;
-    QTimer::singleShot(0, [&] {
-        auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (!d) return;
-        shown = true;
-        inside(d);
-        if (d->isVisible()) d->reject();
-    });
-    open();
-    QCoreApplication::processEvents();
-    return shown;
-}
+using fixtures::withModal;
 
 void markReadOnly(WindowFixture& f) {
     QFile::setPermissions(f.file(QStringLiteral("data.vlm")), QFile::ReadOwner | QFile::ReadGroup);

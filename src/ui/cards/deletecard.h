@@ -1,13 +1,13 @@
 #pragma once
 // Delete card window. Created once at start-up, hidden until a command shows it.
-#include <QDialog>
+#include "cards/carddialog.h"
 
 class QLineEdit;
 class QPushButton;
 class DataSet;
 class TForm1;
 
-class TForm3 : public QDialog {
+class TForm3 : public CardDialog {
     Q_OBJECT
 public:
     explicit TForm3(QWidget* parent = nullptr);
@@ -23,20 +23,9 @@ public:
     QPushButton* Button1; // Ok
     QPushButton* Button2; // Cancel
 
-    // What the window works on, given once when the windows are made: the card list and the
-    // main window whose card page it serves.
-    void Attach(DataSet* cards, TForm1* main) {
-        m_cards = cards;
-        m_main = main;
-    }
-
     // Shows the window for the current card; with an empty card list it does not open.
     void Execute();
     void FormShow();
     void Button1Click();
     void Button2Click();
-
-private:
-    DataSet* m_cards = nullptr;
-    TForm1* m_main = nullptr;
 };

@@ -10,7 +10,7 @@
 #include <QRadioButton>
 #include <QTabWidget>
 
-TForm5::TForm5(QWidget* parent) : QDialog(parent) {
+TForm5::TForm5(QWidget* parent) : CardDialog(parent) {
     setObjectName(QStringLiteral("Form5"));
     setWindowTitle(QStringLiteral("Edit"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);

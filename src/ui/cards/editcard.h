@@ -1,6 +1,6 @@
 #pragma once
 // Edit card window. Created once at start-up, hidden until a command shows it.
-#include <QDialog>
+#include "cards/carddialog.h"
 
 class QLineEdit;
 class QPushButton;
@@ -8,7 +8,7 @@ class DataSet;
 class TForm1;
 class QRadioButton;
 
-class TForm5 : public QDialog {
+class TForm5 : public CardDialog {
     Q_OBJECT
 public:
     explicit TForm5(QWidget* parent = nullptr);
@@ -26,13 +26,6 @@ public:
     QPushButton* Button1;       // Ok
     QPushButton* Button2;       // Cancel
 
-    // What the window works on, given once when the windows are made: the card list and the
-    // main window whose card page it serves.
-    void Attach(DataSet* cards, TForm1* main) {
-        m_cards = cards;
-        m_main = main;
-    }
-
     // Shows the window for the current card; with an empty card list it does not open.
     void Execute();
     void FormShow();
@@ -40,8 +33,4 @@ public:
     void Button2Click();
     // Closing without Ok discards what was written to the card, even after a failed check.
     void done(int r) override;
-
-private:
-    DataSet* m_cards = nullptr;
-    TForm1* m_main = nullptr;
 };

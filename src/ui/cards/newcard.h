@@ -1,6 +1,6 @@
 #pragma once
 // New card window. Created once at start-up, hidden until a command shows it.
-#include <QDialog>
+#include "cards/carddialog.h"
 
 class QLineEdit;
 class QPushButton;
@@ -8,7 +8,7 @@ class QRadioButton;
 class DataSet;
 class TForm1;
 
-class TForm2 : public QDialog {
+class TForm2 : public CardDialog {
     Q_OBJECT
 public:
     explicit TForm2(QWidget* parent = nullptr);
@@ -25,13 +25,6 @@ public:
     QPushButton* Button1;       // Ok
     QPushButton* Button2;       // Cancel
 
-    // What the window works on, given once when the windows are made: the card list and the
-    // main window whose card page it serves.
-    void Attach(DataSet* cards, TForm1* main) {
-        m_cards = cards;
-        m_main = main;
-    }
-
     void Button1Click();
     void Button2Click();
     // Every way of closing empties the boxes (the sex keeps its choice).
@@ -40,8 +33,4 @@ public:
 protected:
     // The window opens with the surname to type, wherever the focus was when it last closed.
     void showEvent(QShowEvent* e) override;
-
-private:
-    DataSet* m_cards = nullptr;
-    TForm1* m_main = nullptr;
 };
