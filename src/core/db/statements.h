@@ -72,4 +72,39 @@ inline QString LastCardNumber() {
     return QStringLiteral("SELECT max(Number) FROM Card_Index");
 }
 
+// ---- the diagnosis page ----
+// The diagnoses of a card, lowest number first (page entry).
+inline QString DiagnosesOfCard(qint64 card) {
+    return QStringLiteral("select *from Table_Date_Krv WHERE (Table_Date_Krv.Ind_Kl= ") +
+           QString::number(card) + QStringLiteral(") ORDER BY Table_Date_Krv.Nomer_Izm");
+}
+// The full point set of one diagnosis in point order (showing a diagnosis).
+inline QString PointSetOfDiagnosis(qint64 card, int number) {
+    return QStringLiteral("select TI.*, TT.Name_Toch,Nomer_Toch,X1,Y1 from Tabl_Izmer_Krv TI, "
+                          "Table_Toch_Krv TT WHERE (TI.Ind_kl = ") +
+           QString::number(card) +
+           QStringLiteral(")AND (TT.Nomer_Toch=TI.Ind_Toch) AND (TI.Ind_Izmer = ") +
+           QString::number(number) + QStringLiteral(") ORDER BY Nomer_Toch ");
+}
+// The measurement rows of one diagnosis (Cancel, Delete).
+inline QString DeleteDiagnosisMeasurements(int number, qint64 card) {
+    return QStringLiteral("delete from Tabl_Izmer_Krv WHERE (Ind_Izmer = ") +
+           QString::number(number) + QStringLiteral(") AND(Ind_kl = ") + QString::number(card) +
+           QStringLiteral(")");
+}
+// A new diagnosis: its row, then one measurement row per point (engine's own text, bound
+// values: card, number, date; card, number, point).
+inline QString InsertDiagnosis() {
+    return QStringLiteral(
+        "INSERT INTO Table_Date_Krv (Ind_Kl, Nomer_Izm, Data_Izmer) VALUES (?, ?, ?)");
+}
+inline QString InsertMeasurement() {
+    return QStringLiteral(
+        "INSERT INTO Tabl_Izmer_Krv (Ind_kl, Ind_izmer, Ind_Toch) VALUES (?, ?, ?)");
+}
+// The highest diagnosis number of a card (one bound value: the card's index).
+inline QString LastDiagnosisNumber() {
+    return QStringLiteral("SELECT max(Nomer_Izm) FROM Table_Date_Krv WHERE Ind_Kl = ?");
+}
+
 } // namespace statements

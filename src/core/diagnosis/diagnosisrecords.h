@@ -1,0 +1,53 @@
+#pragma once
+// The data work of the diagnosis page: the diagnosis list of a card, the point set of the
+// shown diagnosis, and the changes a diagnosis goes through (created with one measurement row
+// per point, stored, removed). Each change that writes several rows is one transaction, so a
+// diagnosis is never left in the file with only some of its rows.
+#include <QDate>
+#include <QString>
+
+class Connection;
+class DataSet;
+
+class DiagnosisRecords {
+public:
+    static constexpr int PointCount = 87;   // measurement rows of every diagnosis
+    static constexpr int MaxDiagnoses = 10; // diagnoses a card can hold
+
+    // `list` is the diagnosis list of the current card, `points` the point set of the shown
+    // diagnosis; both belong to the window and stay open between calls.
+    DiagnosisRecords(Connection* connection, DataSet* list, DataSet* points);
+
+    // Reads the card's diagnoses, lowest number first; the first one is current.
+    void OpenList(qint64 card);
+    int Count() const;
+    bool CanCreate() const { return Count() < MaxDiagnoses; }
+    // Number of the list's current diagnosis; 0 with an empty list.
+    int CurrentNumber() const;
+
+    // Reads the full point set of the list's current diagnosis in point order (an empty set
+    // for an empty list) and makes its first row current.
+    void ShowCurrent(qint64 card);
+    // Replaces the point set by `statement` (a route's choice of the current diagnosis).
+    void ShowPoints(const QString& statement);
+
+    // Creates the next diagnosis of `card` dated `today` with its measurement rows for points
+    // 1..PointCount, as one change; the list is read again with the new diagnosis current (it
+    // has the highest number, so it is the last row). Returns its number.
+    int Create(qint64 card, const QDate& today);
+
+    // Stores what is still being edited in the list's current row and in the point set.
+    void Store();
+
+    // Removes the list's current diagnosis: its measurement rows and its row, as one change.
+    // The list moves to the row after it (the one before, when it was the last).
+    void RemoveCurrent(qint64 card);
+
+    // The highest diagnosis number of `card` in the file; 0 when it has none.
+    int LastNumber(qint64 card) const;
+
+private:
+    Connection* m_connection;
+    DataSet* m_list;
+    DataSet* m_points;
+};
