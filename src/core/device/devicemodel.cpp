@@ -65,8 +65,9 @@ void DeviceModel::receive(const std::uint8_t* data, std::size_t size, std::int64
             m_mode = '2';
             m_urgent.push_back({'R', '2'});
             startSweep();
-            // The device switches over before it sweeps: the report stands alone.
-            m_settleMs = 200;
+            // The device switches over before it sweeps: the report stands alone, long enough
+            // for the program, which looks for it from a second after "B" on.
+            m_settleMs = 1500;
             break;
         default: // "i", "Z", "I" and anything else: nothing to say
             break;

@@ -13,8 +13,8 @@ inline constexpr int SystemOrder[12] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 0};
 
 struct Choice {
     Kind kind = Kind::Express;
-    bool systems[12] = {};  // ticks of the check boxes 1..12 (SystemOrder)
-    int route = 0;          // individual route 1..5; 0 = none chosen
+    bool systems[12] = {}; // ticks of the check boxes 1..12 (SystemOrder)
+    int route = 0;         // individual route 1..5; 0 = none chosen
 };
 
 struct PointSet {

@@ -1,5 +1,167 @@
 #include "routes/routedialog.h"
+#include "base/commandboundary.h"
+#include "base/settingsstore.h"
+#include "db/dataset.h"
+#include "diagnosis/diagnosisrecords.h"
+#include "shell/mainwindow.h"
+#include "shell/prompts.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+
+namespace {
+const char* const kSystemCaptions[12] = {"Cardiovascular system",
+                                         "Respiratory system",
+                                         "Nervous system",
+                                         "Musculoskeletal system",
+                                         "Digestive system",
+                                         "Urogenital sysmem",
+                                         "Sexual system",
+                                         "Endocrine system",
+                                         "Ear, nose, throat system",
+                                         "Eye",
+                                         "Immunity system",
+                                         "Other"};
+const char* const kKinds[4] = {"Express               ", "By systems", "Full examination",
+                               "Individual route"};
+} // namespace
 
 TForm8::TForm8(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("Form8"));
+    setWindowTitle(QStringLiteral("Routes"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setFixedSize(623, 298);
+
+    RadioGroup1 = new QGroupBox(this);
+    RadioGroup1->setObjectName(QStringLiteral("RadioGroup1"));
+    RadioGroup1->setGeometry(8, 8, 200, 240);
+    for (int i = 0; i < 4; ++i) {
+        RadioItems[i] = new QRadioButton(QLatin1String(kKinds[i]), RadioGroup1);
+        RadioItems[i]->setObjectName(QStringLiteral("RadioGroup1_%1").arg(i));
+        RadioItems[i]->setGeometry(12, 20 + i * 52, 180, 24);
+        CommandBoundary::Connect(RadioItems[i], &QRadioButton::clicked, this,
+                                 [this] { RadioGroup1Click(); });
+    }
+    RadioItems[0]->setChecked(true);
+
+    auto* systems = new QFrame(this);
+    systems->setObjectName(QStringLiteral("Panel1"));
+    systems->setFrameStyle(QFrame::Box | QFrame::Sunken);
+    systems->setGeometry(216, 8, 399, 240);
+    for (int i = 0; i < 12; ++i) {
+        CheckBoxes[i] = new QCheckBox(QLatin1String(kSystemCaptions[i]), systems);
+        CheckBoxes[i]->setObjectName(QStringLiteral("CheckBox%1").arg(i + 1));
+        const int column = i / 6, row = i % 6;
+        CheckBoxes[i]->setGeometry(10 + column * 196, 8 + row * 30, 190, 24);
+        CheckBoxes[i]->setEnabled(false);
+    }
+    ComboBox1 = new QComboBox(systems);
+    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
+    ComboBox1->setEditable(true);
+    ComboBox1->setInsertPolicy(QComboBox::NoInsert);
+    ComboBox1->setGeometry(10, 196, 180, 26);
+    for (int i = 1; i <= 5; ++i)
+        ComboBox1->addItem(QStringLiteral("Route%1").arg(i));
+    ComboBox1->setEditText(QStringLiteral("Route1"));
+    ComboBox1->setEnabled(false);
+
+    Button1 = new QPushButton(QStringLiteral("Ok"), this);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Button1->setGeometry(400, 260, 100, 30);
+    Button2 = new QPushButton(QStringLiteral("Cancel"), this);
+    Button2->setObjectName(QStringLiteral("Button2"));
+    Button2->setGeometry(512, 260, 100, 30);
+    Button1->setDefault(true);
+    CommandBoundary::Connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+    CommandBoundary::Connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
+}
+
+int TForm8::kind() const {
+    for (int i = 0; i < 4; ++i)
+        if (RadioItems[i]->isChecked()) return i;
+    return -1;
+}
+
+routequery::Choice TForm8::choice() const {
+    routequery::Choice c;
+    c.kind = routequery::Kind(std::max(0, kind()));
+    for (int i = 0; i < 12; ++i)
+        c.systems[i] = CheckBoxes[i]->isChecked();
+    // A name typed into the box is no choice unless it is one of the names in the list.
+    int route = ComboBox1->currentIndex();
+    if (route < 0 || ComboBox1->currentText() != ComboBox1->itemText(route))
+        route = ComboBox1->findText(ComboBox1->currentText(), Qt::MatchExactly);
+    c.route = route >= 0 ? route + 1 : 0;
+    return c;
+}
+
+void TForm8::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    CommandBoundary::Run([this] { FormShow(); });
+}
+
+void TForm8::hideEvent(QHideEvent* e) {
+    QDialog::hideEvent(e);
+    CommandBoundary::Run([this] { FormHide(); });
+}
+
+void TForm8::FormShow() {
+    if (!m_main || !m_main->Reg) return;
+    SettingsStore* reg = m_main->Reg;
+    reg->OpenKey(SettingsStore::KrvKey, true);
+    ComboBox1->clear();
+    for (int i = 1; i <= 5; ++i)
+        ComboBox1->addItem(reg->ReadString(QStringLiteral("Mar%1").arg(i)));
+    ComboBox1->setCurrentIndex(0);
+    reg->OpenKey(SettingsStore::MainKey, true);
+}
+
+void TForm8::RadioGroup1Click() {
+    switch (kind()) {
+    case 1: // by systems
+        for (QCheckBox* b : CheckBoxes)
+            b->setEnabled(true);
+        ComboBox1->setEnabled(false);
+        break;
+    case 0: // express
+    case 2: // full examination
+        for (QCheckBox* b : CheckBoxes)
+            b->setEnabled(false);
+        ComboBox1->setEnabled(false);
+        break;
+    case 3: // individual route: the system boxes stay as they are
+        ComboBox1->setEnabled(true);
+        break;
+    }
+}
+
+void TForm8::Button1Click() {
+    if (!m_main) return;
+    const routequery::Choice c = choice();
+    const qint64 card = m_main->CurrentCardIndex();
+    const routequery::PointSet set = routequery::build(c, card, m_main->Records->CurrentNumber());
+    if (set.statement.isEmpty()) {
+        // Nothing is chosen: the point set stays as it is.
+        ShowAttention(QStringLiteral("Choose one of the routes from the list."), this);
+        return;
+    }
+    m_main->Records->ShowPoints(set.statement);
+    m_main->SetDiagnosisCaption(set.caption);
+    accept();
+}
+
+void TForm8::Button2Click() {
+    reject();
+}
+
+void TForm8::FormHide() {
+    if (!m_main || !m_main->DiagPage) return;
+    m_main->RelayoutDiagnosisGrids(247, 249);
 }

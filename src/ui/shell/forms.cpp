@@ -20,9 +20,9 @@ Forms& forms() {
     return f;
 }
 
-TForm1* CreateForms() {
+TForm1* CreateForms(LinkFactory links) {
     Forms& f = forms();
-    f.Form1 = new TForm1();
+    f.Form1 = new TForm1(nullptr, std::move(links));
     f.Form1->FormCreate();
     QWidget* owner = f.Form1;
     f.Form2 = new TForm2(owner);
@@ -46,6 +46,7 @@ TForm1* CreateForms() {
     f.Form5->Attach(f.Form1->ADODataSet1, f.Form1);
     f.Form4->Attach(f.Form1->ADODataSet1);
     f.Form6->setMainWindow(f.Form1);
+    f.Form8->Attach(f.Form1);
     f.Form6->setPortTest(f.FInform);
     TForm1::Windows windows;
     windows.newCard = f.Form2;
@@ -55,6 +56,7 @@ TForm1* CreateForms() {
     windows.settings = f.Form6;
     windows.hotKeys = f.Form7;
     windows.reportSettings = f.FileOption;
+    windows.routes = f.Form8;
     f.Form1->SetWindows(windows);
     return f.Form1;
 }

@@ -1,6 +1,8 @@
 #pragma once
 // Every window of the program, created once at start-up in a fixed order and hidden until a
 // command shows it.
+#include "device/linksource.h"
+
 class TForm1;
 class TForm2;
 class TForm3;
@@ -42,6 +44,7 @@ Forms& forms();
 // window what it works on. Returns the main window. An error escapes.
 // The one place that knows every window: nothing else reaches them through forms() (tests
 // may, to find a window).
-TForm1* CreateForms();
+// `links` makes the main window's device link (empty: the serial link).
+TForm1* CreateForms(LinkFactory links = {});
 // Destroys them in reverse order.
 void DestroyForms();

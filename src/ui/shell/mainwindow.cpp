@@ -115,6 +115,7 @@ TForm1::TForm1(QWidget* parent, LinkFactory links)
     buildFrame();
     CreateDataSets();
     BuildCardPages();
+    BuildDiagnosisPage();
     // The window sees every key before its controls (hot keys).
     qApp->installEventFilter(this);
 

@@ -25,6 +25,9 @@ class QToolButton;
 class QToolBar;
 class Command;
 class CardPage;
+class DiagnosisPage;
+class DiagnosisRecords;
+class TForm8;
 class Connection;
 class DataSet;
 class DeviceLink;
@@ -153,6 +156,7 @@ public:
         TForm6* settings = nullptr;
         TForm7* hotKeys = nullptr;
         TFileOption* reportSettings = nullptr;
+        TForm8* routes = nullptr;
     };
     void SetWindows(const Windows& windows);
     const Windows& windows() const { return m_windows; }
@@ -225,6 +229,33 @@ public:
     // ---- diagnosis ----
     void Save();             // close-time save of an unfinished diagnosis
     void DiscardDiagnosis(); // close-time discard (as Cancel)
+    // The diagnosis page's list, notes and measurement table, and the data work behind them.
+    DiagnosisPage* DiagPage = nullptr;
+    DiagnosisRecords* Records = nullptr;
+    void BuildDiagnosisPage();
+    // Shows the diagnosis list's current diagnosis: all its points, its notes, its first bar.
+    void Vivod_Conva();
+    void TabSheet2Hide();
+    void ADODataSet2AfterDelete();
+    // The point marker on the auricle picture of the left (true) or right side, at the point
+    // set's current point.
+    void Draw_Shape1(bool left);
+    void DrawPanelCanvas(float v);
+    // The current card's index (0 without a card).
+    qint64 CurrentCardIndex() const;
+    void SetDiagnosisCaption(const QString& caption); // the diagnosis page's tab
+    void SetPageTabVisible(QWidget* page, bool visible);
+    // Both gauges to 0 (and the Utest readout Label2 to `label2`).
+    void GaugesToZero();
+    void ResetGauges(const QString& label2);
+    // Makes both grids of the diagnosis page lay out again (the list through two widths).
+    void RelayoutDiagnosisGrids(int listWidth1, int listWidth2);
+    // The "No connection with the device" status when no frame came since the marker was set.
+    void ShowNoConnectionIfSilent(const QString& text);
+    // Shows or hides a control of the measurement panels by its name (they come with the live
+    // indicators; a missing one is skipped).
+    void SetControlVisible(const char* name, bool visible);
+    bool NewDiagnosisRunning = false; // New diagnosis is waiting for the device
 
     // ---- routes ----
     void LoadRouteNames(); // construction step 15
@@ -338,6 +369,7 @@ private:
     Windows m_windows;
     QAction* m_portItems[8] = {};
     bool m_shownOnce = false;
+    bool m_diagnosisPageShown = false;
     bool m_closed = false;
 };
 

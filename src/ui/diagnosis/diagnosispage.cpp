@@ -1,0 +1,291 @@
+#include "diagnosis/diagnosispage.h"
+#include "base/commandboundary.h"
+#include "cards/dbcontrols.h"
+#include "db/dataset.h"
+#include "diagnosis/fieldgrid.h"
+#include "diagnosis/scorebar.h"
+#include "shell/mainwindow.h"
+
+#include <QEvent>
+#include <QFrame>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QStyledItemDelegate>
+#include <QToolButton>
+
+namespace {
+
+// Paints a value cell as its score bar, never as a number.
+class ScoreBarDelegate : public QStyledItemDelegate {
+public:
+    ScoreBarDelegate(DiagnosisPage& page, DataSet* list, DataSet* points, QObject* parent)
+        : QStyledItemDelegate(parent), m_page(page), m_list(list), m_points(points) {}
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        const bool rows =
+            m_list->Active() && !m_list->IsEmpty() && m_points->Active() && !m_points->IsEmpty();
+        const bool selected = option.state & QStyle::State_Selected;
+        if (!rows) {
+            QStyledItemDelegate::paint(painter, option, index);
+        } else {
+            const auto* model = static_cast<const FieldColumnsModel*>(index.model());
+            const int score = model->value(index.row(), index.column()).toInt();
+            painter->fillRect(option.rect,
+                              selected ? option.palette.highlight() : option.palette.base());
+            scorebar::paintSpans(*painter, option.rect.left(), option.rect.top() + 2,
+                                 option.rect.top() + 12, scorebar::screenSpans(score, 3));
+        }
+        m_page.valueCellPainted(index.row(), index.column(), option.rect, selected && rows);
+    }
+
+private:
+    DiagnosisPage& m_page;
+    DataSet* m_list;
+    DataSet* m_points;
+};
+
+QFrame* panel(QWidget* parent, const char* name, const QRect& geometry, bool border) {
+    auto* p = new QFrame(parent);
+    p->setObjectName(QLatin1String(name));
+    p->setGeometry(geometry);
+    if (border) p->setFrameStyle(QFrame::Box | QFrame::Plain);
+    return p;
+}
+
+} // namespace
+
+DiagnosisPage::DiagnosisPage(TForm1& main, DataSet* list, DataSet* points, QWidget* page)
+    : QObject(page), m_main(main), m_list(list), m_points(points),
+      m_level(100, 17, QImage::Format_RGB32) {
+    m_level.fill(Qt::white);
+
+    // The diagnosis list at the top left, its notes under it.
+    DBGrid1 = new TFieldGrid(
+        list,
+        {{QStringLiteral("Nomer_Izm"), QStringLiteral("Number"), 60, Qt::AlignCenter},
+         {QStringLiteral("Data_Izmer"), QStringLiteral("Date"), 90},
+         {QStringLiteral("Utest"), QStringLiteral("U test"), 70, Qt::AlignCenter},
+         {QStringLiteral("index"), QString(), 0, {}, false},
+         {QStringLiteral("Ind_Kl"), QString(), 0, {}, false},
+         {QStringLiteral("Save_Flag"), QString(), 0, {}, false}},
+        page);
+    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DBGrid1->setTabKeyNavigation(false);
+    DBGrid1->setGeometry(1, 0, 252, 420);
+    Label1 = new QLabel(QStringLiteral("Notes"), page);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setGeometry(4, 424, 200, 18);
+    DBMemo3 = new TDBMemo(list, QStringLiteral("Memo"), page);
+    DBMemo3->setObjectName(QStringLiteral("DBMemo3"));
+    DBMemo3->setGeometry(1, 444, 252, 161);
+    DBMemo3->installEventFilter(this);
+
+    // The measurement table with its two overlays.
+    Panel8 = panel(page, "Panel8", QRect(256, 0, 441, 444), false);
+    DBGrid2 = new TFieldGrid(points,
+                             {{QStringLiteral("Name_Toch"), QStringLiteral("Point name"),
+                               Panel8->fontMetrics().averageCharWidth() * 30 + 8},
+                              {QStringLiteral("Index"), QString(), 0, {}, false},
+                              {QStringLiteral("Ind_kl"), QString(), 0, {}, false},
+                              {QStringLiteral("Ind_izmer"), QString(), 0, {}, false},
+                              {QStringLiteral("Base_Left"), QStringLiteral("Left side"), 100},
+                              {QStringLiteral("Base_Right"), QStringLiteral("Rigth side"), 100},
+                              {QStringLiteral("Ind_Toch"), QString(), 0, {}, false},
+                              {QStringLiteral("Flag_Izmer"), QString(), 0, {}, false}},
+                             Panel8);
+    DBGrid2->setObjectName(QStringLiteral("DBGrid2"));
+    DBGrid2->setSelectionBehavior(QAbstractItemView::SelectItems);
+    DBGrid2->setGeometry(0, 0, 434, 444);
+    DBGrid2->verticalHeader()->setDefaultSectionSize(19);
+    auto* bars = new ScoreBarDelegate(*this, list, points, DBGrid2);
+    DBGrid2->setItemDelegateForColumn(LeftColumn, bars);
+    DBGrid2->setItemDelegateForColumn(RightColumn, bars);
+
+    Panel5 = panel(Panel8, "Panel5", QRect(0, 0, 102, 19), true);
+    Panel5->setAutoFillBackground(true);
+    Panel5->setStyleSheet(QStringLiteral("QFrame#Panel5 { background: white; }"));
+    Image6 = new QLabel(Panel5);
+    Image6->setObjectName(QStringLiteral("Image6"));
+    Image6->setGeometry(1, 1, 100, 17);
+    Image6->setPixmap(QPixmap::fromImage(m_level));
+    Panel5->hide(); // shown over the first selected value cell
+
+    Panel6 = panel(Panel8, "Panel6", QRect(0, 0, 33, 19), false);
+    Edit1 = new QLineEdit(Panel6);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit1->setGeometry(0, 0, 33, 19);
+    Panel6->hide();
+
+    CommandBoundary::Connect(DBGrid1, &TFieldGrid::KeyDown, this,
+                             [this](int key, bool& handled) { DBGrid1KeyDown(key, handled); });
+    CommandBoundary::Connect(DBGrid1, &TFieldGrid::KeyUp, this,
+                             [this](int key) { DBGrid1KeyUp(key); });
+    CommandBoundary::Connect(DBGrid1, &QAbstractItemView::clicked, this,
+                             [this] { m_main.Vivod_Conva(); });
+    CommandBoundary::Connect(DBGrid1, &QAbstractItemView::doubleClicked, this,
+                             [this] { m_main.Vivod_Conva(); });
+    CommandBoundary::Connect(DBGrid2, &QAbstractItemView::clicked, this,
+                             [this](const QModelIndex& i) { DBGrid2CellClick(i.column()); });
+    CommandBoundary::Connect(DBGrid2, &TFieldGrid::MouseDown, this, [this] { DBGrid2MouseDown(); });
+    CommandBoundary::Connect(DBGrid2, &TFieldGrid::KeyDown, this,
+                             [this](int key, bool&) { DBGrid2KeyDown(key); });
+    CommandBoundary::Connect(DBGrid2, &TFieldGrid::KeyUp, this,
+                             [this](int key) { DBGrid2KeyUp(key); });
+    // An empty point set hides the level bar picture; its panel stays.
+    CommandBoundary::Connect(points, &DataSet::AfterOpen, this, [this] {
+        Image6->setVisible(m_points->Active() && !m_points->IsEmpty());
+    });
+    CommandBoundary::Connect(points, &DataSet::AfterScroll, this,
+                             [this] { ADODataSet4AfterScroll(); });
+}
+
+bool DiagnosisPage::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == DBMemo3 && event->type() == QEvent::FocusOut)
+        CommandBoundary::Run([this] { DBMemo3Exit(); });
+    return QObject::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------- level bar
+
+void DiagnosisPage::showLevelBar() {
+    Image6->setPixmap(QPixmap::fromImage(m_level));
+}
+
+void DiagnosisPage::ClearLevelBar() {
+    m_level.fill(Qt::white);
+    showLevelBar();
+}
+
+void DiagnosisPage::DrawPanelCanvas(float v) {
+    QPainter p(&m_level);
+    scorebar::paintSpans(p, 0, 2, 12, scorebar::levelSpans(v));
+    p.end();
+    showLevelBar();
+}
+
+int DiagnosisPage::score(int column) const {
+    if (!m_points->Active() || m_points->IsEmpty()) return 0;
+    return m_points->asInteger(column == RightColumn ? QStringLiteral("Base_Right")
+                                                     : QStringLiteral("Base_Left"));
+}
+
+void DiagnosisPage::drawScoreOf(int column) {
+    DrawPanelCanvas(float(score(column)));
+}
+
+void DiagnosisPage::valueCellPainted(int row, int column, const QRect& cell, bool selected) {
+    Image6->setVisible(m_points->Active() && !m_points->IsEmpty());
+    if (column == LeftColumn && !BarPending && m_list->Active() && !m_list->IsEmpty() &&
+        m_points->Active() && !m_points->IsEmpty()) {
+        BarPending = true;
+        const int f = m_points->FieldIndex(QStringLiteral("Base_Left"));
+        if (f >= 0) DrawPanelCanvas(float(m_points->valueAt(row, f).toInt()));
+    }
+    if (!selected) return;
+    const QPoint at = DBGrid2->viewport()->mapTo(Panel8, cell.topLeft());
+    if (Panel5->pos() != at) Panel5->move(at);
+    if (Panel6->pos() != at - QPoint(32, 0)) Panel6->move(at - QPoint(32, 0));
+    if (!Panel5->isVisible()) Panel5->show();
+    Panel5->raise();
+    Panel6->raise();
+}
+
+// ---------------------------------------------------------------- diagnosis list
+
+void DiagnosisPage::DBGrid1KeyDown(int key, bool& handled) {
+    if (key == Qt::Key_Escape) {
+        if (m_main.DiagnosisActive) {
+            m_main.ToolButton24Click();
+        } else {
+            m_main.ToolButton22->setEnabled(m_list->RecordCount() < 10);
+            m_main.SetPageTabVisible(m_main.TabSheet1, true);
+            m_main.SetPageTabVisible(m_main.TabSheet3, true);
+            m_main.ResetGauges(QStringLiteral("0"));
+        }
+        handled = true;
+    } else if (key == Qt::Key_Delete) {
+        // The running diagnosis is never deleted from under its measurement.
+        if (!m_main.DiagnosisActive && m_list->Active() && m_list->RecordCount() >= 1)
+            m_main.ToolButton12Click();
+        handled = true;
+    }
+}
+
+void DiagnosisPage::DBGrid1KeyUp(int key) {
+    if (key == Qt::Key_Escape)
+        m_main.ActivatePage(m_main.TabSheet1);
+    else if (key == Qt::Key_Up || key == Qt::Key_Down)
+        m_main.Vivod_Conva();
+}
+
+void DiagnosisPage::DBMemo3Exit() {
+    if (!m_list->Active() || m_list->IsEmpty()) return;
+    m_list->Edit();
+    m_list->Post();
+}
+
+// ---------------------------------------------------------------- measurement table
+
+void DiagnosisPage::DBGrid2CellClick(int column) {
+    if (!m_points->Active() || m_points->IsEmpty()) return;
+    if (column == NameColumn) {
+        DBGrid2->SetSelectedIndex(LeftColumn);
+        drawScoreOf(LeftColumn);
+        BarPending = false;
+    }
+    if (m_list->Active() && !m_list->IsEmpty()) {
+        ClearLevelBar();
+        if (column == LeftColumn) {
+            m_main.Draw_Shape1(true);
+            drawScoreOf(LeftColumn);
+        } else if (column == RightColumn) {
+            m_main.Draw_Shape1(false);
+            drawScoreOf(RightColumn);
+        }
+    }
+    if (m_main.ToolButton11->isChecked()) Edit1->setFocus();
+}
+
+void DiagnosisPage::DBGrid2MouseDown() {
+    ClearLevelBar();
+}
+
+void DiagnosisPage::DBGrid2KeyDown(int key) {
+    if (key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_Left || key == Qt::Key_Right)
+        ClearLevelBar();
+}
+
+void DiagnosisPage::DBGrid2KeyUp(int key) {
+    const int column = DBGrid2->SelectedIndex();
+    if (key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_Left || key == Qt::Key_Right) {
+        if (column == LeftColumn) {
+            m_main.Draw_Shape1(true);
+            drawScoreOf(LeftColumn);
+        } else if (column == RightColumn) {
+            m_main.Draw_Shape1(false);
+            drawScoreOf(RightColumn);
+        }
+    }
+    if (key == Qt::Key_Left && column == NameColumn) {
+        DBGrid2->SetSelectedIndex(LeftColumn);
+        drawScoreOf(LeftColumn);
+    } else if (key == Qt::Key_Tab && column == NameColumn) {
+        DBGrid2->SetSelectedIndex(LeftColumn);
+    }
+}
+
+void DiagnosisPage::ADODataSet4AfterScroll() {
+    ClearLevelBar();
+    const int column = DBGrid2->SelectedIndex();
+    if (column == LeftColumn) {
+        m_main.Draw_Shape1(true);
+        drawScoreOf(LeftColumn);
+    } else if (column == RightColumn) {
+        m_main.Draw_Shape1(false);
+        drawScoreOf(RightColumn);
+    }
+}

@@ -1,0 +1,133 @@
+#pragma once
+// The main window on the virtual clock with an in-process simulated device, over a copy of the
+// built template (all 87 points) with the given cards and diagnoses.
+#include "base/settingsstore.h"
+#include "base/timeservice.h"
+#include "base/virtualtime.h"
+#include "db/dataset.h"
+#include "device/simulateddevicelink.h"
+#include "shell/forms.h"
+#include "shell/mainwindow.h"
+#include "shell/prompts.h"
+#include "shell/splash.h"
+#include "support/fixtures.h"
+#include "support/sandbox.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTest>
+#include <QTimer>
+
+// Moves the virtual clock from the real event loop while a modal window (the splash) waits in
+// it, a step on every turn of the loop.
+class ClockDriver : public QObject {
+public:
+    ClockDriver(VirtualTime& time, int stepMs) : m_time(time), m_step(stepMs) {
+        m_timer.setInterval(0);
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            if (m_moving) return;
+            m_moving = true;
+            m_time.advance(m_step);
+            m_moving = false;
+        });
+        m_timer.start();
+    }
+
+private:
+    VirtualTime& m_time;
+    int m_step;
+    bool m_moving = false;
+    QTimer m_timer;
+};
+
+struct DiagnosisFixture {
+    VirtualTime clock;
+    TimeServiceScope scope{clock};
+    Sandbox dir;
+    ScriptedPrompts prompts;
+    SimulatedDeviceLink* link = nullptr;
+    TForm1* w = nullptr;
+
+    // One card (index 1) unless `sql` says otherwise.
+    explicit DiagnosisFixture(const QStringList& sql = oneCard(),
+                              const DeviceModel::Options& device = {}) {
+        dir.enter();
+        const QString db = dir.filePath(QStringLiteral("data.vlm"));
+        QFile::copy(QStringLiteral(KORVEX_APP_DIR "/etalon.ett"), db);
+        QFile(db).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        if (!sql.isEmpty()) fixtures::execSql(db, sql);
+        const QString ini = dir.filePath(QStringLiteral("settings.ini"));
+        SettingsStore::setDefaultFile(ini);
+        {
+            SettingsStore store(ini);
+            store.WriteFirstStartDefaults();
+            store.OpenKey(SettingsStore::MainKey, true);
+            store.WriteString(QStringLiteral("Path"), db);
+            store.WriteString(QStringLiteral("WorkDir"), dir.path() + QLatin1Char('/'));
+            store.WriteString(QStringLiteral("Com_Port"), QStringLiteral("1"));
+        }
+        TForm9::displayMs = 0;
+        Prompts::install(&prompts);
+        {
+            ClockDriver splash(clock, 10);
+            CreateForms([this, device](QObject* parent) {
+                link = new SimulatedDeviceLink(device, parent);
+                return link;
+            });
+        }
+        w = forms().Form1;
+        w->resize(1200, 800);
+        w->show();
+        prompts.messages.clear();
+    }
+    ~DiagnosisFixture() {
+        DestroyForms();
+        Prompts::install(nullptr);
+        SettingsStore::setDefaultFile(QString());
+    }
+    DiagnosisFixture(const DiagnosisFixture&) = delete;
+    DiagnosisFixture& operator=(const DiagnosisFixture&) = delete;
+
+    static QStringList oneCard() {
+        return {QStringLiteral("INSERT INTO Card_Index (Number, Famili, Name, Otches, Date, Pol) "
+                               "VALUES (1, 'Ivanova', 'Anna', 'Petrovna', 45000, 0)")};
+    }
+    // `count` diagnoses 1..count of card 1, each with its 87 rows.
+    static QStringList diagnoses(const QList<int>& numbers) {
+        QStringList sql = oneCard();
+        for (int n : numbers) {
+            sql << QStringLiteral("INSERT INTO Table_Date_Krv (Ind_Kl, Nomer_Izm, Data_Izmer, "
+                                  "Utest) VALUES (1, %1, 46000, 2.5)")
+                       .arg(n);
+            sql << QStringLiteral("INSERT INTO Tabl_Izmer_Krv (Ind_kl, Ind_izmer, Ind_Toch) "
+                                  "SELECT 1, %1, Nomer_Toch FROM Table_Toch_Krv")
+                       .arg(n);
+        }
+        return sql;
+    }
+
+    QString file() const { return dir.filePath(QStringLiteral("data.vlm")); }
+    // One value of the file, read with a connection of the test's own.
+    QVariant query(const QString& sql) const {
+        QVariant out;
+        {
+            auto db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"),
+                                                QStringLiteral("diagnosis-check"));
+            db.setDatabaseName(file());
+            db.open();
+            QSqlQuery q(db);
+            if (q.exec(sql) && q.next()) out = q.value(0);
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("diagnosis-check"));
+        return out;
+    }
+    QStringList messageTexts() const {
+        QStringList out;
+        for (const auto& m : prompts.messages)
+            out << m.text;
+        return out;
+    }
+    void enterPage() { w->ActivatePage(w->TabSheet2); }
+};

@@ -1,0 +1,508 @@
+// The diagnosis page driven for real: the window on the virtual clock with an in-process
+// simulated device, over a copy of the built template.
+#include "diagnosis/diagnosispage.h"
+#include "diagnosis/diagnosisrecords.h"
+#include "diagnosis/fieldgrid.h"
+#include "diagnosisfixture.h"
+#include "routes/routedialog.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <functional>
+
+namespace {
+
+// Answers the first modal window of type D that a command shows, from the real event loop
+// (the window waits in its own loop). Nothing happens when none comes.
+template <class D> class AnswerModal : public QObject {
+public:
+    explicit AnswerModal(std::function<void(D*)> answer) : m_answer(std::move(answer)) {
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            auto* d = qobject_cast<D*>(QApplication::activeModalWidget());
+            if (!d || m_done) return;
+            m_done = true;
+            m_timer.stop();
+            m_answer(d);
+            if (d->isVisible()) d->reject();
+        });
+        m_timer.start(0);
+    }
+    bool done() const { return m_done; }
+
+private:
+    std::function<void(D*)> m_answer;
+    QTimer m_timer;
+    bool m_done = false;
+};
+
+// A route choice made in the routes window and confirmed with Ok.
+struct RouteAnswer {
+    int kind = 2;     // 0 express, 1 by systems, 2 full, 3 individual
+    QList<int> boxes; // check boxes 1..12 to tick
+    int route = -1;   // route-name item to choose; -1 none
+    QString typed;    // text typed into the route-name box instead
+    void operator()(TForm8* d) const {
+        d->RadioItems[kind]->click();
+        for (int i = 0; i < 12; ++i)
+            d->CheckBoxes[i]->setChecked(boxes.contains(i + 1));
+        if (route >= 0) d->ComboBox1->setCurrentIndex(route);
+        if (!typed.isNull()) d->ComboBox1->setEditText(typed);
+        d->Button1->click();
+    }
+};
+
+// New diagnosis by its button; the routes window it shows is cancelled.
+void startDiagnosis(DiagnosisFixture& f) {
+    AnswerModal<TForm8> cancel([](TForm8* d) { d->Button2->click(); });
+    f.w->ToolButton22->click();
+}
+
+QList<int> pointOrder(DataSet* points) {
+    QList<int> out;
+    const int f = points->FieldIndex(QStringLiteral("Nomer_Toch"));
+    for (int r = 0; r < points->RecordCount(); ++r)
+        out << points->valueAt(r, f).toInt();
+    return out;
+}
+
+QList<int> numbersOf(const DiagnosisFixture& f, const QString& sql) {
+    QList<int> out;
+    auto db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("order-check"));
+    db.setDatabaseName(f.file());
+    db.open();
+    {
+        QSqlQuery q(db);
+        q.exec(sql);
+        while (q.next())
+            out << q.value(0).toInt();
+    }
+    db.close();
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("order-check"));
+    return out;
+}
+
+int rowsOf(const DiagnosisFixture& f, int number) {
+    return f
+        .query(
+            QStringLiteral("SELECT count(*) FROM Tabl_Izmer_Krv WHERE Ind_izmer = %1").arg(number))
+        .toInt();
+}
+
+const QString kNotTurnedOn =
+    QStringLiteral("Device in not turned on or the Com-port is not chosen\n      Check Com-port "
+                   "settings\n  Turn the device on and try again.");
+
+} // namespace
+
+Q_DECLARE_METATYPE(RouteAnswer)
+
+class TestDiagnosis : public QObject {
+    Q_OBJECT
+private slots:
+    void pageEntryWithoutDiagnoses();
+    void newDiagnosisCreatesAllRows();
+    void failedStarts_data();
+    void failedStarts();
+    void numberingKeepsGaps_data();
+    void numberingKeepsGaps();
+    void cancel_data();
+    void cancel();
+    void deleteDiagnosis();
+    void tenDiagnosesLimit();
+    void closeTimeSaveKeepsLastValue();
+    void listIsLockedDuringDiagnosis();
+    void scoreBarPixels();
+    void levelBar();
+    void routes_data();
+    void routes();
+    void typedRouteNameKeepsPointSet();
+};
+
+void TestDiagnosis::pageEntryWithoutDiagnoses() {
+    DiagnosisFixture f;
+    f.enterPage();
+    QCOMPARE(f.w->ADODataSet2->RecordCount(), 0);
+    QCOMPARE(f.w->ADODataSet4->RecordCount(), 0);
+    QVERIFY(!f.w->DiagPage->Image6->isVisible());
+    QVERIFY(!f.w->ToolButton12->isEnabled());
+    QVERIFY(!f.w->N34->isEnabled());
+    QVERIFY(f.w->ToolButton22->isEnabled());
+    QCOMPARE(f.w->PageControl1->tabText(1), QStringLiteral("KORVEX diagnosis (full examination)"));
+    QCOMPARE(f.w->windowTitle(), QStringLiteral("Velmora PC KORVEX      Ivanova Anna Petrovna"));
+    // The level bar is white.
+    const QImage bar = f.w->DiagPage->levelBar();
+    for (int x = 0; x < bar.width(); ++x)
+        QCOMPARE(bar.pixelColor(x, 7), QColor(Qt::white));
+}
+
+void TestDiagnosis::newDiagnosisCreatesAllRows() {
+    DiagnosisFixture f;
+    f.enterPage();
+    startDiagnosis(f);
+    QVERIFY2(f.messageTexts().isEmpty(), qPrintable(f.messageTexts().join('|')));
+    QVERIFY(f.w->DiagnosisActive);
+    QCOMPARE(f.query(QStringLiteral("SELECT count(*) FROM Table_Date_Krv")).toInt(), 1);
+    QCOMPARE(f.query(QStringLiteral("SELECT Nomer_Izm FROM Table_Date_Krv")).toInt(), 1);
+    QCOMPARE(numbersOf(f, QStringLiteral("SELECT Ind_Toch FROM Tabl_Izmer_Krv WHERE Ind_kl = 1 "
+                                         "AND Ind_izmer = 1 ORDER BY Ind_Toch")),
+             [] {
+                 QList<int> all;
+                 for (int i = 1; i <= 87; ++i)
+                     all << i;
+                 return all;
+             }());
+    QCOMPARE(f.query(QStringLiteral("SELECT Data_Izmer FROM Table_Date_Krv")).toDouble(),
+             toStoredDate(QDate::currentDate()));
+    // The device got "B" after the purge; the point set shows the new diagnosis.
+    QVERIFY(f.link->Written().contains('B'));
+    QCOMPARE(f.w->ADODataSet4->RecordCount(), 87);
+    QCOMPARE(f.w->DiagPage->DBGrid2->SelectedIndex(), DiagnosisPage::LeftColumn);
+    // The other pages and menus are locked; Cancel and manual input are offered.
+    QVERIFY(!f.w->PageControl1->isTabVisible(0));
+    QVERIFY(!f.w->PageControl1->isTabVisible(4));
+    QVERIFY(!f.w->N1->isEnabled());
+    QVERIFY(!f.w->N15->isEnabled());
+    QVERIFY(f.w->ToolButton24->isEnabled());
+    QVERIFY(f.w->ToolButton11->isEnabled());
+    QVERIFY(!f.w->ToolButton22->isEnabled());
+    QVERIFY(f.w->Timer8->isActive());
+}
+
+void TestDiagnosis::failedStarts_data() {
+    QTest::addColumn<bool>("oldReport");
+    QTest::newRow("device switched off") << false;
+    QTest::newRow("old R2 from before, device silent now") << true;
+}
+
+void TestDiagnosis::failedStarts() {
+    QFETCH(bool, oldReport);
+    DiagnosisFixture f;
+    f.enterPage();
+    f.link->Command(QStringLiteral("silent"));
+    f.clock.advance(10);
+    if (oldReport) f.w->FrameBytes = QByteArrayView("R2");
+    const qint64 start = f.clock.nowMs();
+    f.w->ToolButton22->click();
+    const qint64 took = f.clock.nowMs() - start;
+    QCOMPARE(f.messageTexts(), QStringList{kNotTurnedOn});
+    if (oldReport)
+        QVERIFY2(took >= 1500 && took < 1700, qPrintable(QString::number(took))); // data check
+    else
+        // 300 + 1000 + 100 x 20 ms, and the port's own opening waits.
+        QVERIFY2(took >= 3300 && took <= 3320, qPrintable(QString::number(took)));
+    QCOMPARE(f.query(QStringLiteral("SELECT count(*) FROM Table_Date_Krv")).toInt(), 0);
+    QCOMPARE(f.query(QStringLiteral("SELECT count(*) FROM Tabl_Izmer_Krv")).toInt(), 0);
+    QVERIFY(!f.w->DiagnosisActive);
+    QVERIFY(f.w->ToolButton22->isEnabled());
+    QVERIFY(f.w->N1->isEnabled());
+    QVERIFY(f.w->N15->isEnabled());
+    QVERIFY(f.w->DiagPage->DBGrid1->isEnabled());
+}
+
+void TestDiagnosis::numberingKeepsGaps_data() {
+    QTest::addColumn<int>("deleted");
+    QTest::addColumn<int>("next");
+    QTest::newRow("delete 2 of 1,2,3") << 2 << 4;
+    QTest::newRow("delete 3 of 1,2,3") << 3 << 3;
+}
+
+void TestDiagnosis::numberingKeepsGaps() {
+    QFETCH(int, deleted);
+    QFETCH(int, next);
+    DiagnosisFixture f(DiagnosisFixture::diagnoses({1, 2, 3}));
+    f.enterPage();
+    QVERIFY(f.w->ADODataSet2->LocateValue(QStringLiteral("Nomer_Izm"), deleted));
+    f.prompts.answers << QMessageBox::Yes;
+    f.w->ToolButton12->click();
+    QCOMPARE(rowsOf(f, deleted), 0);
+    startDiagnosis(f);
+    QCOMPARE(numbersOf(f, QStringLiteral("SELECT Nomer_Izm FROM Table_Date_Krv ORDER BY 1")).last(),
+             next);
+    QCOMPARE(rowsOf(f, next), 87);
+    QCOMPARE(f.w->ADODataSet2->asInteger(QStringLiteral("Nomer_Izm")), next);
+}
+
+void TestDiagnosis::cancel_data() {
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("Yes") << true;
+    QTest::newRow("No") << false;
+}
+
+void TestDiagnosis::cancel() {
+    QFETCH(bool, yes);
+    DiagnosisFixture f(DiagnosisFixture::diagnoses({1}));
+    f.enterPage();
+    startDiagnosis(f);
+    QCOMPARE(rowsOf(f, 2), 87);
+    f.prompts.answers << (yes ? QMessageBox::Yes : QMessageBox::No);
+    f.w->ToolButton24->click();
+    QCOMPARE(f.prompts.messages.last().text, QStringLiteral("Cancel diagnosis ?"));
+    QCOMPARE(f.prompts.messages.last().caption, QStringLiteral("cancellation of diagnosis"));
+    QVERIFY(!f.w->Timer8->isActive()); // stopped whatever the answer
+    if (yes) {
+        QCOMPARE(rowsOf(f, 2), 0);
+        QCOMPARE(f.query(QStringLiteral("SELECT count(*) FROM Table_Date_Krv")).toInt(), 1);
+        QVERIFY(!f.w->DiagnosisActive);
+        QCOMPARE(f.w->ADODataSet2->asInteger(QStringLiteral("Nomer_Izm")), 1);
+        QCOMPARE(f.w->ADODataSet4->RecordCount(), 87); // the diagnosis the list moved to
+        QVERIFY(f.w->PageControl1->isTabVisible(0));
+        QVERIFY(f.w->N1->isEnabled());
+        QVERIFY(f.link->Written().endsWith("iZBRZ"));
+    } else {
+        QCOMPARE(rowsOf(f, 2), 87);
+        QVERIFY(f.w->DiagnosisActive);
+    }
+}
+
+void TestDiagnosis::deleteDiagnosis() {
+    DiagnosisFixture f(DiagnosisFixture::diagnoses({1}));
+    f.enterPage();
+    QVERIFY(f.w->ToolButton12->isEnabled());
+    f.prompts.answers << QMessageBox::No;
+    f.w->ToolButton12->click();
+    QCOMPARE(rowsOf(f, 1), 87);
+    f.prompts.answers << QMessageBox::Yes;
+    f.w->ToolButton12->click();
+    QCOMPARE(f.prompts.messages.last().caption, QStringLiteral("Deletion of diagnosis"));
+    QCOMPARE(rowsOf(f, 1), 0);
+    QCOMPARE(f.query(QStringLiteral("SELECT count(*) FROM Table_Date_Krv")).toInt(), 0);
+    QVERIFY(!f.w->ToolButton12->isEnabled());
+    QVERIFY(!f.w->ToolButton10->isEnabled());
+    QCOMPARE(f.w->ADODataSet4->RecordCount(), 0);
+}
+
+void TestDiagnosis::tenDiagnosesLimit() {
+    DiagnosisFixture f(DiagnosisFixture::diagnoses({1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+    f.enterPage();
+    QVERIFY(!f.w->ToolButton22->isEnabled());
+    QVERIFY(!f.w->N26->isEnabled());
+    // Esc in the list with no diagnosis running: still no New diagnosis.
+    f.w->DiagPage->DBGrid1->setFocus();
+    QTest::keyClick(f.w->DiagPage->DBGrid1, Qt::Key_Escape);
+    QVERIFY(!f.w->ToolButton22->isEnabled());
+    f.enterPage();
+    // F5 says why.
+    QTest::keyClick(f.w->DiagPage->DBGrid1, Qt::Key_F5);
+    QCOMPARE(f.messageTexts(),
+             QStringList{QStringLiteral("Number of diagnoses is greater than 10")});
+    QCOMPARE(f.query(QStringLiteral("SELECT count(*) FROM Table_Date_Krv")).toInt(), 10);
+    // Deleting one makes room again.
+    f.prompts.answers << QMessageBox::Yes;
+    f.w->ToolButton12->click();
+    QVERIFY(f.w->ToolButton22->isEnabled());
+}
+
+void TestDiagnosis::closeTimeSaveKeepsLastValue() {
+    DiagnosisFixture f;
+    f.enterPage();
+    startDiagnosis(f);
+    // The last point is being measured: its value is in the edit buffer, not yet stored.
+    f.w->ADODataSet4->Last();
+    f.w->ADODataSet4->Edit();
+    f.w->ADODataSet4->setValue(QStringLiteral("Base_Left"), 7);
+    f.prompts.answers << QMessageBox::Yes;
+    f.w->close();
+    QVERIFY(f.messageTexts().contains(QStringLiteral("Save measured parameteres?")));
+    QVERIFY(f.messageTexts().contains(QStringLiteral("Diagnosis saved successfully")));
+    QCOMPARE(
+        f.query(QStringLiteral("SELECT Base_Left FROM Tabl_Izmer_Krv WHERE Ind_Toch = 87")).toInt(),
+        7);
+    QCOMPARE(rowsOf(f, 1), 87);
+}
+
+void TestDiagnosis::listIsLockedDuringDiagnosis() {
+    DiagnosisFixture f(DiagnosisFixture::diagnoses({1}));
+    f.enterPage();
+    startDiagnosis(f);
+    QCOMPARE(f.w->ADODataSet2->asInteger(QStringLiteral("Nomer_Izm")), 2);
+    QVERIFY(!f.w->DiagPage->DBGrid1->isEnabled());
+    // Delete of the running diagnosis is refused; the rows stay.
+    f.w->ToolButton12Click();
+    bool handled = false;
+    f.w->DiagPage->DBGrid1KeyDown(Qt::Key_Delete, handled);
+    QCOMPARE(rowsOf(f, 2), 87);
+    QCOMPARE(rowsOf(f, 1), 87);
+    // Save stores and unlocks.
+    f.w->ToolButton23->setEnabled(true);
+    f.w->ToolButton23->click();
+    QVERIFY(!f.w->DiagnosisActive);
+    QVERIFY(f.w->DiagPage->DBGrid1->isEnabled());
+    QVERIFY(f.link->Written().endsWith("Z"));
+    QCOMPARE(rowsOf(f, 2), 87);
+}
+
+void TestDiagnosis::scoreBarPixels() {
+    QStringList sql = DiagnosisFixture::diagnoses({1});
+    // Points 1..6: left scores 0, 1, 15, 50, 51, 16; point 1 also 15 on the right.
+    const int scores[6] = {0, 1, 15, 50, 51, 16};
+    for (int i = 0; i < 6; ++i)
+        sql << QStringLiteral("UPDATE Tabl_Izmer_Krv SET Base_Left = %1 WHERE Ind_Toch = %2")
+                   .arg(scores[i])
+                   .arg(i + 1);
+    sql << QStringLiteral("UPDATE Tabl_Izmer_Krv SET Base_Right = 15 WHERE Ind_Toch = 1");
+    DiagnosisFixture f(sql);
+    f.enterPage();
+    TFieldGrid* grid = f.w->DiagPage->DBGrid2;
+    // Select a cell away from the rows looked at (the selected cell has its own colour).
+    f.w->ADODataSet4->MoveTo(20);
+    QApplication::processEvents();
+    const QImage img = grid->viewport()->grab().toImage();
+    const QColor blue(0, 0, 168), light(101, 172, 255), green(51, 204, 51), amber(255, 204, 0),
+        orange(255, 153, 51), red(255, 0, 0), grey(168, 168, 168);
+    // The colour of each pixel column L+0..L+95 of a cell on line T+7.
+    auto columns = [&](int row, int column) {
+        const QRect r = grid->visualRect(grid->model()->index(row, column));
+        QList<QColor> out;
+        for (int x = 0; x < 96; ++x)
+            out << img.pixelColor(r.left() + x, r.top() + 7);
+        return out;
+    };
+    auto expected = [&](const QList<QPair<QPair<int, int>, QColor>>& spans, QColor bg) {
+        QList<QColor> out;
+        for (int x = 0; x < 96; ++x) {
+            QColor c = bg;
+            for (const auto& s : spans)
+                if (x >= s.first.first && x <= s.first.second) c = s.second;
+            out << c;
+        }
+        return out;
+    };
+    const QColor bg = columns(0, 4).at(95);
+    QCOMPARE(columns(0, 4), expected({}, bg)); // 0
+    QCOMPARE(columns(1, 4), expected({{{2, 3}, blue}, {{4, 6}, light}}, bg));
+    QList<QPair<QPair<int, int>, QColor>> fifteen{{{2, 3}, blue}, {{4, 6}, light}};
+    for (int s = 2; s <= 15; ++s)
+        fifteen.append({{6 * s - 4, 6 * s},
+                        s <= 3    ? green
+                        : s <= 7  ? amber
+                        : s <= 11 ? orange
+                                  : red});
+    QCOMPARE(columns(2, 4), expected(fifteen, bg)); // ends at L+90
+    QCOMPARE(columns(0, 5), expected(fifteen, bg)); // right side, next to an empty left cell
+    QCOMPARE(columns(3, 4), expected({{{3, 7}, grey}}, bg));
+    QCOMPARE(columns(4, 4), expected({{{3, 4}, blue}}, bg));
+    QCOMPARE(columns(5, 4), expected({}, bg)); // 16 draws nothing
+    // Bars lie on the lines T+2..T+12.
+    const QRect r = grid->visualRect(grid->model()->index(2, 4));
+    QCOMPARE(img.pixelColor(r.left() + 2, r.top() + 1), bg);
+    QCOMPARE(img.pixelColor(r.left() + 2, r.top() + 2), blue);
+    QCOMPARE(img.pixelColor(r.left() + 2, r.top() + 12), blue);
+    QCOMPARE(img.pixelColor(r.left() + 2, r.top() + 13), bg);
+}
+
+void TestDiagnosis::levelBar() {
+    QStringList sql = DiagnosisFixture::diagnoses({1});
+    sql << QStringLiteral("UPDATE Tabl_Izmer_Krv SET Base_Left = 3 WHERE Ind_Toch = 1");
+    sql << QStringLiteral("UPDATE Tabl_Izmer_Krv SET Base_Right = 50 WHERE Ind_Toch = 2");
+    DiagnosisFixture f(sql);
+    f.enterPage();
+    DiagnosisPage* page = f.w->DiagPage;
+    auto lastColoured = [&] {
+        const QImage img = page->levelBar();
+        int last = -1;
+        for (int x = 0; x < img.width(); ++x)
+            if (img.pixelColor(x, 7) != QColor(Qt::white)) last = x;
+        return last;
+    };
+    // Showing the diagnosis draws the first point's left score: 3 segments.
+    QCOMPARE(lastColoured(), 18);
+    // A live reading of 4.6 draws 4 segments; one of 0.5 the dark blue stub.
+    page->ClearLevelBar();
+    f.w->DrawPanelCanvas(4.6f);
+    QCOMPARE(lastColoured(), 24);
+    page->ClearLevelBar();
+    f.w->DrawPanelCanvas(0.5f);
+    QCOMPARE(lastColoured(), 4);
+    // The next row on the right side: its score 50 (grey stub).
+    page->DBGrid2->SetSelectedIndex(DiagnosisPage::RightColumn);
+    f.w->ADODataSet4->Next();
+    QCOMPARE(page->levelBar().pixelColor(5, 7), QColor(168, 168, 168));
+    QCOMPARE(lastColoured(), 7);
+    // Left arrow from the name column comes back to the left value column.
+    page->DBGrid2->SetSelectedIndex(DiagnosisPage::NameColumn);
+    page->DBGrid2KeyUp(Qt::Key_Left);
+    QCOMPARE(page->DBGrid2->SelectedIndex(), DiagnosisPage::LeftColumn);
+}
+
+void TestDiagnosis::routes_data() {
+    QTest::addColumn<RouteAnswer>("answer");
+    QTest::addColumn<QString>("expectedOrder");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("express") << RouteAnswer{0, {}, -1, QString()}
+                             << "SELECT Nomer_Toch FROM Table_Toch_Krv WHERE Express = 1 "
+                                "ORDER BY Nomer_Toch"
+                             << "KORVEX diagnosis (express)";
+    QTest::newRow("systems 1 and 3")
+        << RouteAnswer{1, {1, 3}, -1, QString()}
+        << "SELECT Nomer_Toch FROM Table_Toch_Krv WHERE Sys_Nomer IN (1, 3) "
+           "ORDER BY Sys_Nomer, Nomer_Toch"
+        << "KORVEX diagnosis (by system)";
+    QTest::newRow("Other alone") << RouteAnswer{1, {12}, -1, QString()}
+                                 << "SELECT Nomer_Toch FROM Table_Toch_Krv WHERE Sys_Nomer = 0 "
+                                    "ORDER BY Nomer_Toch"
+                                 << "KORVEX diagnosis (by system)";
+    QTest::newRow("no system ticked") << RouteAnswer{1, {}, -1, QString()}
+                                      << "SELECT Nomer_Toch FROM Table_Toch_Krv ORDER BY Nomer_Toch"
+                                      << "KORVEX diagnosis (by system)";
+    QTest::newRow("full examination") << RouteAnswer{2, {5}, -1, QString()}
+                                      << "SELECT Nomer_Toch FROM Table_Toch_Krv ORDER BY Nomer_Toch"
+                                      << "KORVEX diagnosis (Full examination)";
+    QTest::newRow("individual route 1")
+        << RouteAnswer{3, {}, 0, QString()}
+        << "SELECT Nomer_Toch FROM Table_Toch_Krv WHERE Mar1 < 255 ORDER BY Mar1"
+        << "KORVEX diagnosis (individual route)";
+    QTest::newRow("empty individual route")
+        << RouteAnswer{3, {}, 1, QString()}
+        << "SELECT Nomer_Toch FROM Table_Toch_Krv WHERE Mar2 < 255 ORDER BY Mar2"
+        << "KORVEX diagnosis (individual route)";
+}
+
+void TestDiagnosis::routes() {
+    QFETCH(RouteAnswer, answer);
+    QFETCH(QString, expectedOrder);
+    QFETCH(QString, caption);
+    DiagnosisFixture f(DiagnosisFixture::diagnoses({1}));
+    f.enterPage();
+    AnswerModal<TForm8> choose([&](TForm8* d) { answer(d); });
+    f.w->ToolButton27->click();
+    QVERIFY(choose.done());
+    QVERIFY2(f.messageTexts().isEmpty(), qPrintable(f.messageTexts().join('|')));
+    const QList<int> expected = numbersOf(f, expectedOrder);
+    QCOMPARE(pointOrder(f.w->ADODataSet4), expected);
+    QCOMPARE(f.w->PageControl1->tabText(1), caption);
+    if (QTest::currentDataTag() == QByteArray("express")) QVERIFY(!expected.isEmpty());
+    // Choosing the diagnosis in the list shows the full set again.
+    f.w->Vivod_Conva();
+    QCOMPARE(f.w->ADODataSet4->RecordCount(), 87);
+    QCOMPARE(f.w->PageControl1->tabText(1), QStringLiteral("KORVEX diagnosis (full examination)"));
+}
+
+void TestDiagnosis::typedRouteNameKeepsPointSet() {
+    DiagnosisFixture f(DiagnosisFixture::diagnoses({1}));
+    f.enterPage();
+    AnswerModal<TForm8> choose([&](TForm8* d) {
+        RouteAnswer{3, {}, -1, QStringLiteral("my own route")}(d);
+        // The window stays open with a message; the point set is untouched.
+        QVERIFY(d->isVisible());
+        d->Button2->click();
+    });
+    f.w->ToolButton27->click();
+    QVERIFY(choose.done());
+    QCOMPARE(f.messageTexts(),
+             QStringList{QStringLiteral("Choose one of the routes from the list.")});
+    QCOMPARE(f.w->ADODataSet4->RecordCount(), 87);
+    QVERIFY(f.w->ADODataSet4->Active());
+}
+
+QTEST_MAIN(TestDiagnosis)
+#include "tst_diagnosis.moc"
