@@ -240,7 +240,7 @@ void drawPoints(QImage& view, const QList<Point>& points, const QSet<int>& hidde
             p.setBrush(kPointColour);
             p.drawEllipse(c, 3.5, 3.5);
         } else {
-            p.setPen(QPen(kPointColour, 1.3));
+            p.setPen(QPen(kPointColour, 1.5));
             p.setBrush(Qt::NoBrush);
             p.drawEllipse(c, 2.9, 2.9);
         }

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QFrame>
 #include <QImageReader>
@@ -46,7 +47,12 @@ QLabel* makePicture(QWidget* parent, const char* name) {
 
 // A picture file as the picture controls read it: by its extension.
 QImage readPicture(const QString& file, QString* error) {
-    QImageReader reader(file, QFileInfo(file).suffix().toLatin1());
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly)) {
+        *error = in.errorString();
+        return {};
+    }
+    QImageReader reader(&in, QFileInfo(file).suffix().toLatin1());
     reader.setAutoDetectImageFormat(false);
     QImage image = reader.read();
     if (image.isNull()) *error = reader.errorString();
