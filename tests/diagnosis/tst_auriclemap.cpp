@@ -394,8 +394,12 @@ void TstAuricleMap::selectorAndLegendAreAsDocumented() {
         QCOMPARE(m.ComboBox2->view()->sizeHintForRow(i), 22);
     }
     QStringList legend;
-    for (QLabel* l : m.Panel1->findChildren<QLabel*>())
+    for (QLabel* l : m.Panel1->findChildren<QLabel*>()) {
         legend << l->text();
+        QVERIFY2(l->fontMetrics().horizontalAdvance(l->text()) <= l->width(), // not cut off
+                 qPrintable(l->text()));
+        QVERIFY(m.Panel1->rect().contains(l->geometry()));
+    }
     QCOMPARE(legend,
              (QStringList{QStringLiteral("Точка видна"), QStringLiteral("Точка не видна")}));
     const QList<RingShape*> marks = m.Panel1->findChildren<RingShape*>();

@@ -129,7 +129,10 @@ AuricleMap::AuricleMap(QWidget* page) : QObject(page), m_page(page) {
         auto* mark = new RingShape(Panel1, kLegendSize, row.ring, kNavy, Qt::white);
         mark->move(7, row.top + 2);
         auto* text = new QLabel(QString::fromUtf8(row.text), Panel1);
-        text->setGeometry(22, row.top - 2, 113 - 22 - 2, 18);
+        QFont small = text->font();
+        small.setPointSize(8);
+        text->setFont(small);
+        text->setGeometry(21, row.top - 2, 113 - 21 - 2, 18);
     }
     Panel1->hide();
 
