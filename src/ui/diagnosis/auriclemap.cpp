@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
+#include <cmath>
 
 namespace {
 constexpr int kPictureWidth = 250;
