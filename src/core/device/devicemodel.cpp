@@ -53,7 +53,7 @@ void DeviceModel::runCommands(std::int64_t nowMs) {
     }
 }
 
-void DeviceModel::receive(const std::uint8_t* data, std::size_t size, std::int64_t) {
+void DeviceModel::receive(const std::uint8_t* data, std::size_t size, std::int64_t nowMs) {
     if (m_silent || m_ended) return;
     for (std::size_t i = 0; i < size; ++i) {
         switch (data[i]) {
@@ -61,14 +61,27 @@ void DeviceModel::receive(const std::uint8_t* data, std::size_t size, std::int64
             // The answer goes before anything spontaneous still queued.
             m_urgent.push_back({'R', std::uint8_t(m_mode)});
             break;
+        case 'I':
+            // Utest determined, the points are measured: the device leaves its standby frames
+            // and sends nothing between touches, until "i" or "B".
+            m_pointMode = true;
+            if (m_activity == Activity::Standby) m_activity = Activity::None;
+            break;
+        case 'i':
+            if (m_pointMode) {
+                m_pointMode = false;
+                if (m_activity == Activity::None) startStandby(nowMs);
+            }
+            break;
         case 'B':
+            m_pointMode = false;
             m_mode = '2';
             m_urgent.push_back({'R', '2'});
             startSweep();
             // The device switches over before it sweeps: the report stands alone.
             m_settleMs = 200;
             break;
-        default: // "i", "Z", "I" and anything else: nothing to say
+        default: // "Z" and anything else: nothing to say
             break;
         }
     }
@@ -100,7 +113,12 @@ DeviceModel::Bytes DeviceModel::nextFrame(std::int64_t nowMs) {
     } else if (!m_queue.empty()) {
         frame = m_queue.front();
         m_queue.pop_front();
-        if (m_queue.empty() && m_activity == Activity::Touch) startStandby(nowMs);
+        if (m_queue.empty() && m_activity == Activity::Touch) {
+            if (m_pointMode)
+                m_activity = Activity::None; // ready for the next point
+            else
+                startStandby(nowMs);
+        }
     } else if (m_activity == Activity::Sweep) {
         frame = nextSweepFrame(nowMs);
     } else if (m_activity == Activity::Standby && m_opt.autoTouchMs > 0 && nowMs >= m_nextTouch) {
@@ -179,6 +197,7 @@ void DeviceModel::command(const std::string& text, std::int64_t nowMs) {
     } else if (word == "sweep") {
         startSweep();
     } else if (word == "standby") {
+        m_pointMode = false; // fallen back to standby
         startStandby(nowMs);
     } else if (word == "touch") {
         double current = 5.0, noise = 0.0;
