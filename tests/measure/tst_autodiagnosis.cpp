@@ -49,6 +49,7 @@ class TestAutoDiagnosis : public QObject {
 private slots:
     void wholeDiagnosis_data();
     void wholeDiagnosis();
+    void deviceTouchingByItself();
 };
 
 void TestAutoDiagnosis::wholeDiagnosis_data() {
@@ -112,6 +113,40 @@ void TestAutoDiagnosis::wholeDiagnosis() {
     QCOMPARE(link.Written(), QByteArray("BRI"));
     QVERIFY(display.messages.isEmpty());
     QVERIFY(engine.Timer8()->isActive());
+}
+
+// The simulated device of the demo touches a point every 3 s once it measures points: every
+// point gets a score from 1 to 15 and the device is never restarted.
+void TestAutoDiagnosis::deviceTouchingByItself() {
+    VirtualTime clock;
+    TimeServiceScope scope(clock);
+    MeasureDb db;
+    DeviceModel::Options options;
+    options.autoTouchMs = 3000;
+    SimulatedDeviceLink link(options);
+    RunState run;
+    run.DiagnosisActive = true;
+    run.DeviceMode = run.ShownMode = QChar('2');
+    run.PauseMs = 2400;
+    FrameDecoder decoder(run);
+    EngineRecorder display;
+    LinkOutput output(link);
+    MeasurementEngine engine(run, display, db.store, output);
+    decoder.setFrameHandler(
+        [&engine](const DecodedFrame& f, FrameUse& use) { engine.HandleFrame(f, use); });
+    CommandBoundary::Connect(&link, &DeviceLink::rxChar, &link,
+                             [&](int count) { decoder.onReceived(link, count); });
+    link.Open();
+    link.WriteChar('B');
+    clock.advance(3000 + MeasurementEngine::kSettleMs);
+    QVERIFY(run.PointPhase);
+    clock.advance(87 * 7000);
+    QCOMPARE(link.Written(), QByteArray("BRI"));
+    QCOMPARE(db.points.RecNo(), 86);
+    for (int k = 1; k <= 87; ++k) {
+        const std::optional<int> score = db.score(k, true);
+        QVERIFY2(score && *score >= 1 && *score <= 15, qPrintable(QString::number(k)));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestAutoDiagnosis)

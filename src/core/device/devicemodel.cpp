@@ -66,6 +66,7 @@ void DeviceModel::receive(const std::uint8_t* data, std::size_t size, std::int64
             // and sends nothing between touches, until "i" or "B".
             m_pointMode = true;
             if (m_activity == Activity::Standby) m_activity = Activity::None;
+            m_nextTouch = nowMs + m_opt.autoTouchMs;
             break;
         case 'i':
             if (m_pointMode) {
@@ -114,14 +115,17 @@ DeviceModel::Bytes DeviceModel::nextFrame(std::int64_t nowMs) {
         frame = m_queue.front();
         m_queue.pop_front();
         if (m_queue.empty() && m_activity == Activity::Touch) {
-            if (m_pointMode)
+            if (m_pointMode) {
                 m_activity = Activity::None; // ready for the next point
-            else
+                m_nextTouch = nowMs + m_opt.autoTouchMs;
+            } else {
                 startStandby(nowMs);
+            }
         }
     } else if (m_activity == Activity::Sweep) {
         frame = nextSweepFrame(nowMs);
-    } else if (m_activity == Activity::Standby && m_opt.autoTouchMs > 0 && nowMs >= m_nextTouch) {
+    } else if ((m_activity == Activity::Standby || (m_activity == Activity::None && m_pointMode)) &&
+               m_opt.autoTouchMs > 0 && nowMs >= m_nextTouch) {
         std::uniform_int_distribution<int> level(10, 140);
         touch(level(m_rng) / 10.0, 80, 0.2);
         frame = m_queue.front();
@@ -163,6 +167,8 @@ std::int64_t DeviceModel::nextWakeMs() const {
     if (!m_ended && !m_silent) {
         if (!m_urgent.empty() || !m_queue.empty() || m_activity == Activity::Sweep) {
             consider(m_nextSend);
+        } else if (m_activity == Activity::None && m_pointMode && m_opt.autoTouchMs > 0) {
+            consider(std::max(m_nextSend, m_nextTouch));
         } else if (m_activity == Activity::Standby) {
             const std::int64_t next =
                 m_opt.autoTouchMs > 0 ? std::min(m_nextStandby, m_nextTouch) : m_nextStandby;
@@ -208,6 +214,7 @@ void DeviceModel::command(const std::string& text, std::int64_t nowMs) {
         touch(current, std::max(0, count), std::max(0.0, noise));
     } else if (word == "stop") {
         m_activity = Activity::None;
+        m_pointMode = false;
         m_queue.clear();
     } else if (word == "gap") {
         in >> m_opt.gapMs;
