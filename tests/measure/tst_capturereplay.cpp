@@ -1,5 +1,6 @@
 // The capture-replay tool on the edge cases of capture: each row is a script and the lines the
 // tool must print for its frames.
+#include <QFile>
 #include <QProcess>
 #include <QTest>
 
@@ -43,6 +44,7 @@ private slots:
     void edgeCases();
     void rejectsBadLines_data();
     void rejectsBadLines();
+    void recordedSession();
 };
 
 void TestCaptureReplay::edgeCases_data() {
@@ -175,6 +177,23 @@ void TestCaptureReplay::rejectsBadLines() {
     QCOMPARE(r.exitCode, 1);
     QCOMPARE(r.lines.size(), printed);
     QCOMPARE(r.error, error);
+}
+
+// A whole session from a file (the sweep, settling, automatic points with a broken contact and
+// an overload, a manual point, a restart, a sweep ending without Utest, frames after Save):
+// one output line per frame, as in the expected file.
+void TestCaptureReplay::recordedSession() {
+    const QString dir = QStringLiteral(KORVEX_SOURCE_DIR "/tests/measure/");
+    QProcess tool;
+    tool.start(QStringLiteral(KORVEX_APP_DIR "/capture-replay"),
+               QStringList{dir + "capture_session.txt"});
+    QVERIFY(tool.waitForFinished(30000));
+    QCOMPARE(tool.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(tool.exitCode(), 0);
+    QFile expected(dir + "capture_session.expected");
+    QVERIFY(expected.open(QIODevice::ReadOnly | QIODevice::Text));
+    QCOMPARE(QString::fromLatin1(tool.readAllStandardOutput()).split('\n'),
+             QString::fromLatin1(expected.readAll()).split('\n'));
 }
 
 QTEST_GUILESS_MAIN(TestCaptureReplay)
