@@ -10,7 +10,9 @@
 #include <QString>
 
 // The display operations of the diagnosis page that the engine orders. Currents v and I in µA,
-// voltages U in V, all single precision as the device's values are kept.
+// voltages U in V, all single precision as the device's values are kept. The rules of the
+// current readout, the "Overload" flash and the current chart's trace are in
+// measure/currenttrace.h (CurrentReadout, CurrentTrace), for the implementation to follow.
 class MeasureDisplay {
 public:
     virtual ~MeasureDisplay() = default;
