@@ -412,6 +412,12 @@ void TestEngine::modeWatch_data() {
                           << "Device is switched over into FOLL mode \nPress Save or Cancel "
                              "diagnosis key";
     QTest::newRow("4 shows nothing") << QChar('4') << "";
+    // Back in KORVEX mode after another report was acknowledged: the text begins with the
+    // Cyrillic letter A.
+    QTest::newRow("KORVEX") << QChar('2')
+                            << QString::fromUtf8("\xD0\x90"
+                                                 "Device is switched over into KORVEX mode "
+                                                 "\nPress Save or Cancel diagnosis key");
 }
 
 // The device leaves KORVEX mode during a diagnosis: within 4 s the message, once; the watch
@@ -426,6 +432,7 @@ void TestEngine::modeWatch() {
     QVERIFY(rig.rec.messages.isEmpty());
     QVERIFY(rig.engine.Timer8()->isActive());
 
+    if (mode == QChar('2')) rig.run.ShownMode = QChar('4'); // acknowledged another mode
     rig.run.DeviceMode = mode;
     rig.clock.advance(4000);
     rig.clock.advance(4 * 4000);
