@@ -37,8 +37,9 @@ const char* const kUsage = R"(usage: devsim [options]
   --mode D        mode digit reported at start (default 0)
   --utest V       voltage at which the sweep marks Utest as determined (default 2.50)
   --no-utest      the sweep finds no Utest and ends with marker 0xC at 3.97 V
-  --auto-touch MS while in standby, touch a point every MS milliseconds (a current of
-                  1 to 14 microampere with a little noise): a demonstration without hands
+  --auto-touch MS in standby and while measuring points, touch a point every MS
+                  milliseconds (a current of 1 to 14 microampere with a little noise): a
+                  demonstration without hands
   --verbose       log what is received and sent to standard error
   --help          this text
 
@@ -47,8 +48,9 @@ The first line of standard output is the path of the port end of the pseudo-term
 Device behaviour: "R" is answered with "R" and the mode digit. "B" switches to KORVEX mode
 (mode 2), reports "R2" and sweeps the test voltage from 0.50 V in 0.05 V steps with Utest
 selection frames (0xEA), marking the frame at the Utest voltage with 0xB (or, with no Utest,
-the 3.97 V frame with 0xC); then standby frames (0xE8) follow until a touch. "i", "Z", "I"
-and anything else are accepted silently.
+the 3.97 V frame with 0xC); then standby frames (0xE8) follow until a touch. "I" (Utest
+determined, points follow) stops the standby frames: nothing is sent between touches until
+"i" (standby again), "B" or the command standby. "Z" and anything else are accepted silently.
 
 Commands (one per line, from --script and standard input; "#" starts a comment):
   mode D          set the mode digit and send its report ("R" D)

@@ -53,7 +53,7 @@ void DeviceModel::runCommands(std::int64_t nowMs) {
     }
 }
 
-void DeviceModel::receive(const std::uint8_t* data, std::size_t size, std::int64_t) {
+void DeviceModel::receive(const std::uint8_t* data, std::size_t size, std::int64_t nowMs) {
     if (m_silent || m_ended) return;
     for (std::size_t i = 0; i < size; ++i) {
         switch (data[i]) {
@@ -61,7 +61,21 @@ void DeviceModel::receive(const std::uint8_t* data, std::size_t size, std::int64
             // The answer goes before anything spontaneous still queued.
             m_urgent.push_back({'R', std::uint8_t(m_mode)});
             break;
+        case 'I':
+            // Utest determined, the points are measured: the device leaves its standby frames
+            // and sends nothing between touches, until "i" or "B".
+            m_pointMode = true;
+            if (m_activity == Activity::Standby) m_activity = Activity::None;
+            m_nextTouch = nowMs + m_opt.autoTouchMs;
+            break;
+        case 'i':
+            if (m_pointMode) {
+                m_pointMode = false;
+                if (m_activity == Activity::None) startStandby(nowMs);
+            }
+            break;
         case 'B':
+            m_pointMode = false;
             m_mode = '2';
             m_urgent.push_back({'R', '2'});
             startSweep();
@@ -69,7 +83,7 @@ void DeviceModel::receive(const std::uint8_t* data, std::size_t size, std::int64
             // for the program, which looks for it from a second after "B" on.
             m_settleMs = 1500;
             break;
-        default: // "i", "Z", "I" and anything else: nothing to say
+        default: // "Z" and anything else: nothing to say
             break;
         }
     }
@@ -101,10 +115,18 @@ DeviceModel::Bytes DeviceModel::nextFrame(std::int64_t nowMs) {
     } else if (!m_queue.empty()) {
         frame = m_queue.front();
         m_queue.pop_front();
-        if (m_queue.empty() && m_activity == Activity::Touch) startStandby(nowMs);
+        if (m_queue.empty() && m_activity == Activity::Touch) {
+            if (m_pointMode) {
+                m_activity = Activity::None; // ready for the next point
+                m_nextTouch = nowMs + m_opt.autoTouchMs;
+            } else {
+                startStandby(nowMs);
+            }
+        }
     } else if (m_activity == Activity::Sweep) {
         frame = nextSweepFrame(nowMs);
-    } else if (m_activity == Activity::Standby && m_opt.autoTouchMs > 0 && nowMs >= m_nextTouch) {
+    } else if ((m_activity == Activity::Standby || (m_activity == Activity::None && m_pointMode)) &&
+               m_opt.autoTouchMs > 0 && nowMs >= m_nextTouch) {
         std::uniform_int_distribution<int> level(10, 140);
         touch(level(m_rng) / 10.0, 80, 0.2);
         frame = m_queue.front();
@@ -146,6 +168,8 @@ std::int64_t DeviceModel::nextWakeMs() const {
     if (!m_ended && !m_silent) {
         if (!m_urgent.empty() || !m_queue.empty() || m_activity == Activity::Sweep) {
             consider(m_nextSend);
+        } else if (m_activity == Activity::None && m_pointMode && m_opt.autoTouchMs > 0) {
+            consider(std::max(m_nextSend, m_nextTouch));
         } else if (m_activity == Activity::Standby) {
             const std::int64_t next =
                 m_opt.autoTouchMs > 0 ? std::min(m_nextStandby, m_nextTouch) : m_nextStandby;
@@ -180,6 +204,7 @@ void DeviceModel::command(const std::string& text, std::int64_t nowMs) {
     } else if (word == "sweep") {
         startSweep();
     } else if (word == "standby") {
+        m_pointMode = false; // fallen back to standby
         startStandby(nowMs);
     } else if (word == "touch") {
         double current = 5.0, noise = 0.0;
@@ -190,6 +215,7 @@ void DeviceModel::command(const std::string& text, std::int64_t nowMs) {
         touch(current, std::max(0, count), std::max(0.0, noise));
     } else if (word == "stop") {
         m_activity = Activity::None;
+        m_pointMode = false;
         m_queue.clear();
     } else if (word == "gap") {
         in >> m_opt.gapMs;

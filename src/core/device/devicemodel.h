@@ -69,6 +69,8 @@ private:
     char m_mode;
     bool m_silent = false;
     bool m_ended = false;
+    // After "I": no standby frames until "i", "B" or "standby".
+    bool m_pointMode = false;
     int m_settleMs = 50; // pause after an answer
     Activity m_activity = Activity::None;
     double m_sweepVoltage = 0.5;

@@ -1,0 +1,88 @@
+#pragma once
+// A database file made from the built template with one card, its diagnoses and the 87
+// measurement rows of its last diagnosis, opened with the two data sets the point store
+// works on (the point set and the diagnosis list, with the statements of the diagnosis page).
+#include "db/connection.h"
+#include "db/dataset.h"
+#include "measure/datasetpointstore.h"
+#include "support/fixtures.h"
+
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUuid>
+#include <QVariant>
+#include <optional>
+
+struct MeasureDb {
+    QTemporaryDir dir;
+    QString path;
+    Connection conn;
+    DataSet points{&conn, QStringLiteral("ADODataSet4")};
+    DataSet diagnoses{&conn, QStringLiteral("ADODataSet2")};
+    int column = 4; // the selected column of the measurement table
+    DataSetPointStore store{&points, &diagnoses, [this] { return column; }};
+
+    // `diagnosisCount` diagnoses numbered 1.. of card 1; the last one has its 87 rows.
+    explicit MeasureDb(int diagnosisCount = 1) {
+        path = dir.filePath(QStringLiteral("data.vlm"));
+        if (!QFile::copy(QStringLiteral(KORVEX_APP_DIR "/etalon.ett"), path))
+            qFatal("no template: build the etalon target");
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        QStringList sql{
+            QStringLiteral("BEGIN"),
+            QStringLiteral("INSERT INTO Card_Index (Number, Famili) VALUES (1, 'Test')")};
+        for (int n = 1; n <= diagnosisCount; ++n)
+            sql << QStringLiteral("INSERT INTO Table_Date_Krv (Nomer_Izm, Ind_Kl) VALUES (%1, 1)")
+                       .arg(n);
+        for (int k = 1; k <= 87; ++k)
+            sql << QStringLiteral("INSERT INTO Tabl_Izmer_Krv (Ind_kl, Ind_izmer, Ind_Toch) VALUES "
+                                  "(1, %1, %2)")
+                       .arg(diagnosisCount)
+                       .arg(k);
+        sql << QStringLiteral("COMMIT");
+        fixtures::execSql(path, sql);
+
+        conn.setConnectionString(Connection::BuildConnectionString(path));
+        conn.Open();
+        diagnoses.setCommandText(
+            QStringLiteral("select *from Table_Date_Krv WHERE (Table_Date_Krv.Ind_Kl= 1) ORDER BY "
+                           "Table_Date_Krv.Nomer_Izm"));
+        diagnoses.Open();
+        points.setCommandText(
+            QStringLiteral("select TI.*, TT.Name_Toch,Nomer_Toch,X1,Y1 from Tabl_Izmer_Krv TI, "
+                           "Table_Toch_Krv TT WHERE (TI.Ind_kl = 1)AND (TT.Nomer_Toch=TI.Ind_Toch) "
+                           "AND (TI.Ind_Izmer = %1) ORDER BY Nomer_Toch ")
+                .arg(diagnosisCount));
+        points.Open();
+    }
+
+    // What the file holds, read on a connection of its own.
+    QVariant fileValue(const QString& sql) const {
+        const QString name = QUuid::createUuid().toString();
+        QVariant result;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            db.setDatabaseName(path);
+            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+            if (!db.open()) qFatal("cannot read back the file");
+            QSqlQuery q(db);
+            if (!q.exec(sql)) qFatal("bad read-back statement");
+            if (q.next()) result = q.value(0);
+        }
+        QSqlDatabase::removeDatabase(name);
+        return result;
+    }
+    // Base_Left or Base_Right of point `k` of the last diagnosis; nullopt for NULL.
+    std::optional<int> score(int k, bool left) const {
+        const QVariant v = fileValue(QStringLiteral("SELECT %1 FROM Tabl_Izmer_Krv WHERE Ind_Toch "
+                                                    "= %2 AND Ind_izmer = (SELECT max(Ind_izmer) "
+                                                    "FROM Tabl_Izmer_Krv)")
+                                         .arg(left ? "Base_Left" : "Base_Right")
+                                         .arg(k));
+        if (v.isNull()) return std::nullopt;
+        return v.toInt();
+    }
+};
