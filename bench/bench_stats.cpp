@@ -42,8 +42,8 @@ void makeDatabase(const QString& path) {
                     "INSERT INTO Table_Date_Krv (Nomer_Izm, Ind_Kl, Data_Izmer, Utest) VALUES "
                     "(%1, %2, %3, 1.75); "
                     "INSERT INTO Tabl_Izmer_Krv (Ind_kl, Ind_izmer, Base_Left, Base_Right, "
-                    "Ind_Toch) SELECT %2, %1, (Nomer_Toch * 7 + %1) %% 17, "
-                    "CASE WHEN Nomer_Toch %% 5 = 0 THEN 50 ELSE (Nomer_Toch + %1) %% 16 END, "
+                    "Ind_Toch) SELECT %2, %1, (Nomer_Toch * 7 + %1) % 17, "
+                    "CASE WHEN Nomer_Toch % 5 = 0 THEN 50 ELSE (Nomer_Toch + %1) % 16 END, "
                     "Nomer_Toch FROM Table_Toch_Krv;")
                     .arg(k)
                     .arg(card)
@@ -106,6 +106,14 @@ void BM_ShowStatisticsPage(benchmark::State& state) {
     state.counters["points"] = m.PointCount();
 }
 
+// The entry rule alone: data read and models rebuilt, nothing painted.
+void BM_StatisticsPageEntryRule(benchmark::State& state) {
+    TForm1* f = program()->form();
+    for (auto _ : state)
+        f->TabSheet3Show();
+    QCoreApplication::processEvents();
+}
+
 void BM_LoadStatsModel(benchmark::State& state) {
     TForm1* f = program()->form();
     StatsModel m;
@@ -115,6 +123,7 @@ void BM_LoadStatsModel(benchmark::State& state) {
 }
 
 BENCHMARK(BM_ShowStatisticsPage)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StatisticsPageEntryRule)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadStatsModel)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -13,22 +13,25 @@ namespace {
 // The patient's diagnoses in ascending number.
 const char* const kDiagnoses = "SELECT Nomer_Izm, Data_Izmer, Utest FROM Table_Date_Krv "
                                "WHERE Ind_Kl = ?1 ORDER BY Nomer_Izm, \"index\"";
-// The measurement rows of all the patient's diagnoses with their points: one read instead of
-// one per diagnosis, each diagnosis's rows in ascending point number.
+// The points, to be joined with the measurement rows by point number here: the point table
+// has no index on the number, and the engine would read it once per measurement row.
+const char* const kPoints =
+    "SELECT Nomer_Toch, Name_Toch, Sys_Nomer, Express FROM Table_Toch_Krv ORDER BY \"index\"";
+// The measurement rows of all the patient's diagnoses in one read (not one per diagnosis),
+// each diagnosis's rows in ascending point number.
 const char* const kMeasurements =
-    "SELECT TI.Ind_izmer, TT.Nomer_Toch, TT.Name_Toch, TT.Sys_Nomer, TT.Express, "
-    "TI.Base_Left, TI.Base_Right FROM Tabl_Izmer_Krv TI, Table_Toch_Krv TT "
-    "WHERE TI.Ind_kl = ?1 AND TT.Nomer_Toch = TI.Ind_Toch "
-    "ORDER BY TI.Ind_izmer, TT.Nomer_Toch, TI.\"Index\"";
+    "SELECT Ind_izmer, Ind_Toch, Base_Left, Base_Right FROM Tabl_Izmer_Krv WHERE Ind_kl = ?1 "
+    "ORDER BY Ind_izmer, Ind_Toch, \"Index\"";
 
 using Statement = std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)>;
 
+// Prepares a statement and gives its parameter ?1, if it has one, the patient's index.
 Statement prepare(sqlite3* db, const char* sql, qint64 patient) {
     sqlite3_stmt* raw = nullptr;
     if (sqlite3_prepare_v2(db, sql, -1, &raw, nullptr) != SQLITE_OK)
         throw KorvexError(QString::fromUtf8(sqlite3_errmsg(db)));
     Statement st(raw, sqlite3_finalize);
-    sqlite3_bind_int64(raw, 1, patient);
+    if (sqlite3_bind_parameter_count(raw) > 0) sqlite3_bind_int64(raw, 1, patient);
     return st;
 }
 
@@ -78,21 +81,35 @@ void StatsModel::Load(Connection& connection, qint64 patient) {
         }
     }
 
-    // Rows by diagnosis number; rows of a number the patient has no diagnosis for are not
-    // part of the comparison.
+    // Point number -> the points of that number (a measurement row joins each of them).
+    QHash<int, QVector<Point>> points;
+    {
+        const Statement st = prepare(db, kPoints, patient);
+        while (nextRow(db, st.get())) {
+            if (sqlite3_column_type(st.get(), 0) == SQLITE_NULL) continue;
+            Point p;
+            p.number = sqlite3_column_int(st.get(), 0);
+            p.name = nativevalues::columnValue(st.get(), 1).toString();
+            p.system = wholeNumber(st.get(), 2);
+            p.express = wholeNumber(st.get(), 3) != 0;
+            points[p.number] << p;
+        }
+    }
+
+    // Rows by diagnosis number; rows of a number the patient has no diagnosis for, and rows
+    // of no known point, are not part of the comparison.
     QHash<int, QVector<MeasurementRow>> byDiagnosis;
     {
         const Statement st = prepare(db, kMeasurements, patient);
         while (nextRow(db, st.get())) {
-            if (sqlite3_column_type(st.get(), 0) == SQLITE_NULL) continue;
-            MeasurementRow row;
-            row.point.number = wholeNumber(st.get(), 1);
-            row.point.name = nativevalues::columnValue(st.get(), 2).toString();
-            row.point.system = wholeNumber(st.get(), 3);
-            row.point.express = wholeNumber(st.get(), 4) != 0;
-            row.left = wholeNumber(st.get(), 5);
-            row.right = wholeNumber(st.get(), 6);
-            byDiagnosis[sqlite3_column_int(st.get(), 0)] << row;
+            if (sqlite3_column_type(st.get(), 0) == SQLITE_NULL ||
+                sqlite3_column_type(st.get(), 1) == SQLITE_NULL)
+                continue;
+            const auto found = points.constFind(sqlite3_column_int(st.get(), 1));
+            if (found == points.cend()) continue;
+            QVector<MeasurementRow>& rows = byDiagnosis[sqlite3_column_int(st.get(), 0)];
+            for (const Point& p : *found)
+                rows << MeasurementRow{p, wholeNumber(st.get(), 2), wholeNumber(st.get(), 3)};
         }
     }
 
