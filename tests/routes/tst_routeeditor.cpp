@@ -280,12 +280,20 @@ private slots:
         p.w()->ActivatePage(p.w()->TabSheet5);
         QCOMPARE(r->currentRoute(), 0);
         QCOMPARE(r->ComboBox1->currentIndex(), 0);
+        QCOMPARE(r->ComboBox1->currentText(), QStringLiteral("Маршрут1"));
         QCOMPARE(entries(r->ListBox2), route1);
+        // A name typed for route 1 and not saved is gone as well.
+        r->ComboBox1->lineEdit()->selectAll();
+        QTest::keyClicks(r->ComboBox1->lineEdit(), QStringLiteral("Never saved"));
+        p.w()->ActivatePage(p.w()->TabSheet1);
+        p.w()->ActivatePage(p.w()->TabSheet5);
+        QCOMPARE(r->ComboBox1->currentText(), QStringLiteral("Маршрут1"));
 
         p.click(r->Button1);
         QCOMPARE(storedOrder(p.data(), 1), route1);
         QCOMPARE(storedOrder(p.data(), 3), (QStringList{"Heart", "Lung"}));
-        QCOMPARE(p.setting(QStringLiteral("Mar3")), QStringLiteral("Маршрут3"));
+        for (int k = 1; k <= 5; ++k)
+            QCOMPARE(p.setting(QStringLiteral("Mar%1").arg(k)), QStringLiteral("Маршрут%1").arg(k));
     }
 
     // A save that fails half-way (the file refuses the third position) shows the engine's
