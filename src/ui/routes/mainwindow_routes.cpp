@@ -1,5 +1,6 @@
-#include "shell/mainwindow.h"
 #include "base/settingsstore.h"
+#include "routes/routeeditor.h"
+#include "shell/mainwindow.h"
 
 #include <QComboBox>
 
@@ -11,7 +12,14 @@ void TForm1::LoadRouteNames() {
     ComboBox1->setCurrentIndex(0);
 }
 
-// Route editor page: built with the route editor.
+void TForm1::BuildRouteEditor() {
+    if (Routes) return;
+    Routes =
+        new RouteEditor(*this, ADODataSet3, ADOConnection1, TabSheet5, ComboBox1, Reg, ToolBar5);
+}
+
+// Route editor page: route 1 in the lists.
 void TForm1::TabSheet5Show() {
-    ShowPageToolBar(ToolBar5);
+    BuildRouteEditor();
+    Routes->TabSheet5Show();
 }

@@ -20,6 +20,7 @@ class QComboBox;
 class QKeyEvent;
 class QMenu;
 class QTabWidget;
+class QTableView;
 class ClockTimer;
 class QToolButton;
 class QToolBar;
@@ -36,6 +37,9 @@ class SettingsStore;
 struct DecodedFrame;
 struct FrameUse;
 class StatusBar;
+class StatsPage;
+class TStatsGrid;
+class RouteEditor;
 class TCardGrid;
 class TDBMemo;
 class TDBText;
@@ -260,6 +264,9 @@ public:
     // ---- routes ----
     void LoadRouteNames(); // construction step 15
     void TabSheet5Show();
+    // The route editor page; built by BuildRouteEditor (at the latest on the page's first show).
+    RouteEditor* Routes = nullptr;
+    void BuildRouteEditor();
 
     // ---- page entry rules (run each time a page becomes visible) ----
     void PageControl1Change();
@@ -340,6 +347,12 @@ public:
     // ---- statistics ----
     void TabSheet3Show();
     void ToolButton4Click(); // statistics report
+    // The statistics page and its widgets; built by BuildStatsPage (at the latest on the
+    // page's first show).
+    StatsPage* Stats = nullptr;
+    TStatsGrid* StringGrid2 = nullptr;
+    QTableView* DBGrid3 = nullptr;
+    void BuildStatsPage();
 
     void Delay(int ms);
 

@@ -1,7 +1,18 @@
-// Statistics page: built with the statistics subsystem.
+// The statistics page in the main window.
+#include "db/dataset.h"
 #include "shell/mainwindow.h"
+#include "stats/statsgrid.h"
+#include "stats/statspage.h"
+
+void TForm1::BuildStatsPage() {
+    if (Stats) return;
+    Stats = new StatsPage(*this, ADODataSet1, ADODataSet2, ADOConnection1, TabSheet3, ToolBar4);
+    StringGrid2 = Stats->StringGrid2;
+    DBGrid3 = Stats->DBGrid3;
+}
 
 void TForm1::TabSheet3Show() {
-    ShowPageToolBar(ToolBar4);
+    BuildStatsPage();
+    Stats->Show();
 }
 void TForm1::ToolButton4Click() {}

@@ -1,0 +1,91 @@
+#include "stats/statspage.h"
+
+#include "db/dataset.h"
+#include "shell/mainwindow.h"
+#include "stats/statsgrid.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace {
+// The legend shows these fields of the diagnosis list; the others are hidden.
+bool isLegendField(const QString& name) {
+    for (const char* f : {"Nomer_Izm", "Data_Izmer", "Utest"})
+        if (name.compare(QLatin1String(f), Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
+} // namespace
+
+StatsPage::StatsPage(TForm1& main, DataSet* cards, DataSet* diagnoses, Connection* connection,
+                     QWidget* page, QToolBar* toolBar)
+    : QObject(&main), m_main(main), m_cards(cards), m_diagnoses(diagnoses),
+      m_connection(connection), m_toolBar(toolBar) {
+    setObjectName(QStringLiteral("StatsPage"));
+    StringGrid2 = new TStatsGrid(&m_model, page);
+
+    // The legend: the patient's diagnoses, k-th line = bar row k. It only shows.
+    DBGrid3 = new QTableView(page);
+    DBGrid3->setObjectName(QStringLiteral("DBGrid3"));
+    DBGrid3->setModel(m_diagnoses->model());
+    DBGrid3->setEnabled(false);
+    DBGrid3->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DBGrid3->verticalHeader()->hide();
+    DBGrid3->setFixedSize(321, 265);
+    connect(m_diagnoses->model(), &QAbstractItemModel::modelReset, this,
+            &StatsPage::showLegendColumns);
+    showLegendColumns();
+
+    // The grid is docked at the left, the legend stands 7 pixels right of it at the top.
+    auto* layout = new QHBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(672 - TStatsGrid::GridWidth);
+    layout->addWidget(StringGrid2);
+    auto* legend = new QVBoxLayout;
+    legend->addWidget(DBGrid3);
+    legend->addStretch(1);
+    layout->addLayout(legend);
+    layout->addStretch(1);
+}
+
+QString StatsPage::DiagnosisListStatement(qint64 patient) {
+    return QStringLiteral("select *from Table_Date_Krv WHERE (Table_Date_Krv.Ind_Kl= ") +
+           QString::number(patient) + QStringLiteral(") ORDER BY Table_Date_Krv.Nomer_Izm");
+}
+
+void StatsPage::showLegendColumns() {
+    const QStringList fields = m_diagnoses->FieldNames();
+    for (int c = 0; c < fields.size(); ++c)
+        DBGrid3->setColumnHidden(c, !isLegendField(fields[c]));
+}
+
+void StatsPage::Show() {
+    // Nothing of the patient shown before survives, also when a read below fails.
+    m_model.Clear();
+    StringGrid2->table()->reload();
+
+    // 1. The header texts are the grid's header row. 2.
+    m_main.ShowPageToolBar(m_toolBar);
+
+    const bool haveCard = m_cards->Active() && !m_cards->IsEmpty();
+    const qint64 patient = haveCard ? m_cards->value(QStringLiteral("index")).toLongLong() : 0;
+
+    // 3. The main window's diagnosis list, for this patient in ascending number.
+    m_diagnoses->Close();
+    m_diagnoses->setCommandText(DiagnosisListStatement(patient));
+    m_diagnoses->Open();
+
+    // 4.
+    const auto part = [&](const char* field) {
+        return haveCard ? m_cards->asString(QLatin1String(field)) : QString();
+    };
+    m_main.setWindowTitle(QStringLiteral("Velmora PC KORVEX      ") + part("Famili") +
+                          QLatin1Char(' ') + part("Name") + QLatin1Char(' ') + part("Otches"));
+
+    // 5. The scores of every diagnosis; the list's current row ends on the last diagnosis.
+    m_model.Load(*m_connection, patient);
+    StringGrid2->table()->reload();
+    StringGrid2->scrollToTop();
+    if (!m_diagnoses->IsEmpty()) m_diagnoses->Last();
+}

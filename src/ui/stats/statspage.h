@@ -1,0 +1,49 @@
+#pragma once
+// The statistics page: all diagnoses of the current patient compared point by point. The grid
+// StringGrid2 shows the page model's bars, DBGrid3 the patient's diagnosis list as the legend
+// of the bar order; the statistics tool bar ToolBar4 holds the report button. The page is
+// rebuilt from the database every time it is shown and nothing on it can be edited.
+#include "stats/statsmodel.h"
+
+#include <QObject>
+
+class Connection;
+class DataSet;
+class QTableView;
+class QToolBar;
+class QWidget;
+class TForm1;
+class TStatsGrid;
+
+class StatsPage : public QObject {
+    Q_OBJECT
+public:
+    // Builds the page into `page`. `cards` gives the current patient, `diagnoses` is the
+    // main window's diagnosis list, which the page re-reads for the patient; `toolBar` is the
+    // statistics tool bar shown on entry.
+    StatsPage(TForm1& main, DataSet* cards, DataSet* diagnoses, Connection* connection,
+              QWidget* page, QToolBar* toolBar);
+
+    // Entry rule (TabSheet3Show): tool bar, the patient's diagnosis list, window caption, and
+    // the page model rebuilt for the patient.
+    void Show();
+
+    const StatsModel& model() const { return m_model; }
+
+    // "select *from Table_Date_Krv WHERE ..." for a patient: the diagnosis list in ascending
+    // number, as the page reads it.
+    static QString DiagnosisListStatement(qint64 patient);
+
+    TStatsGrid* StringGrid2 = nullptr;
+    QTableView* DBGrid3 = nullptr;
+
+private:
+    void showLegendColumns();
+
+    TForm1& m_main;
+    DataSet* m_cards;
+    DataSet* m_diagnoses;
+    Connection* m_connection;
+    QToolBar* m_toolBar;
+    StatsModel m_model;
+};
