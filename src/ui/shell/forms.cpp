@@ -47,6 +47,8 @@ TForm1* CreateForms() {
     f.Form4->Attach(f.Form1->ADODataSet1);
     f.Form6->setMainWindow(f.Form1);
     f.Form6->setPortTest(f.FInform);
+    f.FileOption->setNameDialog(f.FIO);
+    f.ReportW->Attach(f.Form1, f.FileOption, f.FKrvReport);
     TForm1::Windows windows;
     windows.newCard = f.Form2;
     windows.deleteCard = f.Form3;
@@ -55,6 +57,7 @@ TForm1* CreateForms() {
     windows.settings = f.Form6;
     windows.hotKeys = f.Form7;
     windows.reportSettings = f.FileOption;
+    windows.reportOptions = f.ReportW;
     f.Form1->SetWindows(windows);
     return f.Form1;
 }

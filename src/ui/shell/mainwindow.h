@@ -37,6 +37,7 @@ class TCardGrid;
 class TDBMemo;
 class TDBText;
 class TFileOption;
+class TReportW;
 class TForm2;
 class TForm3;
 class TForm4;
@@ -153,6 +154,7 @@ public:
         TForm6* settings = nullptr;
         TForm7* hotKeys = nullptr;
         TFileOption* reportSettings = nullptr;
+        TReportW* reportOptions = nullptr;
     };
     void SetWindows(const Windows& windows);
     const Windows& windows() const { return m_windows; }
