@@ -566,8 +566,9 @@ private slots:
             QVERIFY2(page.contains(QStringLiteral("City clinic")), qPrintable(page.left(200)));
             all += page + QLatin1Char('\n');
         }
+        all = all.simplified(); // the text comes back with its blanks collapsed
         for (const char* expected :
-             {"Results of electropuncture diagnosis", "Surname  : Ivanova", "Ear Center",
+             {"Results of electropuncture diagnosis", "Surname : Ivanova", "Ear Center",
               "Immunity system", "Legend :", "expressed degree of pathology"})
             QVERIFY2(all.contains(QString::fromUtf8(expected)), expected);
         for (int i = 0; i < 120; ++i) {

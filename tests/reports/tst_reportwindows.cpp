@@ -12,6 +12,7 @@
 #include "support/windowfixture.h"
 
 #include <QAction>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -281,7 +282,8 @@ private slots:
         QPdfDocument pdf;
         QCOMPARE(pdf.load(pdfPath), QPdfDocument::Error::None);
         QCOMPARE(pdf.pageCount(), int(forms().FKrvReport->LastDocument().pages.size()));
-        QVERIFY(pdf.getAllText(0).text().contains(QStringLiteral("Surname  : Ivanova")));
+        QVERIFY(
+            pdf.getAllText(0).text().simplified().contains(QStringLiteral("Surname : Ivanova")));
     }
 
     void noPrinterOffersAPdf() {
@@ -300,7 +302,7 @@ private slots:
         QVERIFY(f->prompts.messages[0].text.contains(QStringLiteral("No printer")));
         QPdfDocument pdf;
         QCOMPARE(pdf.load(pdfPath), QPdfDocument::Error::None);
-        QVERIFY(pdf.getAllText(0).text().contains(QStringLiteral("Surname  : ____")));
+        QVERIFY(pdf.getAllText(0).text().simplified().contains(QStringLiteral("Surname : ____")));
         QVERIFY(!forms().ReportW->isVisible());
         // answered No: nothing is written
         f->prompts.messages.clear();

@@ -344,12 +344,12 @@ Document DiagnosisReport::layout(const DiagnosisReportRequest& r, const Diagnosi
     const double rowsY[] = {117, 141, 164, 187, 211, 234, 257};
     for (int i = 0; i < 7; ++i) {
         const double h = i == 6 ? 25 : rowsY[i + 1] - rowsY[i];
-        signature.frame(QRectF(8, rowsY[i], 92, h));
-        signature.frame(QRectF(91 + 9, rowsY[i], 623 - 9, h));
-        signature.text(QRectF(8, rowsY[i] + 2, 92, h), QString::fromUtf8(kLegend[i][0]), kNormal10,
+        // The two columns share the line at 91 (the value column's box would reach 100).
+        signature.frame(QRectF(8, rowsY[i], 91 - 8, h));
+        signature.frame(QRectF(91, rowsY[i], 623, h));
+        signature.text(QRectF(8, rowsY[i], 92, h), QString::fromUtf8(kLegend[i][0]), kNormal10,
                        Qt::AlignHCenter);
-        signature.text(QRectF(91, rowsY[i] + 2, 623, h), QString::fromUtf8(kLegend[i][1]),
-                       kNormal10);
+        signature.text(QRectF(91, rowsY[i], 623, h), QString::fromUtf8(kLegend[i][1]), kNormal10);
     }
     engine.addBand(signature);
 

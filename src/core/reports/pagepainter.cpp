@@ -3,6 +3,7 @@
 #include "base/korvexerror.h"
 
 #include <QFile>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPageLayout>
 #include <QPainter>
@@ -55,11 +56,21 @@ void paintPage(QPainter& painter, const Page& page) {
     }
     for (const TextItem& t : page.texts) {
         if (t.text.isEmpty()) continue;
-        painter.setFont(t.font.font());
+        const QFont font = t.font.font();
+        painter.setFont(font);
         painter.setPen(t.colour);
-        painter.drawText(m.rect(t.rect),
-                         int(t.align | Qt::AlignTop) | Qt::TextSingleLine | Qt::TextDontClip,
-                         t.text);
+        // The baseline lies one em below the top of the box, where the layout's face (Tahoma,
+        // whose ascent is one em) puts it; a substituted face then sits on the same line.
+        const QFontMetricsF fm(font, painter.device());
+        const QRectF box = m.rect(t.rect);
+        const double em = t.font.points * painter.device()->logicalDpiY() / 72.0;
+        const double width = fm.horizontalAdvance(t.text);
+        double x = box.left();
+        if (t.align & Qt::AlignHCenter)
+            x = box.center().x() - width / 2;
+        else if (t.align & Qt::AlignRight)
+            x = box.right() - width;
+        painter.drawText(QPointF(x, box.top() + em), t.text);
     }
     painter.restore();
 }

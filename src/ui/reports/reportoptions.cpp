@@ -8,7 +8,6 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QCoreApplication>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -139,7 +138,7 @@ void TReportW::Button1Click() {
     Reporting->setGeometry(RadioGroup1->rect().adjusted(8, 8, -8, -8));
     Reporting->raise();
     Reporting->show();
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    Reporting->repaint(); // painted now, without running other events before the report
     struct HidePanel {
         QLabel* panel;
         ~HidePanel() { panel->hide(); }
