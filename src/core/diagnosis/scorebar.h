@@ -43,3 +43,31 @@ QVector<Span> levelSpans(float value);
 void paintSpans(QPainter& painter, int left, int top, int bottom, const QVector<Span>& spans);
 
 } // namespace scorebar
+
+namespace scorebar {
+
+// Report bar images: a raster of columns 0..117 (the rest of the image stays as it is),
+// filled white, then the bar of a score growing from the left edge or, mirrored, from
+// column 117 towards the left. Two geometries:
+//  - diagnosis report (125 x 18 image): segment s on a 6-column pitch, 5 columns wide;
+//  - statistics report (165 x 5 image): segment s on an 8-column pitch, 7 columns wide.
+// Segment 1 is split dark blue (at the growing edge) and light blue; 50 gives a grey stub,
+// 51 a dark blue stub; 0, 16..49 and above 51 give the white background only. The first span
+// is always the white background 0..117.
+enum class Direction { LeftToRight, RightToLeft };
+QVector<Span> diagnosisReportSpans(int score, Direction direction);
+QVector<Span> statisticsReportSpans(int score, Direction direction);
+// Size of the images in raster columns and lines.
+constexpr int DiagnosisReportBarWidth = 125;
+constexpr int DiagnosisReportBarHeight = 18;
+constexpr int StatisticsReportBarWidth = 165;
+constexpr int StatisticsReportBarHeight = 5;
+// The last raster column a report bar draws on.
+constexpr int ReportBarLastColumn = 117;
+
+// Colours of the printed bars (close to the screen's, as the reports have always printed them).
+QColor reportSegmentColour(int s);
+QColor reportDarkBlue();
+QColor reportLightBlue();
+
+} // namespace scorebar

@@ -451,4 +451,3 @@ void TForm1::ToolButton27Click() {
 void TForm1::ToolButton8Click() {}
 void TForm1::ToolButton10Click() {}
 void TForm1::ToolButton11Click() {}
-void TForm1::ToolButton15Click() {}

@@ -1,5 +1,54 @@
 #include "reports/doctorname.h"
 
+#include "base/commandboundary.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
 TFIO::TFIO(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("FIO"));
+    setWindowTitle(QStringLiteral("Doctor's name"));
+    setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setFixedSize(330, 106);
+
+    auto* label = new QLabel(QStringLiteral("Enter the doctor's name"), this);
+    Edit1 = new QLineEdit(this);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Button1 = new QPushButton(QStringLiteral("Ok"), this);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Button2 = new QPushButton(QStringLiteral("Cancel"), this);
+    Button2->setObjectName(QStringLiteral("Button2"));
+    Button1->setAutoDefault(false);
+    Button2->setAutoDefault(false);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(Button1);
+    buttons->addWidget(Button2);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(label);
+    layout->addWidget(Edit1);
+    layout->addLayout(buttons);
+
+    // Esc closes as Cancel (QDialog's own reject).
+    CommandBoundary::Connect(Button1, &QPushButton::clicked, this, [this] { accept(); });
+    CommandBoundary::Connect(Button2, &QPushButton::clicked, this, [this] { reject(); });
+}
+
+bool TFIO::Ask(Mode mode, const QString& text) {
+    m_mode = mode;
+    Edit1->setText(text);
+    return exec() == QDialog::Accepted;
+}
+
+QString TFIO::typedName() const {
+    return Edit1->text();
+}
+
+void TFIO::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    Edit1->setFocus();
 }

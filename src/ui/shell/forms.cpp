@@ -48,6 +48,8 @@ TForm1* CreateForms(LinkFactory links) {
     f.Form6->setMainWindow(f.Form1);
     f.Form8->Attach(f.Form1);
     f.Form6->setPortTest(f.FInform);
+    f.FileOption->setNameDialog(f.FIO);
+    f.ReportW->Attach(f.Form1, f.FileOption, f.FKrvReport);
     TForm1::Windows windows;
     windows.newCard = f.Form2;
     windows.deleteCard = f.Form3;
@@ -57,6 +59,7 @@ TForm1* CreateForms(LinkFactory links) {
     windows.hotKeys = f.Form7;
     windows.reportSettings = f.FileOption;
     windows.routes = f.Form8;
+    windows.reportOptions = f.ReportW;
     f.Form1->SetWindows(windows);
     return f.Form1;
 }

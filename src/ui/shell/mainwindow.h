@@ -44,6 +44,7 @@ class TCardGrid;
 class TDBMemo;
 class TDBText;
 class TFileOption;
+class TReportW;
 class TForm2;
 class TForm3;
 class TForm4;
@@ -161,6 +162,7 @@ public:
         TForm7* hotKeys = nullptr;
         TFileOption* reportSettings = nullptr;
         TForm8* routes = nullptr;
+        TReportW* reportOptions = nullptr;
     };
     void SetWindows(const Windows& windows);
     const Windows& windows() const { return m_windows; }
