@@ -329,7 +329,17 @@ void TestFrame::hotKeysBeforeFocusedControl() {
     // F4 on the diagnosis page switches manual input, like the menu item.
     QCOMPARE(f.w->ToolButton11->isChecked(),
              page == 1 && key == Qt::Key_F4 ? !manualBefore : manualBefore);
-    QVERIFY(f.messageTexts().isEmpty());
+    QStringList shown;
+    for (const auto& m : f.prompts.messages)
+        shown << m.caption + QStringLiteral(": ") + m.text;
+    if (page == 1 && key == Qt::Key_F5) {
+        // New diagnosis runs and finds no device on the port: its error, once.
+        QCOMPARE(shown.size(), 1);
+        QVERIFY2(shown.first().contains(QStringLiteral("Cannot open COM1")),
+                 qPrintable(shown.first()));
+    } else {
+        QVERIFY2(shown.isEmpty(), qPrintable(shown.join(QLatin1Char('|'))));
+    }
 }
 
 void TestFrame::cardPageHotKeys_data() {

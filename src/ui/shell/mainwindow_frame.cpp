@@ -321,10 +321,13 @@ bool TForm1::FormKeyDown(QKeyEvent* key) {
             ToolButton11Click();
             return true;
         case Qt::Key_F5:
-            if (ADODataSet2->RecordCount() >= 10)
-                ShowMessage(QStringLiteral("Number of diagnoses is greater than 10"), this);
-            else if (!DiagnosisActive)
-                ToolButton22Click();
+            // The key is the window's even when the command it starts fails.
+            RunCommand([this] {
+                if (ADODataSet2->RecordCount() >= 10)
+                    ShowMessage(QStringLiteral("Number of diagnoses is greater than 10"), this);
+                else if (!DiagnosisActive)
+                    ToolButton22Click();
+            });
             return true;
         case Qt::Key_Escape:
             // The diagnosis list reacts to Esc after the window has cancelled.
@@ -332,7 +335,7 @@ bool TForm1::FormKeyDown(QKeyEvent* key) {
             return false;
         case Qt::Key_F2:
             if (!DiagnosisActive) return false;
-            ToolButton23Click();
+            RunCommand([this] { ToolButton23Click(); });
             return true;
         default:
             return false;
