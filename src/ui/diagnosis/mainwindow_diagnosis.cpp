@@ -7,9 +7,11 @@
 #include "cards/dbcontrols.h"
 #include "db/dataset.h"
 #include "device/devicelink.h"
+#include "diagnosis/auriclemap.h"
 #include "diagnosis/diagnosispage.h"
 #include "diagnosis/diagnosisrecords.h"
 #include "diagnosis/fieldgrid.h"
+#include "measure/manualinput.h"
 #include "routes/routedialog.h"
 #include "shell/mainwindow.h"
 #include "shell/prompts.h"
@@ -30,6 +32,10 @@ const QString kFullCaption = QStringLiteral("KORVEX diagnosis (full examination)
 void TForm1::BuildDiagnosisPage() {
     Records = new DiagnosisRecords(ADOConnection1, ADODataSet2, ADODataSet4);
     DiagPage = new DiagnosisPage(*this, ADODataSet2, ADODataSet4, TabSheet2);
+    Map = new AuricleMap(TabSheet2);
+    Map->SetGrid(DiagPage->DBGrid2);
+    Timer7 = Map->Timer7;
+    Manual = new ManualInput(*this, *DiagPage, TabSheet2);
     connect(this, &QObject::destroyed, [r = Records] { delete r; });
     CommandBoundary::Connect(ADODataSet2, &DataSet::AfterDelete, this,
                              [this] { ADODataSet2AfterDelete(); });
@@ -87,8 +93,11 @@ void TForm1::DrawPanelCanvas(float v) {
 }
 
 void TForm1::Draw_Shape1(bool left) {
-    // The auricle map places its marker here; until it is on the page there is no marker.
-    Q_UNUSED(left);
+    if (!ADODataSet4->Active() || ADODataSet4->IsEmpty()) return;
+    // A point without a position puts the marker at the picture's corner.
+    Map->Draw_Shape1(left, ADODataSet4->asInteger(QStringLiteral("Ind_Toch")),
+                     ADODataSet4->asInteger(QStringLiteral("X1")),
+                     ADODataSet4->asInteger(QStringLiteral("Y1")));
 }
 
 // ---------------------------------------------------------------- page entry and display
@@ -449,5 +458,9 @@ void TForm1::ToolButton27Click() {
 }
 
 void TForm1::ToolButton8Click() {}
-void TForm1::ToolButton10Click() {}
-void TForm1::ToolButton11Click() {}
+void TForm1::ToolButton10Click() {
+    Manual->ToolButton10Click();
+}
+void TForm1::ToolButton11Click() {
+    Manual->ToolButton11Click();
+}

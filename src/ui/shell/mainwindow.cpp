@@ -116,6 +116,8 @@ TForm1::TForm1(QWidget* parent, LinkFactory links)
     CreateDataSets();
     BuildCardPages();
     BuildDiagnosisPage();
+    BuildStatsPage();
+    BuildRouteEditor();
     // The window sees every key before its controls (hot keys).
     qApp->installEventFilter(this);
 
@@ -261,7 +263,6 @@ void TForm1::buildFrame() {
     Timer2 = makeTimer(this, "Timer2", 1000);
     Timer5 = makeTimer(this, "Timer5", 1);
     Timer6 = makeTimer(this, "Timer6", 6000);
-    Timer7 = makeTimer(this, "Timer7", 500);
     Timer8 = makeTimer(this, "Timer8", 4000);
     TimerDelay = makeTimer(this, "TimerDelay", 1);
 }

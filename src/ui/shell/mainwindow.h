@@ -26,7 +26,9 @@ class QToolButton;
 class QToolBar;
 class Command;
 class CardPage;
+class AuricleMap;
 class DiagnosisPage;
+class ManualInput;
 class DiagnosisRecords;
 class TForm8;
 class Connection;
@@ -237,6 +239,8 @@ public:
     void DiscardDiagnosis(); // close-time discard (as Cancel)
     // The diagnosis page's list, notes and measurement table, and the data work behind them.
     DiagnosisPage* DiagPage = nullptr;
+    ManualInput* Manual = nullptr; // typed Utest and point values, the prompt toggle
+    AuricleMap* Map = nullptr; // the auricle pictures with the point marker (its Timer7 blinks)
     DiagnosisRecords* Records = nullptr;
     void BuildDiagnosisPage();
     // Shows the diagnosis list's current diagnosis: all its points, its notes, its first bar.

@@ -1,0 +1,174 @@
+#include "measure/manualinput.h"
+#include "base/commandboundary.h"
+#include "db/dataset.h"
+#include "diagnosis/auriclemap.h"
+#include "diagnosis/diagnosispage.h"
+#include "diagnosis/fieldgrid.h"
+#include "shell/mainwindow.h"
+#include "shell/prompts.h"
+
+#include <QEvent>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QToolButton>
+
+namespace {
+const QString kIncorrect = QStringLiteral("Incorrect input of the number.");
+}
+
+ManualInput::ManualInput(TForm1& main, DiagnosisPage& diagnosis, QWidget* page)
+    : QObject(page), m_main(main), m_diagnosis(diagnosis) {
+    Panel4 = new QFrame(page);
+    Panel4->setObjectName(QStringLiteral("Panel4"));
+    Panel4->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    Panel4->setGeometry(704, 0, 240, 64);
+    Label4 = new QLabel(QStringLiteral("Enter Utest"), Panel4);
+    Label4->setObjectName(QStringLiteral("Label4"));
+    Label4->setGeometry(8, 6, 220, 20);
+    MaskEdit1 = new QLineEdit(Panel4);
+    MaskEdit1->setObjectName(QStringLiteral("MaskEdit1"));
+    // Nine blanks, one digit, the comma, two digits: the comma is the entry's separator
+    // whatever the locale.
+    MaskEdit1->setInputMask(QStringLiteral("         9,99; "));
+    MaskEdit1->setMaxLength(13);
+    MaskEdit1->setGeometry(8, 30, 140, 24);
+    MaskEdit1->installEventFilter(this);
+    m_diagnosis.Edit1->setMaxLength(4);
+    m_diagnosis.Edit1->installEventFilter(this);
+}
+
+bool ManualInput::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (watched == MaskEdit1 && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+            CommandBoundary::Run([&] { MaskEdit1KeyDown(key); });
+            return true;
+        }
+        if (watched == m_diagnosis.Edit1 && (key == Qt::Key_Up || key == Qt::Key_Down ||
+                                             key == Qt::Key_Return || key == Qt::Key_Enter)) {
+            CommandBoundary::Run([&] { Edit1KeyDown(key); });
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+bool ManualInput::ParseUtest(const QString& text, double& value) {
+    QString t = text.trimmed();
+    // Every digit place must be filled: one digit, the comma, two digits.
+    static const QRegularExpression whole(QStringLiteral("^\\d,\\d\\d$"));
+    if (!whole.match(t).hasMatch()) return false;
+    t.replace(QLatin1Char(','), QLatin1Char('.'));
+    bool ok = false;
+    value = t.toDouble(&ok); // the C locale: independent of the user's
+    return ok;
+}
+
+void ManualInput::ToolButton11Click() {
+    const bool on = m_main.ToolButton11->isChecked();
+    m_main.SetControlVisible("Panel2", !on);
+    m_main.SetControlVisible("Intan_Panel", !on);
+    Panel4->setVisible(on);
+    if (on) {
+        MaskEdit1->clear();
+        MaskEdit1->setFocus();
+        m_diagnosis.DBGrid1->setEnabled(false);
+    } else if (!m_main.DiagnosisActive) {
+        // During a diagnosis the list stays locked on the running one.
+        m_diagnosis.DBGrid1->setEnabled(true);
+    }
+}
+
+void ManualInput::MaskEdit1KeyDown(int key) {
+    if (key != Qt::Key_Return && key != Qt::Key_Enter) return;
+    DataSet* list = m_main.ADODataSet2;
+    // 1.
+    if (!m_main.DiagnosisActive) m_diagnosis.DBGrid1->setEnabled(true);
+    list->Close();
+    list->Open();
+    if (list->IsEmpty()) return;
+    list->Last();
+    list->Edit();
+    // 2, 3. An incomplete entry is no number: it stores nothing either.
+    double utest = 0;
+    if (!ParseUtest(MaskEdit1->text(), utest) || utest >= 4.0 || utest == 0.0) {
+        list->Cancel();
+        MaskEdit1->clear();
+        ShowMessage(QStringLiteral("Utest value cannot exceed 3.99 or be equal 0"), &m_main);
+        return;
+    }
+    // 4.
+    list->setValue(QStringLiteral("Utest"), utest);
+    list->Post();
+    MaskEdit1->clear();
+    Panel4->hide();
+    ShowMessage(QStringLiteral("Enter value in the table"), &m_main);
+    m_main.ToolButton23->setEnabled(true);
+    m_diagnosis.Panel6->show();
+    m_diagnosis.Panel6->raise();
+    m_diagnosis.Edit1->setFocus();
+}
+
+void ManualInput::storeSide(int score) {
+    DataSet* points = m_main.ADODataSet4;
+    const int column = m_diagnosis.DBGrid2->SelectedIndex();
+    if (column == DiagnosisPage::LeftColumn)
+        points->setValue(QStringLiteral("Base_Left"), score);
+    else if (column == DiagnosisPage::RightColumn)
+        points->setValue(QStringLiteral("Base_Right"), score);
+    points->Post();
+    points->Next();
+    m_diagnosis.Edit1->clear();
+}
+
+void ManualInput::Edit1KeyDown(int key) {
+    DataSet* points = m_main.ADODataSet4;
+    if (!points->Active() || points->IsEmpty()) return;
+    if (key == Qt::Key_Up) {
+        points->Prior();
+        return;
+    }
+    if (key == Qt::Key_Down) {
+        points->Next();
+        return;
+    }
+    if (key != Qt::Key_Return && key != Qt::Key_Enter) return;
+    // 1.
+    points->Edit();
+    // 2, 3.
+    const QString text = m_diagnosis.Edit1->text();
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok);
+    if (!ok || value == 9999 || value < 0) {
+        ShowAttention(kIncorrect, &m_main);
+        m_diagnosis.Edit1->clear();
+        return;
+    }
+    // 4. "0" is a reading of zero; "00" is no value.
+    if (text == QLatin1String("0")) {
+        storeSide(50);
+        return;
+    }
+    // 5.
+    if (value <= 15) {
+        storeSide(value);
+        return;
+    }
+    // 6. Out of the scale: dropped, the row stays.
+    m_diagnosis.Edit1->clear();
+}
+
+void ManualInput::ToolButton10Click() {
+    if (m_main.ToolButton10->isChecked()) {
+        m_main.Map->ShowPanels();
+    } else {
+        m_main.Map->HidePanels();
+        m_diagnosis.DBGrid1->show();
+        m_diagnosis.DBGrid1->raise();
+    }
+    m_diagnosis.DBGrid1->resize(251, m_diagnosis.DBGrid1->height());
+    m_diagnosis.DBGrid1->resize(252, m_diagnosis.DBGrid1->height());
+}
