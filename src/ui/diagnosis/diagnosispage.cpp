@@ -100,6 +100,8 @@ DiagnosisPage::DiagnosisPage(TForm1& main, DataSet* list, DataSet* points, QWidg
     DBGrid2->setObjectName(QStringLiteral("DBGrid2"));
     DBGrid2->setSelectionBehavior(QAbstractItemView::SelectItems);
     DBGrid2->setGeometry(0, 0, 434, 444);
+    // The table stretches with its panel's height (the window sets it to fit the page).
+    Panel8->installEventFilter(this);
     DBGrid2->verticalHeader()->setDefaultSectionSize(19);
     auto* bars = new ScoreBarDelegate(*this, list, points, DBGrid2);
     DBGrid2->setItemDelegateForColumn(LeftColumn, bars);
@@ -144,6 +146,8 @@ DiagnosisPage::DiagnosisPage(TForm1& main, DataSet* list, DataSet* points, QWidg
 }
 
 bool DiagnosisPage::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == Panel8 && event->type() == QEvent::Resize)
+        DBGrid2->resize(DBGrid2->width(), Panel8->height());
     if (watched == DBMemo3 && event->type() == QEvent::FocusOut)
         CommandBoundary::Run([this] { DBMemo3Exit(); });
     return QObject::eventFilter(watched, event);
