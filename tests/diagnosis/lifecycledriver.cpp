@@ -129,9 +129,9 @@ int main(int argc, char** argv) {
         say(QStringLiteral("new %1").arg(card));
         w->ToolButton22Click();
         if (!w->DiagnosisActive) {
-            std::fprintf(stderr, "New diagnosis did not start: %s\n",
-                         qPrintable(prompts.messages.isEmpty() ? QString()
-                                                               : prompts.messages.last().text));
+            std::fprintf(
+                stderr, "New diagnosis did not start: %s\n",
+                qPrintable(prompts.messages.isEmpty() ? QString() : prompts.messages.last().text));
             return 1;
         }
         const int number = currentNumber(w);
@@ -146,13 +146,13 @@ int main(int argc, char** argv) {
             const bool left = random.bounded(2) == 0;
             column = left ? DiagnosisPage::LeftColumn : DiagnosisPage::RightColumn;
             const int score = 1 + int(random.bounded(99));
-            const QString what = QStringLiteral("%1 %2 %3 %4 %5")
-                                     .arg(card)
-                                     .arg(number)
-                                     .arg(point)
-                                     .arg(left ? QStringLiteral("Base_Left")
-                                               : QStringLiteral("Base_Right"))
-                                     .arg(score);
+            const QString what =
+                QStringLiteral("%1 %2 %3 %4 %5")
+                    .arg(card)
+                    .arg(number)
+                    .arg(point)
+                    .arg(left ? QStringLiteral("Base_Left") : QStringLiteral("Base_Right"))
+                    .arg(score);
             say(QStringLiteral("store ") + what);
             store.StorePoint(score, store.SelectedSide());
             say(QStringLiteral("store-done ") + what);

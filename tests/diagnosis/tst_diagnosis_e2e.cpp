@@ -3,12 +3,13 @@
 // the built template.
 #include "base/settingsstore.h"
 #include "db/dataset.h"
+#include "device/devicelink.h"
 #include "diagnosis/diagnosisrecords.h"
+#include "routes/routedialog.h"
 #include "shell/forms.h"
 #include "shell/mainwindow.h"
 #include "shell/prompts.h"
 #include "shell/splash.h"
-#include "routes/routedialog.h"
 #include "support/fixtures.h"
 #include "support/sandbox.h"
 
@@ -18,8 +19,10 @@
 #include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 namespace {
 

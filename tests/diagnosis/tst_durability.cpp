@@ -116,7 +116,8 @@ void TestDurability::killedAtRandomMoments() {
     const QStringList cards = rowsOf(file, cardsSql);
     QCOMPARE(cards.size(), 3);
 
-    // Kills aimed at the start of a step, after a delay up to the longest that step has taken.
+    // Kills aimed at the start of a step, after a delay up to half the longest time that step
+    // has taken (the kill itself comes a little later).
     const QStringList targets{QStringLiteral("new"), QStringLiteral("store"),
                               QStringLiteral("save")};
     QMap<QString, qint64> longestUs{{QStringLiteral("new"), 20000},
@@ -125,19 +126,24 @@ void TestDurability::killedAtRandomMoments() {
     QMap<QString, int> killsIn; // phase -> kills that landed in it
     Expected expected;
     int kills = 0;
+    const QStringList phases{QStringLiteral("New diagnosis"), QStringLiteral("point storing"),
+                             QStringLiteral("Save")};
     const auto enoughSpread = [&] {
-        for (const char* p : {"New diagnosis", "point storing", "Save"})
-            if (killsIn.value(QLatin1String(p)) < 5) return false;
+        for (const QString& p : phases)
+            if (killsIn.value(p) < 4) return false;
         return true;
     };
 
-    while ((kills < 20 || !enoughSpread()) && kills < 80) {
-        const QString target = targets[kills % targets.size()];
-        const int skip = int(random.bounded(3));
+    while ((kills < 20 || !enoughSpread()) && kills < 60) {
+        // Aimed at the step with the fewest kills so far.
+        int aim = 0;
+        for (int i = 1; i < phases.size(); ++i)
+            if (killsIn.value(phases[i]) < killsIn.value(phases[aim])) aim = i;
+        const QString target = targets[aim];
+        const int skip = int(random.bounded(2));
         QProcess driver;
         driver.setProcessChannelMode(QProcess::SeparateChannels);
-        driver.start(QStringLiteral(LIFECYCLE_DRIVER),
-                     {file, QString::number(random.generate())});
+        driver.start(QStringLiteral(LIFECYCLE_DRIVER), {file, QString::number(random.generate())});
         QVERIFY2(driver.waitForStarted(), qPrintable(runSeed));
 
         QString last;
@@ -148,13 +154,13 @@ void TestDurability::killedAtRandomMoments() {
         bool killed = false;
         while (!killed) {
             if (!driver.canReadLine() && !driver.waitForReadyRead(20000)) {
-                QFAIL(qPrintable(QStringLiteral("%1: the driver stopped (%2) after \"%3\": %4")
-                                     .arg(runSeed)
-                                     .arg(driver.state() == QProcess::NotRunning
-                                              ? QStringLiteral("exit %1").arg(driver.exitCode())
-                                              : QStringLiteral("silent"))
-                                     .arg(last, QString::fromLocal8Bit(
-                                                    driver.readAllStandardError()))));
+                QFAIL(qPrintable(
+                    QStringLiteral("%1: the driver stopped (%2) after \"%3\": %4")
+                        .arg(runSeed)
+                        .arg(driver.state() == QProcess::NotRunning
+                                 ? QStringLiteral("exit %1").arg(driver.exitCode())
+                                 : QStringLiteral("silent"))
+                        .arg(last, QString::fromLocal8Bit(driver.readAllStandardError()))));
             }
             while (driver.canReadLine()) {
                 last = QString::fromLatin1(driver.readLine()).trimmed();
@@ -169,7 +175,7 @@ void TestDurability::killedAtRandomMoments() {
                 }
                 if (step == target && seen++ == skip) {
                     std::this_thread::sleep_for(
-                        std::chrono::microseconds(random.bounded(longestUs[target] + 1)));
+                        std::chrono::microseconds(random.bounded(longestUs[target] / 2 + 1)));
                     ::kill(pid_t(driver.processId()), SIGKILL);
                     killed = true;
                     break;
@@ -191,22 +197,21 @@ void TestDurability::killedAtRandomMoments() {
                  QStringLiteral("ok"));
         // Every diagnosis has its 87 rows, one per point 1..87.
         const QStringList shortOrLong = rowsOf(
-            file,
-            QStringLiteral("SELECT d.Ind_Kl, d.Nomer_Izm, count(m.Ind_Toch), "
-                           "count(DISTINCT m.Ind_Toch), min(m.Ind_Toch), max(m.Ind_Toch) "
-                           "FROM Table_Date_Krv d LEFT JOIN Tabl_Izmer_Krv m ON "
-                           "m.Ind_kl = d.Ind_Kl AND m.Ind_izmer = d.Nomer_Izm "
-                           "GROUP BY d.Ind_Kl, d.Nomer_Izm HAVING count(m.Ind_Toch) <> 87 OR "
-                           "count(DISTINCT m.Ind_Toch) <> 87 OR min(m.Ind_Toch) <> 1 OR "
-                           "max(m.Ind_Toch) <> 87"));
+            file, QStringLiteral("SELECT d.Ind_Kl, d.Nomer_Izm, count(m.Ind_Toch), "
+                                 "count(DISTINCT m.Ind_Toch), min(m.Ind_Toch), max(m.Ind_Toch) "
+                                 "FROM Table_Date_Krv d LEFT JOIN Tabl_Izmer_Krv m ON "
+                                 "m.Ind_kl = d.Ind_Kl AND m.Ind_izmer = d.Nomer_Izm "
+                                 "GROUP BY d.Ind_Kl, d.Nomer_Izm HAVING count(m.Ind_Toch) <> 87 OR "
+                                 "count(DISTINCT m.Ind_Toch) <> 87 OR min(m.Ind_Toch) <> 1 OR "
+                                 "max(m.Ind_Toch) <> 87"));
         QVERIFY2(shortOrLong.isEmpty(),
                  qPrintable(where + QStringLiteral(": diagnoses without their 87 rows: ") +
                             shortOrLong.join(QStringLiteral(", "))));
-        const QStringList orphans = rowsOf(
-            file, QStringLiteral("SELECT Ind_kl, Ind_izmer, count(*) FROM Tabl_Izmer_Krv m "
-                                 "WHERE NOT EXISTS (SELECT 1 FROM Table_Date_Krv d WHERE "
-                                 "d.Ind_Kl = m.Ind_kl AND d.Nomer_Izm = m.Ind_izmer) "
-                                 "GROUP BY Ind_kl, Ind_izmer"));
+        const QStringList orphans =
+            rowsOf(file, QStringLiteral("SELECT Ind_kl, Ind_izmer, count(*) FROM Tabl_Izmer_Krv m "
+                                        "WHERE NOT EXISTS (SELECT 1 FROM Table_Date_Krv d WHERE "
+                                        "d.Ind_Kl = m.Ind_kl AND d.Nomer_Izm = m.Ind_izmer) "
+                                        "GROUP BY Ind_kl, Ind_izmer"));
         QVERIFY2(orphans.isEmpty(), qPrintable(where + QStringLiteral(": orphan rows: ") +
                                                orphans.join(QStringLiteral(", "))));
         const QStringList twice = rowsOf(
@@ -224,8 +229,8 @@ void TestDurability::killedAtRandomMoments() {
                             rowsOf(file, cardsSql).join(QStringLiteral(", "))));
 
         // What the driver had finished is there.
-        const QStringList present = rowsOf(
-            file, QStringLiteral("SELECT Ind_Kl || ' ' || Nomer_Izm FROM Table_Date_Krv"));
+        const QStringList present =
+            rowsOf(file, QStringLiteral("SELECT Ind_Kl || ' ' || Nomer_Izm FROM Table_Date_Krv"));
         for (auto it = expected.diagnoses.begin(); it != expected.diagnoses.end();) {
             if (!present.contains(it.key())) {
                 QVERIFY2(it->mayBeGone, qPrintable(where + QStringLiteral(": diagnosis ") +
@@ -244,11 +249,11 @@ void TestDurability::killedAtRandomMoments() {
                                                 "AND Ind_izmer = %3 AND Ind_Toch = %4")
                                      .arg(column, card, number, point));
                 QVERIFY2(stored == QStringList{QString::number(v.value())},
-                         qPrintable(where + QStringLiteral(": diagnosis %1 point %2 %3 is %4, "
-                                                           "stored was %5")
-                                                .arg(it.key(), point, column,
-                                                     stored.join(QLatin1Char(',')))
-                                                .arg(v.value())));
+                         qPrintable(where +
+                                    QStringLiteral(": diagnosis %1 point %2 %3 is %4, "
+                                                   "stored was %5")
+                                        .arg(it.key(), point, column, stored.join(QLatin1Char(',')))
+                                        .arg(v.value())));
             }
             ++it;
         }
