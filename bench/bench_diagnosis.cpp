@@ -3,6 +3,7 @@
 // then the list and the point set read again) and showing a diagnosis (point set read,
 // measurement table repainted).
 #include "base/settingsstore.h"
+#include "db/connection.h"
 #include "db/dataset.h"
 #include "device/portmap.h"
 #include "diagnosis/diagnosispage.h"
@@ -111,6 +112,15 @@ void BM_CreateDiagnosisRecords(benchmark::State& state) {
     }
 }
 
+// The same with the disk sync switched off for the run: the part of the time that is the
+// commit's wait for the disk (the program itself always syncs).
+void BM_CreateDiagnosisRecordsUnsynced(benchmark::State& state) {
+    TForm1* f = program()->form();
+    f->ADOConnection1->Execute(QStringLiteral("PRAGMA synchronous=OFF"));
+    BM_CreateDiagnosisRecords(state);
+    f->ADOConnection1->Execute(QStringLiteral("PRAGMA synchronous=FULL"));
+}
+
 // Showing the list's current diagnosis: the point set read, the table repainted.
 void BM_ShowDiagnosis(benchmark::State& state) {
     TForm1* f = program()->form();
@@ -132,6 +142,7 @@ void BM_ShowDiagnosisRule(benchmark::State& state) {
 }
 
 BENCHMARK(BM_CreateDiagnosisRecords)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CreateDiagnosisRecordsUnsynced)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ShowDiagnosis)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ShowDiagnosisRule)->Unit(benchmark::kMillisecond);
 
