@@ -193,8 +193,10 @@ void TestDurability::killedAtRandomMoments() {
         const QString where =
             QStringLiteral("%1, kill %2 after \"%3\"").arg(runSeed).arg(kills).arg(last);
 
-        QCOMPARE(rowsOf(file, QStringLiteral("PRAGMA integrity_check")).join('|'),
-                 QStringLiteral("ok"));
+        const QString integrity =
+            rowsOf(file, QStringLiteral("PRAGMA integrity_check")).join(QLatin1Char('|'));
+        QVERIFY2(integrity == QLatin1String("ok"),
+                 qPrintable(where + QStringLiteral(": integrity check: ") + integrity));
         // Every diagnosis has its 87 rows, one per point 1..87.
         const QStringList shortOrLong = rowsOf(
             file, QStringLiteral("SELECT d.Ind_Kl, d.Nomer_Izm, count(m.Ind_Toch), "
