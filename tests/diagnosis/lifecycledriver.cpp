@@ -1,0 +1,176 @@
+// The main window and the diagnosis lifecycle run in a loop on one database file, for the
+// kill test: the real window on the virtual clock with the in-process simulated device, New
+// diagnosis (the routes window answered), the points stored one by one as the measurement
+// engine stores them, then Save; sometimes Cancel, sometimes Delete of an older diagnosis.
+//
+// Usage: lifecycledriver <database> <seed> [cycles]   (cycles 0 or missing: until killed)
+// The settings file is made beside the database. Every step is announced on stdout, one
+// flushed line each, before it begins ("<step> ...") and after it ended ("<step>-done ..."):
+//   ready | new <card> | new-done <card> <number> | utest <card> <number>
+//   store <card> <number> <point> <side> <score> | store-done <same>
+//   save | save-done | cancel | cancel-done | delete <card> <number> | delete-done
+// and "cycle <n>" at the start of each round.
+#include "diagnosis/diagnosispage.h"
+#include "diagnosis/diagnosisrecords.h"
+#include "diagnosisfixture.h"
+#include "measure/datasetpointstore.h"
+#include "routes/routedialog.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRandomGenerator>
+#include <cstdio>
+
+namespace {
+
+void say(const QString& line) {
+    std::fputs(qPrintable(line + QLatin1Char('\n')), stdout);
+    std::fflush(stdout);
+}
+
+// Answers every routes window that a command shows, from the real event loop the window waits
+// in: Ok with the full point set, or Cancel (which keeps it too).
+class RouteAnswerer : public QObject {
+public:
+    explicit RouteAnswerer(QRandomGenerator& random) : m_random(random) {
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            auto* d = qobject_cast<TForm8*>(QApplication::activeModalWidget());
+            if (!d) return;
+            if (m_random.bounded(2) == 0) {
+                d->RadioItems[2]->click();
+                d->Button1->click();
+            } else {
+                d->Button2->click();
+            }
+            if (d->isVisible()) d->reject();
+        });
+        m_timer.start(0);
+    }
+
+private:
+    QRandomGenerator& m_random;
+    QTimer m_timer;
+};
+
+qint64 cardAt(TForm1* w, int row) {
+    w->ADODataSet1->First();
+    for (int i = 0; i < row; ++i)
+        w->ADODataSet1->Next();
+    return w->CurrentCardIndex();
+}
+
+int currentNumber(TForm1* w) {
+    return w->ADODataSet2->Active() && !w->ADODataSet2->IsEmpty()
+               ? w->ADODataSet2->asInteger(QStringLiteral("Nomer_Izm"))
+               : 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: lifecycledriver <database> <seed> [cycles]\n");
+        return 2;
+    }
+    const QString db = QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath();
+    QRandomGenerator random(quint32(QByteArray(argv[2]).toULong()));
+    const int cycles = argc > 3 ? QByteArray(argv[3]).toInt() : 0;
+
+    VirtualTime clock;
+    TimeServiceScope scope{clock};
+    const QString dir = QFileInfo(db).absolutePath();
+    QDir::setCurrent(dir);
+    const QString ini = dir + QStringLiteral("/settings.ini");
+    SettingsStore::setDefaultFile(ini);
+    {
+        SettingsStore store(ini);
+        store.WriteFirstStartDefaults();
+        store.OpenKey(SettingsStore::MainKey, true);
+        store.WriteString(QStringLiteral("Path"), db);
+        store.WriteString(QStringLiteral("WorkDir"), dir + QLatin1Char('/'));
+        store.WriteString(QStringLiteral("Com_Port"), QStringLiteral("1"));
+    }
+    TForm9::displayMs = 0;
+    ScriptedPrompts prompts;
+    Prompts::install(&prompts);
+    {
+        ClockDriver splash(clock, 10);
+        CreateForms([](QObject* parent) { return new SimulatedDeviceLink({}, parent); });
+    }
+    TForm1* w = forms().Form1;
+    w->resize(1200, 800);
+    w->show();
+    RouteAnswerer routes(random);
+    // The engine's store, the left or the right column chosen per point.
+    int column = DiagnosisPage::LeftColumn;
+    DataSetPointStore store(w->ADODataSet4, w->ADODataSet2, [&column] { return column; });
+    say(QStringLiteral("ready"));
+
+    for (int cycle = 1; cycles == 0 || cycle <= cycles; ++cycle) {
+        say(QStringLiteral("cycle %1").arg(cycle));
+        const qint64 card = cardAt(w, int(random.bounded(w->ADODataSet1->RecordCount())));
+        w->ActivatePage(w->TabSheet1);
+        w->ActivatePage(w->TabSheet2);
+        // A full list, or now and then anyway: Delete of one of the older diagnoses.
+        if (!w->Records->CanCreate() || (w->Records->Count() > 0 && random.bounded(6) == 0)) {
+            const int row = int(random.bounded(w->ADODataSet2->RecordCount()));
+            w->ADODataSet2->First();
+            for (int i = 0; i < row; ++i)
+                w->ADODataSet2->Next();
+            w->Vivod_Conva();
+            say(QStringLiteral("delete %1 %2").arg(card).arg(currentNumber(w)));
+            prompts.answers << QMessageBox::Yes;
+            w->ToolButton12Click();
+            say(QStringLiteral("delete-done"));
+        }
+
+        say(QStringLiteral("new %1").arg(card));
+        w->ToolButton22Click();
+        if (!w->DiagnosisActive) {
+            std::fprintf(
+                stderr, "New diagnosis did not start: %s\n",
+                qPrintable(prompts.messages.isEmpty() ? QString() : prompts.messages.last().text));
+            return 1;
+        }
+        const int number = currentNumber(w);
+        say(QStringLiteral("new-done %1 %2").arg(card).arg(number));
+
+        // Utest determined, then the points as the device measures them.
+        say(QStringLiteral("utest %1 %2").arg(card).arg(number));
+        store.StoreUtest(2.5f);
+        const int points = int(random.bounded(w->ADODataSet4->RecordCount() + 1));
+        for (int i = 0; i < points; ++i) {
+            const int point = w->ADODataSet4->asInteger(QStringLiteral("Nomer_Toch"));
+            const bool left = random.bounded(2) == 0;
+            column = left ? DiagnosisPage::LeftColumn : DiagnosisPage::RightColumn;
+            const int score = 1 + int(random.bounded(99));
+            const QString what =
+                QStringLiteral("%1 %2 %3 %4 %5")
+                    .arg(card)
+                    .arg(number)
+                    .arg(point)
+                    .arg(left ? QStringLiteral("Base_Left") : QStringLiteral("Base_Right"))
+                    .arg(score);
+            say(QStringLiteral("store ") + what);
+            store.StorePoint(score, store.SelectedSide());
+            say(QStringLiteral("store-done ") + what);
+        }
+
+        if (random.bounded(5) == 0) {
+            say(QStringLiteral("cancel"));
+            prompts.answers << QMessageBox::Yes;
+            w->ToolButton24Click();
+            say(QStringLiteral("cancel-done"));
+        } else {
+            say(QStringLiteral("save"));
+            w->ToolButton23Click();
+            say(QStringLiteral("save-done"));
+        }
+        prompts.messages.clear();
+    }
+    DestroyForms();
+    Prompts::install(nullptr);
+    return 0;
+}
