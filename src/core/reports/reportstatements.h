@@ -1,7 +1,7 @@
 #pragma once
-// The statements of the diagnosis report, the product's own texts (spaces included). In the
-// data kinds `Id_Klient` (the patient's card index) and `N_Diag` (the diagnosis number) are
-// parameters.
+// The statements of the diagnosis and the statistics reports, the product's own texts (spaces
+// included). In the data kinds `Id_Klient` (the patient's card index) and `N_Diag` (the
+// diagnosis number) are parameters; the statistics report has only `Id_Klient`.
 #include <QString>
 
 namespace statements {
@@ -58,6 +58,39 @@ inline QString ReportPatientAndDiagnosis() {
         "select TN.Famili, TN.Name, TN.Otches, TN.God,  TD.Data_Izmer, TD.Utest, TN.Pol, "
         "TN.Anam, TN.Recom, TN.Zakl from Card_Index  TN, Table_Date_Krv TD WHERE ( TN.index = "
         "Id_Klient ) AND ((TD.Ind_Kl = TN.index) AND (TD.Nomer_Izm = N_Diag))");
+}
+
+// Statistics report: one row per point and diagnosis, the rows of a point consecutive and in
+// ascending diagnosis number.
+// Kind 1 (and the system list of kind 5): every point, grouped by system.
+inline QString StatisticsPointsBySystem() {
+    return QStringLiteral(
+        "select TT.Nomer_Toch, TI.Ind_Izmer, TT.Name_Toch, TI.Base_Left, TI.Base_Right, "
+        "TT.Sys_Nomer, TS.Name_Sys from Table_Toch_Krv TT, Tabl_Izmer_Krv TI, Table_Sys_Krv TS "
+        "WHERE ( TI.Ind_kl = Id_Klient ) AND ( TT.Nomer_Toch = TI.Ind_Toch ) AND ( TS.Nomer_Sys "
+        "= TT.Sys_Nomer ) order by TS.Nomer_Sys, TT.Nomer_Toch, TI.Ind_Izmer ");
+}
+// Kind 3: the express points, grouped by system.
+inline QString StatisticsExpressBySystem() {
+    return QStringLiteral(
+        "select TT.Nomer_Toch, TI.Ind_Izmer, TT.Name_Toch, TI.Base_Left, TI.Base_Right, "
+        "TT.Sys_Nomer, TS.Name_Sys from Table_Toch_Krv TT, Tabl_Izmer_Krv TI, Table_Sys_Krv TS "
+        "WHERE ( ti.Ind_kl = Id_Klient ) AND ( TT.Nomer_Toch = TI.Ind_Toch ) AND ( TS.Nomer_Sys "
+        "= TT.Sys_Nomer ) AND ( TT.Express = true) order by TS.Nomer_Sys, TT.Nomer_Toch, "
+        "TI.Ind_Izmer");
+}
+// Kind 5 (points): every point in point order.
+inline QString StatisticsPoints() {
+    return QStringLiteral(
+        "select TT.Nomer_Toch, TI.Ind_Izmer, TT.Name_Toch, TI.Base_Left, TI.Base_Right, (0) as "
+        "Sys_Nomer, ('') as Name_Sys from Table_Toch_Krv TT, Tabl_Izmer_Krv TI WHERE ( TI.Ind_kl "
+        "= Id_Klient ) AND ( TT.Nomer_Toch = TI.Ind_Toch ) order by TT.Nomer_Toch, TI.Ind_Izmer");
+}
+// The patient of the statistics report.
+inline QString StatisticsPatient() {
+    return QStringLiteral(
+        "select TN.Famili, TN.Name, TN.Otches, TN.God,  TN.Pol, TN.Anam, TN.Recom from "
+        "Card_Index TN WHERE ( TN.index = Id_Klient )");
 }
 
 } // namespace statements

@@ -45,6 +45,7 @@ class TDBMemo;
 class TDBText;
 class TFileOption;
 class TReportW;
+class TRepStatW;
 class TForm2;
 class TForm3;
 class TForm4;
@@ -163,6 +164,7 @@ public:
         TFileOption* reportSettings = nullptr;
         TForm8* routes = nullptr;
         TReportW* reportOptions = nullptr;
+        TRepStatW* statsReportOptions = nullptr;
     };
     void SetWindows(const Windows& windows);
     const Windows& windows() const { return m_windows; }
