@@ -1,8 +1,9 @@
 #pragma once
 // A database for the statistics report tests: the template with its 87 points and patients with
 // 0, 1, 2, 3, 5, 10 and 12 diagnoses, each diagnosis with one row for every point (as the
-// program makes them). The rows are inserted last diagnosis first, so that the report's order
-// comes from its statements and not from the file.
+// program makes them), and one patient whose second of three diagnoses lost its rows. The rows are
+// inserted last diagnosis first, so that the report's order comes from its statements and not from
+// the file.
 #include "support/fixtures.h"
 
 #include <QFile>
@@ -19,6 +20,7 @@ struct Patient {
     int god;
     bool male;
     int diagnoses;
+    int withoutRows = 0; // a diagnosis whose measurement rows are missing (0: none)
 };
 
 // Card index, names, year of birth, sex, number of diagnoses.
@@ -31,6 +33,7 @@ inline QList<Patient> patients() {
         {7, "Belov", "Denis", "Andreevich", 1999, true, 1},
         {8, "Nosov", "Ilya", "", 0, true, 0},
         {9, "Zaitseva", "Irina", "Viktorovna", 1968, false, 10},
+        {10, "Gusev", "Roman", "Ilyich", 1955, true, 3, 2},
     };
 }
 
@@ -70,6 +73,7 @@ inline QString makeStatsDatabase(const QString& path) {
                        .arg(d)
                        .arg(p.index)
                        .arg(45292 + d);
+            if (d == p.withoutRows) continue;
             QStringList rows;
             for (int point = 87; point >= 1; --point)
                 rows << QStringLiteral("(%1, %2, %3, %4, %5)")

@@ -378,6 +378,19 @@ private slots:
         QCOMPARE(barsOnPages, 87 * 2 * 2);
     }
 
+    // Bar k stays diagnosis k, as on the statistics page: a diagnosis without rows leaves its
+    // place blank rather than handing it to the next diagnosis.
+    void diagnosisWithoutRowsLeavesItsPlaceBlank() {
+        const Document doc = run(10, 5);
+        QCOMPARE(tableOf(doc), expectedTable(5));
+        const StatRow row = statRowOf(doc, QStringLiteral("Ear Center"));
+        QCOMPARE(row.left.keys(), (QList<int>{1, 3}));
+        QCOMPARE(row.right.keys(), (QList<int>{1, 3}));
+        const int third = statsdata::leftScore(10, 3, statsdata::kEarCenter);
+        QVERIFY(third != 0);
+        QCOMPARE(row.left[3].spans, scorebar::statisticsReportSpans(third, Direction::RightToLeft));
+    }
+
     void texts() {
         const Document doc = run(3, 3);
         const QStringList texts = doc.allTexts();

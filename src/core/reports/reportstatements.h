@@ -1,7 +1,7 @@
 #pragma once
 // The statements of the diagnosis and the statistics reports, the product's own texts (spaces
 // included). In the data kinds `Id_Klient` (the patient's card index) and `N_Diag` (the
-// diagnosis number) are parameters; the statistics report has only `Id_Klient`.
+// diagnosis number) are parameters; the statistics report's patient has only `Id_Klient`.
 #include <QString>
 
 namespace statements {
@@ -60,31 +60,9 @@ inline QString ReportPatientAndDiagnosis() {
         "Id_Klient ) AND ((TD.Ind_Kl = TN.index) AND (TD.Nomer_Izm = N_Diag))");
 }
 
-// Statistics report: one row per point and diagnosis, the rows of a point consecutive and in
-// ascending diagnosis number.
-// Kind 1 (and the system list of kind 5): every point, grouped by system.
-inline QString StatisticsPointsBySystem() {
-    return QStringLiteral(
-        "select TT.Nomer_Toch, TI.Ind_Izmer, TT.Name_Toch, TI.Base_Left, TI.Base_Right, "
-        "TT.Sys_Nomer, TS.Name_Sys from Table_Toch_Krv TT, Tabl_Izmer_Krv TI, Table_Sys_Krv TS "
-        "WHERE ( TI.Ind_kl = Id_Klient ) AND ( TT.Nomer_Toch = TI.Ind_Toch ) AND ( TS.Nomer_Sys "
-        "= TT.Sys_Nomer ) order by TS.Nomer_Sys, TT.Nomer_Toch, TI.Ind_Izmer ");
-}
-// Kind 3: the express points, grouped by system.
-inline QString StatisticsExpressBySystem() {
-    return QStringLiteral(
-        "select TT.Nomer_Toch, TI.Ind_Izmer, TT.Name_Toch, TI.Base_Left, TI.Base_Right, "
-        "TT.Sys_Nomer, TS.Name_Sys from Table_Toch_Krv TT, Tabl_Izmer_Krv TI, Table_Sys_Krv TS "
-        "WHERE ( ti.Ind_kl = Id_Klient ) AND ( TT.Nomer_Toch = TI.Ind_Toch ) AND ( TS.Nomer_Sys "
-        "= TT.Sys_Nomer ) AND ( TT.Express = true) order by TS.Nomer_Sys, TT.Nomer_Toch, "
-        "TI.Ind_Izmer");
-}
-// Kind 5 (points): every point in point order.
-inline QString StatisticsPoints() {
-    return QStringLiteral(
-        "select TT.Nomer_Toch, TI.Ind_Izmer, TT.Name_Toch, TI.Base_Left, TI.Base_Right, (0) as "
-        "Sys_Nomer, ('') as Name_Sys from Table_Toch_Krv TT, Tabl_Izmer_Krv TI WHERE ( TI.Ind_kl "
-        "= Id_Klient ) AND ( TT.Nomer_Toch = TI.Ind_Toch ) order by TT.Nomer_Toch, TI.Ind_Izmer");
+// The organ systems by number (the statistics report's system headers).
+inline QString StatisticsSystems() {
+    return QStringLiteral("select Nomer_Sys, Name_Sys from Table_Sys_Krv");
 }
 // The patient of the statistics report.
 inline QString StatisticsPatient() {

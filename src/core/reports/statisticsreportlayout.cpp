@@ -2,8 +2,10 @@
 
 #include "db/dataset.h"
 #include "reports/bandengine.h"
-#include "reports/diagnosisreportlayout.h"
 #include "reports/reportstatements.h"
+#include "stats/statsmodel.h"
+
+#include <algorithm>
 
 namespace report {
 
@@ -12,59 +14,38 @@ int statisticsKindAt(int position) {
     return position >= 0 && position < 3 ? kinds[position] : -1;
 }
 
-namespace {
-
-void openFor(DataSet& ds, const QString& sql, int patient) {
-    ds.setCommandText(sql);
-    ds.setParameter(QStringLiteral("Id_Klient"), patient);
-    ds.Open();
-}
-
-QVector<StatisticsReportData::Row> readRows(DataSet& ds) {
-    QVector<StatisticsReportData::Row> rows;
-    rows.reserve(ds.RecordCount());
-    const int name = ds.FieldIndex(QStringLiteral("Name_Toch"));
-    const int system = ds.FieldIndex(QStringLiteral("Name_Sys"));
-    const int left = ds.FieldIndex(QStringLiteral("Base_Left"));
-    const int right = ds.FieldIndex(QStringLiteral("Base_Right"));
-    for (int r = 0; r < ds.RecordCount(); ++r) {
-        StatisticsReportData::Row row;
-        row.name = ds.valueAt(r, name).toString();
-        row.system = ds.valueAt(r, system).toString();
-        row.left = ds.valueAt(r, left).toInt();
-        row.right = ds.valueAt(r, right).toInt();
-        rows.append(row);
-    }
-    return rows;
-}
-
-} // namespace
-
 StatisticsReportData readStatisticsReportData(Connection& connection,
                                               const StatisticsReportRequest& request) {
     StatisticsReportData out;
-    const QString bySystem = request.kind == 3 ? statements::StatisticsExpressBySystem()
-                                               : statements::StatisticsPointsBySystem();
-    // The system list runs the by-system statement; so does the points list except in kind 5,
-    // where the points come in point order. The same statement gives the same rows, so it is
-    // read once.
-    DataSet systems(&connection, QStringLiteral("QRStatSystems"));
-    openFor(systems, bySystem, request.patient);
-    QVector<StatisticsReportData::Row> systemRows = readRows(systems);
-    systems.Close();
-    out.systems.reserve(systemRows.size());
-    for (const auto& row : systemRows)
-        out.systems << row.system;
-    if (request.kind == 5) {
-        DataSet points(&connection, QStringLiteral("QRStatPoints"));
-        openFor(points, statements::StatisticsPoints(), request.patient);
-        out.points = readRows(points);
-    } else {
-        out.points = std::move(systemRows);
+    StatsModel model;
+    model.Load(connection, request.patient);
+    out.points.reserve(model.PointCount());
+    for (int r = 0; r < model.PointCount(); ++r) {
+        const StatsModel::Point& p = model.point(r);
+        if (p.number == 0 && p.name.isEmpty()) continue; // a position with no point
+        StatisticsReportData::Point point;
+        point.number = p.number;
+        point.name = p.name;
+        point.system = p.system;
+        point.express = p.express;
+        for (int k = 0; k < model.DiagnosisCount(); ++k) {
+            point.left << model.left(r, k);
+            point.right << model.right(r, k);
+        }
+        out.points << point;
     }
 
+    DataSet systems(&connection, QStringLiteral("QRStatSystems"));
+    systems.setCommandText(statements::StatisticsSystems());
+    systems.Open();
+    for (systems.First(); !systems.Eof(); systems.Next())
+        out.systems.insert(systems.asInteger(QStringLiteral("Nomer_Sys")),
+                           systems.asString(QStringLiteral("Name_Sys")));
+
     DataSet patient(&connection, QStringLiteral("QRStatPatient"));
-    openFor(patient, statements::StatisticsPatient(), request.patient);
+    patient.setCommandText(statements::StatisticsPatient());
+    patient.setParameter(QStringLiteral("Id_Klient"), request.patient);
+    patient.Open();
     if (!patient.IsEmpty()) {
         patient.First();
         out.hasPatient = true;
@@ -75,22 +56,6 @@ StatisticsReportData readStatisticsReportData(Connection& connection,
         out.pol = patient.asBoolean(QStringLiteral("Pol"));
     }
     return out;
-}
-
-QVector<StatisticsPoint> statisticsPointGroups(const QVector<StatisticsReportData::Row>& rows) {
-    QVector<StatisticsPoint> groups;
-    for (const auto& row : rows) {
-        if (groups.isEmpty() || groups.last().name != row.name ||
-            groups.last().system != row.system) {
-            StatisticsPoint p;
-            p.name = row.name;
-            p.system = row.system;
-            groups.append(p);
-        }
-        groups.last().left.append(row.left);
-        groups.last().right.append(row.right);
-    }
-    return groups;
 }
 
 namespace {
@@ -197,7 +162,7 @@ Document layoutStatisticsReport(const StatisticsReportRequest& r, const Statisti
         // a system's name is not left alone at the foot of a page
         engine.addBand(b, kStatisticsRowHeight);
     };
-    auto pointRow = [&](const StatisticsPoint& p) {
+    auto pointRow = [&](const StatisticsReportData::Point& p) {
         startTable();
         Band b;
         b.height = kStatisticsRowHeight;
@@ -206,37 +171,41 @@ Document layoutStatisticsReport(const StatisticsReportRequest& r, const Statisti
         b.verticalLine(284);
         b.verticalLine(459, 4);
         b.verticalLine(636);
-        // One bar per diagnosis the point has, up to ten; the places of the others stay blank.
+        // Bar k is diagnosis k, up to ten; a diagnosis without a score leaves its place blank.
+        auto bar = [&](double x, int k, int score, scorebar::Direction direction) {
+            if (score == StatsModel::NoScore) return;
+            b.bars.append({QPointF(x, statisticsBarY(k)), scorebar::StatisticsReportBarWidth,
+                           scorebar::StatisticsReportBarHeight,
+                           scorebar::statisticsReportSpans(score, direction)});
+        };
         const int bars = qMin(int(p.left.size()), kStatisticsBars);
         for (int k = 1; k <= bars; ++k) {
-            b.bars.append({QPointF(kStatisticsLeftBarX, statisticsBarY(k)),
-                           scorebar::StatisticsReportBarWidth, scorebar::StatisticsReportBarHeight,
-                           scorebar::statisticsReportSpans(p.left[k - 1], leftDirection)});
-            b.bars.append({QPointF(kStatisticsRightBarX, statisticsBarY(k)),
-                           scorebar::StatisticsReportBarWidth, scorebar::StatisticsReportBarHeight,
-                           scorebar::statisticsReportSpans(p.right[k - 1],
-                                                           scorebar::Direction::LeftToRight)});
+            bar(kStatisticsLeftBarX, k, p.left[k - 1], leftDirection);
+            bar(kStatisticsRightBarX, k, p.right.value(k - 1, StatsModel::NoScore),
+                scorebar::Direction::LeftToRight);
         }
         engine.addBand(b);
     };
 
-    // The system list drives the groups, as in the diagnosis report: by system, a header at each
-    // new system and then the system's points; in kind 5 all points once, during the first row
-    // of the system list.
-    const QVector<StatisticsPoint> groups = statisticsPointGroups(d.points);
-    QString lastSystem;
-    int systemRows = 0;
-    for (const QString& system : d.systems) {
-        if (r.kind != 5) {
-            if (system == lastSystem) continue;
-            systemHeader(system);
-            lastSystem = system;
-            for (const StatisticsPoint& p : groups)
-                if (p.system == system) pointRow(p);
-        } else {
-            if (++systemRows > 1) break;
-            for (const StatisticsPoint& p : groups)
-                pointRow(p);
+    if (r.kind == 5) {
+        // every point once, in point order, without system headers
+        for (const auto& p : d.points)
+            pointRow(p);
+    } else {
+        // by organ system in ascending system number, each under its system's header, in
+        // point order; express points only in kind 3; a point of no known system is left out
+        QVector<const StatisticsReportData::Point*> listed;
+        for (const auto& p : d.points)
+            if (d.systems.contains(p.system) && (r.kind != 3 || p.express)) listed << &p;
+        std::stable_sort(listed.begin(), listed.end(), [](const auto* a, const auto* b) {
+            return a->system != b->system ? a->system < b->system : a->number < b->number;
+        });
+        const StatisticsReportData::Point* previous = nullptr;
+        for (const auto* p : listed) {
+            if (!previous || previous->system != p->system)
+                systemHeader(d.systems.value(p->system));
+            pointRow(*p);
+            previous = p;
         }
     }
 

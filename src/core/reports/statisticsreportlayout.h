@@ -1,10 +1,12 @@
 #pragma once
-// The statistics report: every diagnosis of one patient compared point by point. Each point
-// prints once, in one row with up to ten small bars per side, one per diagnosis in ascending
-// diagnosis number. Three kinds (numbered as the diagnosis report's): 1 all points by system,
-// 3 express points by system, 5 all points in point order without systems. The fixed texts of
-// this report are Russian.
+// The statistics report: the printed statistics page, every diagnosis of one patient compared
+// point by point. Each point prints once, in one row with up to ten small bars per side, one
+// per diagnosis in ascending diagnosis number. Three kinds (numbered as the diagnosis
+// report's): 1 all points by system, 3 express points by system, 5 all points in point order
+// without systems. The fixed texts of this report are Russian.
 #include "reports/pagemodel.h"
+
+#include <QMap>
 
 class Connection;
 
@@ -31,18 +33,21 @@ constexpr double statisticsBarY(int k) {
     return 2 + 6 * (k - 1);
 }
 
-// What the report reads from the database.
+// What the report prints: the statistics page's comparison (stats/statsmodel.h) with the
+// names of the organ systems, and the patient.
 struct StatisticsReportData {
-    // A row of the points list: one point in one diagnosis.
-    struct Row {
+    // A point row: the point and its scores in diagnoses D1..Dn, matched as on the statistics
+    // page (StatsModel::NoScore where a diagnosis's rows do not reach the row).
+    struct Point {
+        int number = 0; // Nomer_Toch
         QString name;   // Name_Toch
-        QString system; // Name_Sys ('' in kind 5)
-        int left = 0;
-        int right = 0;
+        int system = 0; // Sys_Nomer
+        bool express = false;
+        QVector<int> left, right;
     };
-    QVector<Row> points;     // the points list, in the statement's order
-    QStringList systems;     // Name_Sys of each row of the system list
-    bool hasPatient = false; // the card exists
+    QVector<Point> points;      // the point rows, in ascending point number
+    QMap<int, QString> systems; // Nomer_Sys -> Name_Sys
+    bool hasPatient = false;    // the card exists
     QString famili, name, otches;
     int god = 0; // 0 also when empty
     bool pol = false;
@@ -50,16 +55,6 @@ struct StatisticsReportData {
 
 StatisticsReportData readStatisticsReportData(Connection& connection,
                                               const StatisticsReportRequest& request);
-
-// A point group: a run of consecutive rows of the points list with the same point name and
-// system name; its k-th score pair is the point's scores in the k-th diagnosis.
-struct StatisticsPoint {
-    QString name;
-    QString system;
-    QVector<int> left;
-    QVector<int> right;
-};
-QVector<StatisticsPoint> statisticsPointGroups(const QVector<StatisticsReportData::Row>& rows);
 
 Document layoutStatisticsReport(const StatisticsReportRequest& request,
                                 const StatisticsReportData& data);
