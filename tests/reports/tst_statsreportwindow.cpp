@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QToolButton>
 #include <memory>
 
 using fixtures::withModal;
@@ -45,11 +46,18 @@ const report::Document& lastReport() {
     return forms().FKrvStat->LastDocument();
 }
 
+// Shows the statistics page of the current card and clicks its report button.
+void clickReportButton(WindowFixture& f) {
+    f.w->ActivatePage(f.w->TabSheet3);
+    QVERIFY(f.w->ToolButton4->isVisibleTo(f.w)); // the statistics tool bar is shown
+    f.w->ToolButton4->click();
+}
+
 // Opens the options from the statistics page's button and presses Ok; `inPreview` runs with
 // the preview window. Returns the class name of the window Ok opened ("" for none).
 QString runFromButton(WindowFixture& f, const std::function<void(QDialog*)>& inPreview = {}) {
     QString opened;
-    const bool shown = withModal([&] { f.w->ToolButton4Click(); },
+    const bool shown = withModal([&] { clickReportButton(f); },
                                  [&](QDialog* d) {
                                      if (d != options()) return;
                                      withModal([&] { options()->Button1->click(); },
@@ -101,7 +109,7 @@ private slots:
 
         // the button opens it modally; Cancel runs nothing and the options stay
         o->Kinds->button(2)->setChecked(true);
-        QVERIFY(withModal([&] { f->w->ToolButton4Click(); },
+        QVERIFY(withModal([&] { clickReportButton(*f); },
                           [&](QDialog* d) {
                               QCOMPARE(d, static_cast<QDialog*>(o));
                               QVERIFY(d->isModal());
@@ -178,7 +186,7 @@ private slots:
         const QString pdfPath = f->file(QStringLiteral("printed.pdf"));
         f->prompts.answers = {QMessageBox::Yes};
         f->prompts.files = {pdfPath};
-        QVERIFY(withModal([&] { f->w->ToolButton4Click(); },
+        QVERIFY(withModal([&] { clickReportButton(*f); },
                           [&](QDialog*) { options()->Button1->click(); }));
         QCOMPARE(f->prompts.messages.size(), 1);
         QVERIFY(f->prompts.messages[0].text.contains(QStringLiteral("No printer")));
