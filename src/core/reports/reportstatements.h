@@ -1,7 +1,7 @@
 #pragma once
-// The statements of the diagnosis report, the product's own texts (spaces included). In the
-// data kinds `Id_Klient` (the patient's card index) and `N_Diag` (the diagnosis number) are
-// parameters.
+// The statements of the diagnosis and the statistics reports, the product's own texts (spaces
+// included). In the data kinds `Id_Klient` (the patient's card index) and `N_Diag` (the
+// diagnosis number) are parameters; the statistics report's patient has only `Id_Klient`.
 #include <QString>
 
 namespace statements {
@@ -58,6 +58,17 @@ inline QString ReportPatientAndDiagnosis() {
         "select TN.Famili, TN.Name, TN.Otches, TN.God,  TD.Data_Izmer, TD.Utest, TN.Pol, "
         "TN.Anam, TN.Recom, TN.Zakl from Card_Index  TN, Table_Date_Krv TD WHERE ( TN.index = "
         "Id_Klient ) AND ((TD.Ind_Kl = TN.index) AND (TD.Nomer_Izm = N_Diag))");
+}
+
+// The organ systems by number (the statistics report's system headers).
+inline QString StatisticsSystems() {
+    return QStringLiteral("select Nomer_Sys, Name_Sys from Table_Sys_Krv");
+}
+// The patient of the statistics report.
+inline QString StatisticsPatient() {
+    return QStringLiteral(
+        "select TN.Famili, TN.Name, TN.Otches, TN.God,  TN.Pol, TN.Anam, TN.Recom from "
+        "Card_Index TN WHERE ( TN.index = Id_Klient )");
 }
 
 } // namespace statements

@@ -50,6 +50,7 @@ TForm1* CreateForms(LinkFactory links) {
     f.Form6->setPortTest(f.FInform);
     f.FileOption->setNameDialog(f.FIO);
     f.ReportW->Attach(f.Form1, f.FileOption, f.FKrvReport);
+    f.RepStatW->Attach(f.Form1, f.FileOption, f.FKrvStat);
     TForm1::Windows windows;
     windows.newCard = f.Form2;
     windows.deleteCard = f.Form3;
@@ -60,6 +61,7 @@ TForm1* CreateForms(LinkFactory links) {
     windows.reportSettings = f.FileOption;
     windows.routes = f.Form8;
     windows.reportOptions = f.ReportW;
+    windows.statsReportOptions = f.RepStatW;
     f.Form1->SetWindows(windows);
     return f.Form1;
 }

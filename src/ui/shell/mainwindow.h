@@ -47,6 +47,7 @@ class TDBMemo;
 class TDBText;
 class TFileOption;
 class TReportW;
+class TRepStatW;
 class TForm2;
 class TForm3;
 class TForm4;
@@ -165,6 +166,7 @@ public:
         TFileOption* reportSettings = nullptr;
         TForm8* routes = nullptr;
         TReportW* reportOptions = nullptr;
+        TRepStatW* statsReportOptions = nullptr;
     };
     void SetWindows(const Windows& windows);
     const Windows& windows() const { return m_windows; }

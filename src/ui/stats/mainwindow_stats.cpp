@@ -1,5 +1,6 @@
 // The statistics page in the main window.
 #include "db/dataset.h"
+#include "reports/statsreportoptions.h"
 #include "shell/mainwindow.h"
 #include "stats/statsgrid.h"
 #include "stats/statspage.h"
@@ -15,4 +16,7 @@ void TForm1::TabSheet3Show() {
     BuildStatsPage();
     Stats->Show();
 }
-void TForm1::ToolButton4Click() {}
+// The statistics report (ToolButton4): its options dialog, modally.
+void TForm1::ToolButton4Click() {
+    if (auto* f = m_windows.statsReportOptions) f->exec();
+}

@@ -1,0 +1,245 @@
+#include "reports/statisticsreportlayout.h"
+
+#include "db/dataset.h"
+#include "reports/bandengine.h"
+#include "reports/reportstatements.h"
+#include "stats/statsmodel.h"
+
+#include <algorithm>
+
+namespace report {
+
+int statisticsKindAt(int position) {
+    static const int kinds[] = {1, 3, 5};
+    return position >= 0 && position < 3 ? kinds[position] : -1;
+}
+
+StatisticsReportData readStatisticsReportData(Connection& connection,
+                                              const StatisticsReportRequest& request) {
+    StatisticsReportData out;
+    StatsModel model;
+    model.Load(connection, request.patient);
+    out.points.reserve(model.PointCount());
+    for (int r = 0; r < model.PointCount(); ++r) {
+        const StatsModel::Point& p = model.point(r);
+        if (p.number == 0 && p.name.isEmpty()) continue; // a position with no point
+        StatisticsReportData::Point point;
+        point.number = p.number;
+        point.name = p.name;
+        point.system = p.system;
+        point.express = p.express;
+        for (int k = 0; k < model.DiagnosisCount(); ++k) {
+            point.left << model.left(r, k);
+            point.right << model.right(r, k);
+        }
+        out.points << point;
+    }
+
+    DataSet systems(&connection, QStringLiteral("QRStatSystems"));
+    systems.setCommandText(statements::StatisticsSystems());
+    systems.Open();
+    for (systems.First(); !systems.Eof(); systems.Next())
+        out.systems.insert(systems.asInteger(QStringLiteral("Nomer_Sys")),
+                           systems.asString(QStringLiteral("Name_Sys")));
+
+    DataSet patient(&connection, QStringLiteral("QRStatPatient"));
+    patient.setCommandText(statements::StatisticsPatient());
+    patient.setParameter(QStringLiteral("Id_Klient"), request.patient);
+    patient.Open();
+    if (!patient.IsEmpty()) {
+        patient.First();
+        out.hasPatient = true;
+        out.famili = patient.asString(QStringLiteral("Famili"));
+        out.name = patient.asString(QStringLiteral("Name"));
+        out.otches = patient.asString(QStringLiteral("Otches"));
+        out.god = patient.value(QStringLiteral("God")).toInt();
+        out.pol = patient.asBoolean(QStringLiteral("Pol"));
+    }
+    return out;
+}
+
+namespace {
+
+const FontSpec kNormal10{10};
+const FontSpec kBold10{10, true};
+const FontSpec kBold16{16, true};
+const QColor kGrey(128, 128, 128);
+
+// The four column titles: on top of every page (22 high) and once above the table (26 high).
+Band titlesBand(double height) {
+    Band b;
+    b.height = height;
+    b.frameAll();
+    const Qt::Alignment centre = Qt::AlignHCenter;
+    b.text(QRectF(0, 0, 285, 24), QStringLiteral("НАЗВАНИЕ ТОЧКИ"), kBold10, centre);
+    b.text(QRectF(286, 0, 174, 24), QStringLiteral("ЛЕВАЯ"), kBold10, centre);
+    b.text(QRectF(463, 0, 176, 24), QStringLiteral("ПРАВАЯ"), kBold10, centre);
+    b.text(QRectF(642, 0, 360, 24), QStringLiteral("КОММЕНТАРИИ"), kBold10, centre);
+    for (double x : {286.0, 286.0 + 174, 463.0, 463.0 + 176})
+        b.verticalLine(x);
+    return b;
+}
+
+QString orBlank(const QString& prefix, const QString& value, const QString& blank) {
+    return value.isEmpty() ? blank : prefix + value;
+}
+
+} // namespace
+
+Document layoutStatisticsReport(const StatisticsReportRequest& r, const StatisticsReportData& d) {
+    const scorebar::Direction leftDirection =
+        r.symmetry ? scorebar::Direction::RightToLeft : scorebar::Direction::LeftToRight;
+
+    const QString organisation =
+        r.organisation.isEmpty()
+            ? QStringLiteral("Organisation : ______________________________________________")
+            : r.organisation;
+    const QString doctor =
+        r.doctor.isEmpty()
+            ? QStringLiteral("Doctor : ____________________________ ( _________________ )")
+            : QStringLiteral("Doctor : ") + r.doctor + QStringLiteral(" ( _________________ )");
+    const QString surname = orBlank(QStringLiteral("Surname  : "), d.famili,
+                                    QStringLiteral("Surname  : ________________________________"));
+    const QString firstName =
+        orBlank(QStringLiteral("First name            : "), d.name,
+                QStringLiteral("First name            : ________________________________"));
+    const QString patronymic =
+        orBlank(QStringLiteral("Patronymic : "), d.otches,
+                QStringLiteral("Patronymic : ________________________________"));
+    const QString year = d.god == 0 ? QStringLiteral("ГОД РОЖДЕНИЯ : ____________")
+                                    : QStringLiteral("ГОД РОЖДЕНИЯ : ") + QString::number(d.god);
+    const QString sex = d.pol ? QStringLiteral("Sex : Male") : QStringLiteral("Sex : Female");
+
+    BandEngine engine;
+
+    Band header;
+    header.height = 49;
+    header.text(QRectF(10, 0, 981, 33), organisation, FontSpec{14, true}, Qt::AlignHCenter);
+    engine.setPageHeader(header);
+
+    Band footer;
+    footer.height = 56;
+    footer.text(QRectF(11, 22, 259, 24), d.famili, kNormal10).colour = kGrey;
+    footer.text(QRectF(280, 22, 472, 24), QString(), kNormal10, Qt::AlignHCenter).field =
+        TextItem::Field::PageNumber;
+    engine.setPageFooter(footer);
+
+    // The title (246 high) and the empty spacer (22 high) below it, on the first page.
+    Band title;
+    title.height = 246 + 22;
+    title
+        .text(QRectF(22, 11, 965, 102),
+              QStringLiteral("Results of electropuncture diagnosis by the KORVEX technique"),
+              FontSpec{20, true}, Qt::AlignHCenter)
+        .wrap = true;
+    title.text(QRectF(18, 115, 500, 24), surname, kBold10);
+    title.text(QRectF(18, 139, 500, 24), firstName, kNormal10);
+    title.text(QRectF(18, 165, 500, 24), patronymic, kNormal10);
+    title.text(QRectF(18, 193, 375, 24), year, kNormal10);
+    title.text(QRectF(606, 112, 347, 24), sex, kNormal10);
+    engine.setTitle(title);
+
+    engine.setColumnHeader(titlesBand(22));
+
+    Band rule;
+    rule.height = 1;
+    rule.line(0, 0, kBandWidth, 0);
+    engine.addBand(rule);
+
+    // ---- the table ----
+    bool tableStarted = false;
+    auto startTable = [&] {
+        if (tableStarted) return;
+        tableStarted = true;
+        engine.addBand(titlesBand(26));
+    };
+    auto systemHeader = [&](const QString& name) {
+        startTable();
+        Band b;
+        b.height = 26;
+        b.frameSidesBottom();
+        b.text(QRectF(34, 0, 864, 28), name, FontSpec{12, true, true}, Qt::AlignHCenter);
+        // a system's name is not left alone at the foot of a page
+        engine.addBand(b, kStatisticsRowHeight);
+    };
+    auto pointRow = [&](const StatisticsReportData::Point& p) {
+        startTable();
+        Band b;
+        b.height = kStatisticsRowHeight;
+        b.frameSidesBottom();
+        b.text(QRectF(4, 16, 281, 22), p.name, FontSpec{8});
+        b.verticalLine(284);
+        b.verticalLine(459, 4);
+        b.verticalLine(636);
+        // Bar k is diagnosis k, up to ten; a diagnosis without a score leaves its place blank.
+        auto bar = [&](double x, int k, int score, scorebar::Direction direction) {
+            if (score == StatsModel::NoScore) return;
+            b.bars.append({QPointF(x, statisticsBarY(k)), scorebar::StatisticsReportBarWidth,
+                           scorebar::StatisticsReportBarHeight,
+                           scorebar::statisticsReportSpans(score, direction)});
+        };
+        const int bars = qMin(int(p.left.size()), kStatisticsBars);
+        for (int k = 1; k <= bars; ++k) {
+            bar(kStatisticsLeftBarX, k, p.left[k - 1], leftDirection);
+            bar(kStatisticsRightBarX, k, p.right.value(k - 1, StatsModel::NoScore),
+                scorebar::Direction::LeftToRight);
+        }
+        engine.addBand(b);
+    };
+
+    if (r.kind == 5) {
+        // every point once, in point order, without system headers
+        for (const auto& p : d.points)
+            pointRow(p);
+    } else {
+        // by organ system in ascending system number, each under its system's header, in
+        // point order; express points only in kind 3; a point of no known system is left out
+        QVector<const StatisticsReportData::Point*> listed;
+        for (const auto& p : d.points)
+            if (d.systems.contains(p.system) && (r.kind != 3 || p.express)) listed << &p;
+        std::stable_sort(listed.begin(), listed.end(), [](const auto* a, const auto* b) {
+            return a->system != b->system ? a->system < b->system : a->number < b->number;
+        });
+        const StatisticsReportData::Point* previous = nullptr;
+        for (const auto* p : listed) {
+            if (!previous || previous->system != p->system)
+                systemHeader(d.systems.value(p->system));
+            pointRow(*p);
+            previous = p;
+        }
+    }
+
+    // ---- summary: recommendations by hand, the doctor, the stamp and the legend ----
+    Band summary;
+    summary.height = 573;
+    summary.line(0, 0, kBandWidth, 0);
+    summary.text(QRectF(22, 7, 304, 36), QStringLiteral("РЕКОМЕНДАЦИИ :"), kBold16);
+    summary.frame(QRectF(0, 48, 1009, 214));
+    summary.text(QRectF(381, 293, 595, 24), doctor, kNormal10, Qt::AlignRight);
+    summary.text(QRectF(732, 353, 81, 36), QStringLiteral("М.П."), kBold16);
+    summary.text(QRectF(15, 349, 518, 24), QStringLiteral("СООТВЕТСТВИЕ ВЕЛИЧИН ИЗМЕРЕНИЙ :"),
+                 kBold10, Qt::AlignHCenter);
+    static const char* const kLegend[][2] = {
+        {"0", " - нет диагностически значимого тока"},
+        {"0,5", " - умер. выр. и выр. дегенеративные изменения"},
+        {"1", " - слабо выраженые дегенеративные изменения"},
+        {"2-3", " - норма"},
+        {"4-7", " - слабо выраженная степень патологии"},
+        {"8-11", " - умеренно выраженная степень патологии"},
+        {"12-15", " - выраженная степень патологии"},
+    };
+    const double rowsY[] = {375, 400, 424, 448, 473, 498, 524};
+    for (int i = 0; i < 7; ++i) {
+        const double h = i == 6 ? 25 : rowsY[i + 1] - rowsY[i];
+        summary.frame(QRectF(15, rowsY[i], 91, h));
+        summary.frame(QRectF(108, rowsY[i], 426, h));
+        summary.text(QRectF(15, rowsY[i], 91, h), QString::fromUtf8(kLegend[i][0]), kNormal10,
+                     Qt::AlignHCenter);
+        summary.text(QRectF(108, rowsY[i], 426, h), QString::fromUtf8(kLegend[i][1]), kNormal10);
+    }
+    engine.addBand(summary);
+
+    return engine.finish();
+}
+
+} // namespace report
