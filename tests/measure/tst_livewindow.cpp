@@ -4,6 +4,7 @@
 // clock, saved into the file.
 #include "../diagnosis/diagnosisfixture.h"
 
+#include "base/commandboundary.h"
 #include "device/framedecoder.h"
 #include "diagnosis/auriclemap.h"
 #include "diagnosis/diagnosispage.h"
@@ -11,15 +12,38 @@
 #include "measure/liveindicators.h"
 #include "measure/measurementengine.h"
 #include "routes/routedialog.h"
-#include "support/modal.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLocale>
+#include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
+#include <functional>
 
 namespace {
+
+// Answers the first modal window of type D that a command shows, from the real event loop.
+template <class D> class AnswerModal : public QObject {
+public:
+    explicit AnswerModal(std::function<void(D*)> answer) : m_answer(std::move(answer)) {
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            auto* d = qobject_cast<D*>(QApplication::activeModalWidget());
+            if (!d || m_done) return;
+            m_done = true;
+            m_timer.stop();
+            m_answer(d);
+            if (d->isVisible()) d->reject();
+        });
+        m_timer.start(0);
+    }
+
+private:
+    std::function<void(D*)> m_answer;
+    QTimer m_timer;
+    bool m_done = false;
+};
 
 DecodedFrame selectionFrame(float I, float U, std::uint8_t marker = 0) {
     DecodedFrame f;
@@ -62,6 +86,13 @@ bool shown(TForm1* w, const char* name) {
 void startDiagnosis(DiagnosisFixture& f) {
     AnswerModal<TForm8> cancel([](TForm8* d) { d->Button2->click(); });
     f.w->ToolButton22->click();
+}
+
+bool blank(const QImage& image) {
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixelColor(x, y) != QColor(Qt::white)) return false;
+    return true;
 }
 
 } // namespace
@@ -128,10 +159,10 @@ void TestLiveWindow::overloadFlash() {
     f.enterPage();
     bool seen = false;
     TimeService::current().callLater(100, f.w, [&] { seen = shown(f.w, "Label15"); });
-    const qint64 before = f.clock.now();
+    const qint64 before = f.clock.nowMs();
     deliver(f.w, currentFrame(current));
     QCOMPARE(seen, flashes);
-    QCOMPARE(f.clock.now() - before, flashes ? 500 : 0);
+    QCOMPARE(f.clock.nowMs() - before, flashes ? 500 : 0);
     QVERIFY(!shown(f.w, "Label15"));
     if (flashes) QCOMPARE(text(f.w, "Label15"), QStringLiteral("Overload"));
 }
@@ -175,11 +206,10 @@ void TestLiveWindow::wholeAutomaticDiagnosis() {
         // Mid-contact: the trace grows, the gauge follows the current.
         QVERIFY(trace->count() > 0);
         QCOMPARE(gauge(f.w, "CGauge1"), score * 10);
+        QVERIFY(!blank(f.w->DiagPage->levelBar())); // the level bar follows the contact
         f.clock.advance(46 * 10 + f.w->PauseMs + 500);
         QCOMPARE(f.w->ADODataSet4->RecNo(), std::min(k, 86));
-        // The level bar shows the score just stored; the marker moved to the next point.
-        QVERIFY(f.w->DiagPage->levelBar().pixelColor(2, f.w->DiagPage->levelBar().height() / 2) !=
-                QColor(Qt::white));
+        // The marker moved on to the next point.
         markers.insert(f.w->Map->Shape1->isVisible() ? f.w->Map->Shape1->pos()
                                                      : f.w->Map->Shape2->pos());
     }
