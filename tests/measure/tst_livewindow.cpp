@@ -104,6 +104,7 @@ private slots:
     void selectionReadings();
     void overloadFlash_data();
     void overloadFlash();
+    void lowCurrentAlarm();
     void wholeAutomaticDiagnosis();
 };
 
@@ -165,6 +166,26 @@ void TestLiveWindow::overloadFlash() {
     QCOMPARE(f.clock.nowMs() - before, flashes ? 500 : 0);
     QVERIFY(!shown(f.w, "Label15"));
     if (flashes) QCOMPARE(text(f.w, "Label15"), QStringLiteral("Overload"));
+}
+
+// A selection ending at 3.97 V: the alarm panel blinks twice, then stays 3 s; the readings are
+// zeroed and the curve cleared.
+void TestLiveWindow::lowCurrentAlarm() {
+    DiagnosisFixture f;
+    f.enterPage();
+    f.w->DiagnosisActive = true;
+    deliver(f.w, selectionFrame(5.0f, 3.5f));
+    QList<bool> seen;
+    for (int at : {150, 450, 750, 1050, 1350, 4000, 4300})
+        TimeService::current().callLater(at, f.w, [&] { seen << shown(f.w, "Panel16"); });
+    deliver(f.w, selectionFrame(5.0f, 3.97f, 0xC));
+    f.clock.advance(200);
+    QCOMPARE(seen, (QList<bool>{true, false, true, false, true, true, false}));
+    QCOMPARE(gauge(f.w, "CGauge1"), 0);
+    QCOMPARE(gauge(f.w, "CGauge2"), 0);
+    QCOMPARE(text(f.w, "Label2"), QStringLiteral("0"));
+    QCOMPARE(f.w->findChild<TNamedSeries*>(QStringLiteral("Series1"))->count(), 0);
+    QVERIFY(!f.w->PointPhase);
 }
 
 // New diagnosis; the device selects Utest; the doctor touches every point; Save. The file then
