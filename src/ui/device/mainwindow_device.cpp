@@ -5,6 +5,7 @@
 #include "device/framedecoder.h"
 #include "device/portmap.h"
 #include "device/seriallink.h"
+#include "measure/measurementengine.h"
 #include "shell/mainwindow.h"
 #include "shell/prompts.h"
 
@@ -194,7 +195,6 @@ void TForm1::VaComm1RxChar(int count) {
     if (Decoder) Decoder->onReceived(*VaComm1, count);
 }
 
-void TForm1::HandleFrame(const DecodedFrame&, FrameUse&) {
-    // The measurement engine's frame handling: until it is in place a decoded frame changes
-    // nothing beyond what the decoder itself does, and no frame is taken.
+void TForm1::HandleFrame(const DecodedFrame& frame, FrameUse& use) {
+    Engine->HandleFrame(frame, use);
 }

@@ -457,7 +457,6 @@ void TForm1::ToolButton27Click() {
     if (m_windows.routes) m_windows.routes->exec();
 }
 
-void TForm1::ToolButton8Click() {}
 void TForm1::ToolButton10Click() {
     Manual->ToolButton10Click();
 }

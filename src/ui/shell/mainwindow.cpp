@@ -7,6 +7,7 @@
 #include "cards/cardpage.h"
 #include "db/connection.h"
 #include "db/dataset.h"
+#include "measure/measurementengine.h"
 #include "shell/korvexapplication.h"
 #include "shell/prompts.h"
 #include "shell/splash.h"
@@ -116,6 +117,7 @@ TForm1::TForm1(QWidget* parent, LinkFactory links)
     CreateDataSets();
     BuildCardPages();
     BuildDiagnosisPage();
+    BuildMeasurement();
     BuildStatsPage();
     BuildRouteEditor();
     // The window sees every key before its controls (hot keys).
@@ -160,6 +162,7 @@ TForm1::TForm1(QWidget* parent, LinkFactory links)
     ToolButton8->setChecked(CheckBox1->isChecked());
     N31->setChecked(ToolButton8->isChecked()); // the menu's mark starts in step with the button
     CheckBox3->setChecked(BooleanSetting(QStringLiteral("Sound")));
+    Engine->SetModesAtStart(CheckBox1->isChecked(), CheckBox3->isChecked());
 
     // 9.
     for (const char* name : {"N4", "N5"})

@@ -29,6 +29,8 @@ class CardPage;
 class AuricleMap;
 class DiagnosisPage;
 class ManualInput;
+class LiveIndicators;
+class MeasurementEngine;
 class DiagnosisRecords;
 class TForm8;
 class Connection;
@@ -245,6 +247,10 @@ public:
     AuricleMap* Map = nullptr; // the auricle pictures with the point marker (its Timer7 blinks)
     DiagnosisRecords* Records = nullptr;
     void BuildDiagnosisPage();
+    // Measurement: the engine over the live indicators, the point set and the link.
+    MeasurementEngine* Engine = nullptr;
+    LiveIndicators* Live = nullptr;
+    void BuildMeasurement();
     // Shows the diagnosis list's current diagnosis: all its points, its notes, its first bar.
     void Vivod_Conva();
     void TabSheet2Hide();
