@@ -120,7 +120,7 @@ AuricleMap::AuricleMap(QWidget* page) : QObject(page), m_page(page) {
                              [this](int item) { ComboBox2Select(item); });
 
     // The legend of the point symbols on the pictures with points.
-    Panel1 = makePanel(page, "Panel1", QRect(1, 392 + 25 + 4, 113, 49), true);
+    Panel1 = makePanel(page, "Panel1", QRect(1, 612, 113, 49), true);
     const struct {
         int ring;
         const char* text;

@@ -37,9 +37,9 @@ class AuricleMap : public QObject {
     Q_OBJECT
 public:
     // Builds the controls into `page`, all hidden: Panel13 and Panel14 at (1, 0), Panel15
-    // under them at (1, 392), the legend Panel1 under Panel15. The pictures shown until a kind
-    // is chosen are those with points, from the program's folder (missing ones stay blank).
-    // Timer7 is made on the current time service and runs from now on.
+    // under them at (1, 392), the legend Panel1 under the notes box (1, 612). The pictures shown
+    // until a kind is chosen are those with points, from the program's folder (missing ones stay
+    // blank). Timer7 is made on the current time service and runs from now on.
     explicit AuricleMap(QWidget* page);
 
     // The files of each kind of picture, relative to the working folder, in the order they are

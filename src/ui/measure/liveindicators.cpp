@@ -150,7 +150,7 @@ LiveIndicators::LiveIndicators(TForm1& main, QWidget* page) : QObject(page), m_m
 }
 
 void LiveIndicators::buildGauges(QWidget* page) {
-    Panel2 = panel(page, "Panel2", QRect(1044, 0, 150, 300));
+    Panel2 = panel(page, "Panel2", QRect(704, 0, 150, 300));
     CGauge1 = new TGauge(150, QColor(0, 0, 128), Panel2);
     CGauge1->setObjectName(QStringLiteral("CGauge1"));
     CGauge1->setGeometry(20, 40, 30, 200);
@@ -189,7 +189,7 @@ void LiveIndicators::buildUtestPanel(QWidget* page) {
 }
 
 void LiveIndicators::buildSelectionChart(QWidget* page) {
-    Intan_Panel = panel(page, "Intan_Panel", QRect(440, 90, 600, 340));
+    Intan_Panel = panel(page, "Intan_Panel", QRect(860, 0, 410, 340));
     QList<QLineSeries*> s = {line(Qt::blue, Qt::SolidLine), line(Qt::red, Qt::DotLine),
                              line(Qt::red, Qt::DotLine), line(Qt::red, Qt::DotLine),
                              line(Qt::red, Qt::DotLine)};
@@ -207,7 +207,7 @@ void LiveIndicators::buildSelectionChart(QWidget* page) {
 }
 
 void LiveIndicators::buildCurrentChart(QWidget* page) {
-    Tok_Panel1 = panel(page, "Tok_Panel1", QRect(440, 90, 600, 340));
+    Tok_Panel1 = panel(page, "Tok_Panel1", QRect(704, 90, 560, 340));
     QList<QLineSeries*> s = {line(Qt::red, Qt::SolidLine), line(QColor(30, 181, 34), Qt::DotLine),
                              line(QColor(255, 128, 64), Qt::DotLine), line(Qt::red, Qt::DotLine),
                              line(Qt::blue, Qt::DotLine)};
