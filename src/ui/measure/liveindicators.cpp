@@ -175,16 +175,16 @@ void LiveIndicators::buildGauges(QWidget* page) {
 }
 
 void LiveIndicators::buildUtestPanel(QWidget* page) {
-    Panel3 = panel(page, "Panel3", QRect(704, 0, 200, 80));
+    Panel3 = panel(page, "Panel3", QRect(704, 0, 150, 80));
     label(Panel3, nullptr, QStringLiteral("Utest="), QRect(5, 5, 50, 20));
     Label7 = label(Panel3, "Label7", QStringLiteral("1"), QRect(55, 5, 50, 20));
     label(Panel3, nullptr, QStringLiteral("V"), QRect(105, 5, 20, 20));
     // The switches the window made sit on this panel.
     m_main.CheckBox1->setParent(Panel3);
-    m_main.CheckBox1->setGeometry(5, 30, 190, 20);
+    m_main.CheckBox1->setGeometry(5, 30, 140, 20);
     m_main.CheckBox1->show();
     m_main.CheckBox3->setParent(Panel3);
-    m_main.CheckBox3->setGeometry(5, 53, 190, 20);
+    m_main.CheckBox3->setGeometry(5, 53, 140, 20);
     m_main.CheckBox3->hide();
 }
 
@@ -207,7 +207,7 @@ void LiveIndicators::buildSelectionChart(QWidget* page) {
 }
 
 void LiveIndicators::buildCurrentChart(QWidget* page) {
-    Tok_Panel1 = panel(page, "Tok_Panel1", QRect(704, 90, 560, 340));
+    Tok_Panel1 = panel(page, "Tok_Panel1", QRect(860, 0, 410, 340));
     QList<QLineSeries*> s = {line(Qt::red, Qt::SolidLine), line(QColor(30, 181, 34), Qt::DotLine),
                              line(QColor(255, 128, 64), Qt::DotLine), line(Qt::red, Qt::DotLine),
                              line(Qt::blue, Qt::DotLine)};
