@@ -2,6 +2,7 @@
 
 #include "db/dataset.h"
 #include "reports/bandengine.h"
+#include "reports/reportparts.h"
 #include "reports/reportstatements.h"
 
 namespace report {
@@ -108,8 +109,6 @@ QString scoreText(int score, const QLocale& locale) {
 
 namespace {
 
-const FontSpec kNormal10{10};
-const FontSpec kBold10{10, true};
 const FontSpec kPoint8{8};
 const QColor kGrey(128, 128, 128);
 
@@ -144,10 +143,6 @@ Band headingBand(double height, const QRectF& at, const QString& text) {
     return b;
 }
 
-QString orBlank(const QString& prefix, const QString& value, const QString& blank) {
-    return value.isEmpty() ? blank : prefix + value;
-}
-
 } // namespace
 
 Document DiagnosisReport::layout(const DiagnosisReportRequest& r, const DiagnosisReportData& d) {
@@ -170,15 +165,10 @@ Document DiagnosisReport::layout(const DiagnosisReportRequest& r, const Diagnosi
         r.doctor.isEmpty()
             ? QStringLiteral("Doctor : ____________________________ ( _________________ )")
             : QStringLiteral("Doctor: ") + r.doctor + QStringLiteral(" ( _________________ )");
-    QString surname, firstName, patronymic, year, sex, utest, date, footerName, footerNumber;
+    PatientTitle patient;
+    QString year, sex, utest, date, footerName, footerNumber;
     if (data) {
-        surname = orBlank(QStringLiteral("Surname  : "), d.famili,
-                          QStringLiteral("Surname  : ________________________________"));
-        firstName =
-            orBlank(QStringLiteral("First name            : "), d.name,
-                    QStringLiteral("First name            : ________________________________"));
-        patronymic = orBlank(QStringLiteral("Patronymic : "), d.otches,
-                             QStringLiteral("Patronymic : ________________________________"));
+        patient = patientNameLines(d.famili, d.name, d.otches);
         year = d.god == 0 ? QStringLiteral(" Year of birth: ____________")
                           : QStringLiteral("Year of birth : ") + QString::number(d.god);
         sex = d.pol ? QStringLiteral("Sex : Male") : QStringLiteral("Sex : Female");
@@ -191,9 +181,7 @@ Document DiagnosisReport::layout(const DiagnosisReportRequest& r, const Diagnosi
         footerName = d.famili;
         footerNumber = QString::number(r.diagnosis);
     } else {
-        surname = QStringLiteral("Surname  : ________________________________");
-        firstName = QStringLiteral("First name            : ________________________________");
-        patronymic = QStringLiteral("Patronymic : ________________________________");
+        patient = patientNameLines(QString(), QString(), QString()); // the blank lines
         year = QStringLiteral("Year of birth : ____________");
         sex = QStringLiteral("Sex : _______________________");
         utest = QStringLiteral("Utest =  ________ Volt");
@@ -215,19 +203,9 @@ Document DiagnosisReport::layout(const DiagnosisReportRequest& r, const Diagnosi
     footer.text(QRectF(896, 22, 102, 23), footerNumber, kNormal10, Qt::AlignRight).colour = kGrey;
     engine.setPageFooter(footer);
 
-    Band title;
-    title.height = 235;
-    title
-        .text(QRectF(22, 11, 965, 102),
-              QStringLiteral("Results of electropuncture diagnosis by the KORVEX technique"),
-              FontSpec{20, true}, Qt::AlignHCenter)
-        .wrap = true;
-    title.text(QRectF(18, 115, 500, 24), surname, kBold10);
-    title.text(QRectF(18, 139, 500, 24), firstName, kNormal10);
-    title.text(QRectF(18, 165, 500, 24), patronymic, kNormal10);
-    title.text(QRectF(18, 193, 375, 24), year, kNormal10);
-    title.text(QRectF(616, 112, 315, 24), sex, kNormal10);
-    engine.setTitle(title);
+    patient.year = year;
+    patient.sex = sex;
+    engine.setTitle(titleBand(235, patient, QRectF(616, 112, 315, 24)));
 
     engine.setColumnHeader(titlesBand(cols, cols.notesColumnW));
 

@@ -2,6 +2,7 @@
 
 #include "db/dataset.h"
 #include "reports/bandengine.h"
+#include "reports/reportparts.h"
 #include "reports/reportstatements.h"
 #include "stats/statsmodel.h"
 
@@ -60,8 +61,6 @@ StatisticsReportData readStatisticsReportData(Connection& connection,
 
 namespace {
 
-const FontSpec kNormal10{10};
-const FontSpec kBold10{10, true};
 const FontSpec kBold16{16, true};
 const QColor kGrey(128, 128, 128);
 
@@ -80,10 +79,6 @@ Band titlesBand(double height) {
     return b;
 }
 
-QString orBlank(const QString& prefix, const QString& value, const QString& blank) {
-    return value.isEmpty() ? blank : prefix + value;
-}
-
 } // namespace
 
 Document layoutStatisticsReport(const StatisticsReportRequest& r, const StatisticsReportData& d) {
@@ -98,17 +93,10 @@ Document layoutStatisticsReport(const StatisticsReportRequest& r, const Statisti
         r.doctor.isEmpty()
             ? QStringLiteral("Doctor : ____________________________ ( _________________ )")
             : QStringLiteral("Doctor : ") + r.doctor + QStringLiteral(" ( _________________ )");
-    const QString surname = orBlank(QStringLiteral("Surname  : "), d.famili,
-                                    QStringLiteral("Surname  : ________________________________"));
-    const QString firstName =
-        orBlank(QStringLiteral("First name            : "), d.name,
-                QStringLiteral("First name            : ________________________________"));
-    const QString patronymic =
-        orBlank(QStringLiteral("Patronymic : "), d.otches,
-                QStringLiteral("Patronymic : ________________________________"));
-    const QString year = d.god == 0 ? QStringLiteral("ГОД РОЖДЕНИЯ : ____________")
-                                    : QStringLiteral("ГОД РОЖДЕНИЯ : ") + QString::number(d.god);
-    const QString sex = d.pol ? QStringLiteral("Sex : Male") : QStringLiteral("Sex : Female");
+    PatientTitle patient = patientNameLines(d.famili, d.name, d.otches);
+    patient.year = d.god == 0 ? QStringLiteral("ГОД РОЖДЕНИЯ : ____________")
+                              : QStringLiteral("ГОД РОЖДЕНИЯ : ") + QString::number(d.god);
+    patient.sex = d.pol ? QStringLiteral("Sex : Male") : QStringLiteral("Sex : Female");
 
     BandEngine engine;
 
@@ -125,19 +113,7 @@ Document layoutStatisticsReport(const StatisticsReportRequest& r, const Statisti
     engine.setPageFooter(footer);
 
     // The title (246 high) and the empty spacer (22 high) below it, on the first page.
-    Band title;
-    title.height = 246 + 22;
-    title
-        .text(QRectF(22, 11, 965, 102),
-              QStringLiteral("Results of electropuncture diagnosis by the KORVEX technique"),
-              FontSpec{20, true}, Qt::AlignHCenter)
-        .wrap = true;
-    title.text(QRectF(18, 115, 500, 24), surname, kBold10);
-    title.text(QRectF(18, 139, 500, 24), firstName, kNormal10);
-    title.text(QRectF(18, 165, 500, 24), patronymic, kNormal10);
-    title.text(QRectF(18, 193, 375, 24), year, kNormal10);
-    title.text(QRectF(606, 112, 347, 24), sex, kNormal10);
-    engine.setTitle(title);
+    engine.setTitle(titleBand(246 + 22, patient, QRectF(606, 112, 347, 24)));
 
     engine.setColumnHeader(titlesBand(22));
 
