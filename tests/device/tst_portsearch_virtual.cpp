@@ -9,6 +9,7 @@
 #include "portsearchsupport.h"
 #include "shell/prompts.h"
 #include "shell/settingswindow.h"
+#include "support/clockdriver.h"
 #include "windowfixture.h"
 
 #include <QAction>
@@ -66,29 +67,6 @@ public:
 
 private:
     std::map<int, std::unique_ptr<BreakableLink>> m_links;
-};
-
-// Moves the virtual clock from the real event loop while a modal window waits in it, a step on
-// every turn of the loop; not while the clock is already moving (a wait inside a callback moves
-// it itself).
-class ClockDriver : public QObject {
-public:
-    ClockDriver(VirtualTime& time, int stepMs) : m_time(time), m_step(stepMs) {
-        m_timer.setInterval(0);
-        connect(&m_timer, &QTimer::timeout, this, [this] {
-            if (m_moving) return;
-            m_moving = true;
-            m_time.advance(m_step);
-            m_moving = false;
-        });
-        m_timer.start();
-    }
-
-private:
-    VirtualTime& m_time;
-    int m_step;
-    bool m_moving = false;
-    QTimer m_timer;
 };
 
 // The main window on the virtual clock, its link a simulated device that answers on any number.

@@ -10,6 +10,7 @@
 #include "shell/mainwindow.h"
 #include "shell/prompts.h"
 #include "shell/splash.h"
+#include "support/clockdriver.h"
 #include "support/fixtures.h"
 #include "support/sandbox.h"
 
@@ -19,28 +20,6 @@
 #include <QSqlQuery>
 #include <QTest>
 #include <QTimer>
-
-// Moves the virtual clock from the real event loop while a modal window (the splash) waits in
-// it, a step on every turn of the loop.
-class ClockDriver : public QObject {
-public:
-    ClockDriver(VirtualTime& time, int stepMs) : m_time(time), m_step(stepMs) {
-        m_timer.setInterval(0);
-        connect(&m_timer, &QTimer::timeout, this, [this] {
-            if (m_moving) return;
-            m_moving = true;
-            m_time.advance(m_step);
-            m_moving = false;
-        });
-        m_timer.start();
-    }
-
-private:
-    VirtualTime& m_time;
-    int m_step;
-    bool m_moving = false;
-    QTimer m_timer;
-};
 
 struct DiagnosisFixture {
     VirtualTime clock;
