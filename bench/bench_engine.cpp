@@ -9,7 +9,9 @@
 #include "device/devicemodel.h"
 #include "device/framedecoder.h"
 #include "device/simulateddevicelink.h"
-#include "measure/datasetpointstore.h"
+#include "diagnosis/diagnosispointstore.h"
+#include "diagnosis/diagnosisrecords.h"
+#include "measure/recordingports.h"
 #include "measure/measurementengine.h"
 
 #include <benchmark/benchmark.h>
@@ -20,43 +22,16 @@
 
 namespace {
 
-// Every port of the engine doing nothing but counting stores.
-class Quiet : public MeasureDisplay, public PointStore, public MeasureOutput {
+// Every port of the engine doing nothing but counting stores (no texts are made).
+class Quiet : public RecordingPorts {
 public:
     DeviceLink* link = nullptr;
-    int stores = 0;
-    void ShowSelectionReading(float, float) override {}
-    void ResetReadings() override {}
-    void PlotSelectionPoint(float, float) override {}
-    void ShowDeterminedCurrent(float) override {}
-    void ShowDiagnosisCurrent(float) override {}
-    void RefreshLevelBar(float) override {}
-    void ChartIdle() override {}
-    void ChartContact(float) override {}
-    void ChartPointTaken() override {}
-    void ManualChartSample(float) override {}
-    void ManualChartEnd() override {}
-    void LowCurrentAlarm() override {}
-    void ShowPointLayout() override {}
-    void ShowMeasurementView() override {}
-    void RestoreSelectionView() override {}
-    void EnablePointCommands() override {}
-    void SetStatusText(const QString&) override {}
-    void SetLinkMarker(const QString&) override {}
-    void ShowModeMessage(const QString&) override {}
-    void SetAutomaticModeBox(bool) override {}
-    void SetModeButtonPressed(bool) override {}
-    void InvertModeButtonAndMenuMark() override {}
-    void SetSoundVisible(bool) override {}
-    void ShowCurrentChartPanel() override {}
-    PointSide SelectedSide() const override { return PointSide::Left; }
-    void StorePoint(int, PointSide) override { ++stores; }
-    void HoldPoint(int, PointSide) override {}
-    void StoreUtest(float) override {}
-    void WriteChar(char c) override {
-        if (link) link->WriteChar(c);
+    Quiet() {
+        keepLog = false;
+        onWrite = [this](char c) {
+            if (link) link->WriteChar(c);
+        };
     }
-    void PlayPointSound() override {}
 };
 
 DecodedFrame decoded(const DeviceModel::Bytes& bytes) {
@@ -144,7 +119,8 @@ void BM_AutomaticDiagnosis87(benchmark::State& state) {
         Connection conn;
         DataSet points(&conn, QStringLiteral("ADODataSet4"));
         DataSet diagnoses(&conn, QStringLiteral("ADODataSet2"));
-        DataSetPointStore fileStore(&points, &diagnoses, [] { return 4; });
+        DiagnosisRecords records(&conn, &diagnoses, &points);
+        DiagnosisPointStore fileStore(records);
         if (toFile) {
             conn.setConnectionString(Connection::BuildConnectionString(path));
             conn.Open();
@@ -157,6 +133,7 @@ void BM_AutomaticDiagnosis87(benchmark::State& state) {
                 "Table_Toch_Krv TT WHERE (TI.Ind_kl = 1)AND (TT.Nomer_Toch=TI.Ind_Toch) AND "
                 "(TI.Ind_Izmer = 1) ORDER BY Nomer_Toch "));
             points.Open();
+            fileStore.Begin(1, 1, true);
         }
 
         SimulatedDeviceLink link;
@@ -181,7 +158,7 @@ void BM_AutomaticDiagnosis87(benchmark::State& state) {
             clock.advance(91 * 10 + run.PauseMs + 500);
         }
         virtualMs = clock.nowMs();
-        stored = toFile ? points.RecNo() + 1 : quiet.stores;
+        stored = toFile ? fileStore.Target().row + 1 : quiet.stores;
     }
     state.counters["virtual_s"] = double(virtualMs) / 1000.0;
     state.counters["points"] = stored;

@@ -6,6 +6,9 @@
 #include "base/virtualtime.h"
 #include "db/dataset.h"
 #include "device/simulateddevicelink.h"
+#include "diagnosis/diagnosissession.h"
+#include "measure/measurementengine.h"
+#include "routes/routedialog.h"
 #include "shell/forms.h"
 #include "shell/mainwindow.h"
 #include "shell/prompts.h"
@@ -14,12 +17,14 @@
 #include "support/fixtures.h"
 #include "support/sandbox.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 
 struct DiagnosisFixture {
     VirtualTime clock;
@@ -109,4 +114,35 @@ struct DiagnosisFixture {
         return out;
     }
     void enterPage() { w->ActivatePage(w->TabSheet2); }
+
+    // New diagnosis by its button, the clock run until the start has ended; the routes window
+    // it shows is answered by `answer`, and closed if still open. False when no diagnosis
+    // started.
+    bool startNew(const std::function<void(TForm8*)>& answer = {}) {
+        w->ToolButton22->click();
+        const auto starting = [this] {
+            const SessionState s = w->Session->State();
+            return s == SessionState::DeviceCheck || s == SessionState::DataCheck;
+        };
+        RunClockUntil(clock, [&] { return !starting(); }, 5000);
+        if (!w->Session->HasDiagnosis()) return false;
+        if (TForm8* d = w->windows().routes; d && d->isVisible()) {
+            if (answer) answer(d);
+            if (d->isVisible()) d->reject();
+        }
+        return true;
+    }
+    // Save or Cancel by `command`, the clock run until the closing commands are sent.
+    bool finish(const std::function<void()>& command) {
+        command();
+        return RunClockUntil(
+            clock, [this] { return w->Session->State() == SessionState::Browsing; }, 2000);
+    }
+    // A key pressed and released where the doctor's keyboard goes: the focused control of the
+    // window, or the window.
+    void press(int key) {
+        QWidget* target = QApplication::focusWidget();
+        if (!target || target->window() != w) target = w;
+        QTest::keyClick(target, Qt::Key(key));
+    }
 };

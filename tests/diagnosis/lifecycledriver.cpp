@@ -13,7 +13,8 @@
 #include "diagnosis/diagnosispage.h"
 #include "diagnosis/diagnosisrecords.h"
 #include "diagnosisfixture.h"
-#include "measure/datasetpointstore.h"
+#include "diagnosis/diagnosissession.h"
+#include "support/clockdriver.h"
 #include "routes/routedialog.h"
 
 #include <QApplication>
@@ -103,9 +104,9 @@ int main(int argc, char** argv) {
     w->resize(1200, 800);
     w->show();
     RouteAnswerer routes(random);
-    // The engine's store, the left or the right column chosen per point.
-    int column = DiagnosisPage::LeftColumn;
-    DataSetPointStore store(w->ADODataSet4, w->ADODataSet2, [&column] { return column; });
+    // The engine's store: the running diagnosis's, the left or the right side chosen per point.
+    DiagnosisPointStore& store = w->Session->Store();
+    const auto browsing = [w] { return w->Session->State() == SessionState::Browsing; };
     say(QStringLiteral("ready"));
 
     for (int cycle = 1; cycles == 0 || cycle <= cycles; ++cycle) {
@@ -128,13 +129,14 @@ int main(int argc, char** argv) {
 
         say(QStringLiteral("new %1").arg(card));
         w->ToolButton22Click();
-        if (!w->DiagnosisActive) {
+        RunClockUntil(clock, [w] { return w->Session->HasDiagnosis() || w->Session->State() == SessionState::Browsing; });
+        if (!w->Session->HasDiagnosis()) {
             std::fprintf(
                 stderr, "New diagnosis did not start: %s\n",
                 qPrintable(prompts.messages.isEmpty() ? QString() : prompts.messages.last().text));
             return 1;
         }
-        const int number = currentNumber(w);
+        const int number = w->Session->Number();
         say(QStringLiteral("new-done %1 %2").arg(card).arg(number));
 
         // Utest determined, then the points as the device measures them.
@@ -144,7 +146,7 @@ int main(int argc, char** argv) {
         for (int i = 0; i < points; ++i) {
             const int point = w->ADODataSet4->asInteger(QStringLiteral("Nomer_Toch"));
             const bool left = random.bounded(2) == 0;
-            column = left ? DiagnosisPage::LeftColumn : DiagnosisPage::RightColumn;
+            store.Select(store.Target().row, left ? PointSide::Left : PointSide::Right);
             const int score = 1 + int(random.bounded(99));
             const QString what =
                 QStringLiteral("%1 %2 %3 %4 %5")
@@ -154,7 +156,7 @@ int main(int argc, char** argv) {
                     .arg(left ? QStringLiteral("Base_Left") : QStringLiteral("Base_Right"))
                     .arg(score);
             say(QStringLiteral("store ") + what);
-            store.StorePoint(score, store.SelectedSide());
+            store.StorePoint(store.Target(), score);
             say(QStringLiteral("store-done ") + what);
         }
 
@@ -162,10 +164,12 @@ int main(int argc, char** argv) {
             say(QStringLiteral("cancel"));
             prompts.answers << QMessageBox::Yes;
             w->ToolButton24Click();
+            RunClockUntil(clock, browsing);
             say(QStringLiteral("cancel-done"));
         } else {
             say(QStringLiteral("save"));
             w->ToolButton23Click();
+            RunClockUntil(clock, browsing);
             say(QStringLiteral("save-done"));
         }
         prompts.messages.clear();

@@ -62,8 +62,7 @@ struct RouteAnswer {
 
 // New diagnosis by its button; the routes window it shows is cancelled.
 void startDiagnosis(DiagnosisFixture& f) {
-    AnswerModal<TForm8> cancel([](TForm8* d) { d->Button2->click(); });
-    f.w->ToolButton22->click();
+    QVERIFY(f.startNew([](TForm8* d) { d->Button2->click(); }));
 }
 
 QList<int> pointOrder(DataSet* points) {
@@ -193,13 +192,12 @@ void TestDiagnosis::failedStarts() {
     if (oldReport) f.w->FrameBytes = QByteArrayView("R2");
     const qint64 start = f.clock.nowMs();
     f.w->ToolButton22->click();
+    QVERIFY(RunClockUntil(f.clock, [&] { return !f.prompts.messages.isEmpty(); }, 5000, 1));
     const qint64 took = f.clock.nowMs() - start;
     QCOMPARE(f.messageTexts(), QStringList{kNotTurnedOn});
-    if (oldReport)
-        QVERIFY2(took >= 1500 && took < 1700, qPrintable(QString::number(took))); // data check
-    else
-        // 300 + 1000 + 100 x 20 ms, and the port's own opening waits.
-        QVERIFY2(took >= 3300 && took <= 3320, qPrintable(QString::number(took)));
+    // 300 ms after the purge, then 3 s for the answer to "B"; a mode report from before the
+    // "B" is no answer.
+    QVERIFY2(took >= 3300 && took <= 3302, qPrintable(QString::number(took)));
     QCOMPARE(f.query(QStringLiteral("SELECT count(*) FROM Table_Date_Krv")).toInt(), 0);
     QCOMPARE(f.query(QStringLiteral("SELECT count(*) FROM Tabl_Izmer_Krv")).toInt(), 0);
     QVERIFY(!f.w->DiagnosisActive);
@@ -246,6 +244,7 @@ void TestDiagnosis::cancel() {
     QCOMPARE(rowsOf(f, 2), 87);
     f.prompts.answers << (yes ? QMessageBox::Yes : QMessageBox::No);
     f.w->ToolButton24->click();
+    f.clock.advance(500); // the device's restart sequence
     QCOMPARE(f.prompts.messages.last().text, QStringLiteral("Cancel diagnosis ?"));
     QCOMPARE(f.prompts.messages.last().caption, QStringLiteral("cancellation of diagnosis"));
     QVERIFY(!f.w->Timer8->isActive()); // stopped whatever the answer
@@ -332,9 +331,9 @@ void TestDiagnosis::listIsLockedDuringDiagnosis() {
     f.w->DiagPage->DBGrid1KeyDown(Qt::Key_Delete, handled);
     QCOMPARE(rowsOf(f, 2), 87);
     QCOMPARE(rowsOf(f, 1), 87);
-    // Save stores and unlocks.
-    f.w->ToolButton23->setEnabled(true);
-    f.w->ToolButton23->click();
+    // Save, once the device has determined Utest, stores and unlocks.
+    QVERIFY(RunClockUntil(f.clock, [&] { return f.w->ToolButton23->isEnabled(); }));
+    QVERIFY(f.finish([&] { f.w->ToolButton23->click(); }));
     QVERIFY(!f.w->DiagnosisActive);
     QVERIFY(f.w->DiagPage->DBGrid1->isEnabled());
     QVERIFY(f.link->Written().endsWith("Z"));

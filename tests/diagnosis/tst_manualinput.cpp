@@ -17,13 +17,7 @@ namespace {
 // New diagnosis with its routes window cancelled (all points), then manual input on.
 void startManual(DiagnosisFixture& f) {
     f.enterPage();
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (auto* d = qobject_cast<TForm8*>(QApplication::activeModalWidget())) d->reject();
-    });
-    poll.start(0);
-    f.w->ToolButton22->click();
-    poll.stop();
+    QVERIFY(f.startNew());
     QVERIFY(f.w->DiagnosisActive);
     f.w->ToolButton11->click();
     QVERIFY(f.w->ToolButton11->isChecked());

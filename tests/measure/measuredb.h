@@ -4,7 +4,8 @@
 // works on (the point set and the diagnosis list, with the statements of the diagnosis page).
 #include "db/connection.h"
 #include "db/dataset.h"
-#include "measure/datasetpointstore.h"
+#include "diagnosis/diagnosispointstore.h"
+#include "diagnosis/diagnosisrecords.h"
 #include "support/fixtures.h"
 
 #include <QFile>
@@ -22,8 +23,9 @@ struct MeasureDb {
     Connection conn;
     DataSet points{&conn, QStringLiteral("ADODataSet4")};
     DataSet diagnoses{&conn, QStringLiteral("ADODataSet2")};
-    int column = 4; // the selected column of the measurement table
-    DataSetPointStore store{&points, &diagnoses, [this] { return column; }};
+    DiagnosisRecords records{&conn, &diagnoses, &points};
+    // The store of the last diagnosis, its Utest taken as known (the engine's point phase).
+    DiagnosisPointStore store{records};
 
     // `diagnosisCount` diagnoses numbered 1.. of card 1; the last one has its 87 rows.
     explicit MeasureDb(int diagnosisCount = 1) {
@@ -57,6 +59,7 @@ struct MeasureDb {
                            "AND (TI.Ind_Izmer = %1) ORDER BY Nomer_Toch ")
                 .arg(diagnosisCount));
         points.Open();
+        store.Begin(1, diagnosisCount, true);
     }
 
     // What the file holds, read on a connection of its own.

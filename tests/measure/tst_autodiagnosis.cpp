@@ -63,8 +63,9 @@ void TestAutoDiagnosis::wholeDiagnosis() {
     VirtualTime clock;
     TimeServiceScope scope(clock);
     MeasureDb db;
-    db.column = column;
     const bool left = column == 4;
+    db.store.Begin(1, 1, false); // Utest comes from the device's sweep
+    db.store.Select(0, SideOfColumn(column));
 
     DeviceModel::Options options;
     options.utest = 2.35;
@@ -100,7 +101,7 @@ void TestAutoDiagnosis::wholeDiagnosis() {
     for (int k = 1; k <= 87; ++k) {
         link.Command(QStringLiteral("touch %1 90 0").arg(touchOf(k).current));
         clock.advance(91 * 10 + run.PauseMs + 500);
-        QCOMPARE(db.points.RecNo(), std::min(k, 86));
+        QCOMPARE(db.store.Target().row, std::min(k, 86));
     }
 
     for (int k = 1; k <= 87; ++k) {
@@ -142,7 +143,7 @@ void TestAutoDiagnosis::deviceTouchingByItself() {
     QVERIFY(run.PointPhase);
     clock.advance(87 * 7000);
     QCOMPARE(link.Written(), QByteArray("BRI"));
-    QCOMPARE(db.points.RecNo(), 86);
+    QCOMPARE(db.store.Target().row, 86);
     for (int k = 1; k <= 87; ++k) {
         const std::optional<int> score = db.score(k, true);
         QVERIFY2(score && *score >= 1 && *score <= 15, qPrintable(QString::number(k)));

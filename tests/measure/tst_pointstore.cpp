@@ -1,4 +1,6 @@
-// The point store over the data sets, on a real file made from the built template.
+// The running diagnosis's point store, on a real file made from the built template: scores go
+// to the target (row, side) of the running diagnosis by its key, Utest to that diagnosis's row
+// whatever the list shows, and nothing is stored before Utest is known.
 #include "measuredb.h"
 
 #include <QTest>
@@ -9,74 +11,96 @@ private slots:
     void storeWritesSideAndMovesOn_data();
     void storeWritesSideAndMovesOn();
     void lastRowStaysAndIsOverwritten();
-    void holdIsStoredWithTheNextMove();
-    void utestGoesToTheLastDiagnosis();
+    void holdStaysOnTheRow();
+    void utestGoesToTheRunningDiagnosisByKey();
+    void nothingStoredBeforeUtestOrIntoAnotherDiagnosis();
     void emptyPointSetStoresNothing();
 };
 
 void TestPointStore::storeWritesSideAndMovesOn_data() {
-    QTest::addColumn<int>("column");
+    QTest::addColumn<int>("side");
     QTest::addColumn<bool>("left");   // where the value is expected
     QTest::addColumn<bool>("stored"); // anything stored at all
-    QTest::newRow("column 4: left") << 4 << true << true;
-    QTest::newRow("column 5: right") << 5 << false << true;
-    QTest::newRow("name column: nothing") << 0 << true << false;
-    QTest::newRow("hidden column 6: nothing") << 6 << true << false;
+    QTest::newRow("left") << int(PointSide::Left) << true << true;
+    QTest::newRow("right") << int(PointSide::Right) << false << true;
+    QTest::newRow("no side: nothing") << int(PointSide::None) << true << false;
 }
 
 void TestPointStore::storeWritesSideAndMovesOn() {
-    QFETCH(int, column);
+    QFETCH(int, side);
     QFETCH(bool, left);
     QFETCH(bool, stored);
     MeasureDb db;
-    db.column = column;
-    QCOMPARE(db.points.RecNo(), 0);
-    db.store.StorePoint(9, db.store.SelectedSide());
-    QCOMPARE(db.points.RecNo(), 1); // moved on in every case
+    int moved = -1;
+    db.store.onMoved = [&](int row) { moved = row; };
+    db.store.Select(0, PointSide(side));
+    db.store.StorePoint(db.store.Target(), 9);
     QCOMPARE(db.score(1, left), stored ? std::optional<int>(9) : std::nullopt);
     QCOMPARE(db.score(1, !left), std::nullopt);
     QCOMPARE(db.score(2, true), std::nullopt);
+    QCOMPARE(moved, stored ? 1 : -1);
+    QCOMPARE(db.store.Target().row, stored ? 1 : 0);
 }
 
 void TestPointStore::lastRowStaysAndIsOverwritten() {
     MeasureDb db;
-    db.points.Last();
-    db.store.StorePoint(7, PointSide::Left);
-    QCOMPARE(db.points.RecNo(), 86);
+    db.store.Select(86, PointSide::Left);
+    db.store.StorePoint(db.store.Target(), 7);
+    QCOMPARE(db.store.Target().row, 86);
     QCOMPARE(db.score(87, true), 7);
-    db.store.StorePoint(12, PointSide::Left);
-    QCOMPARE(db.points.RecNo(), 86);
+    db.store.StorePoint(db.store.Target(), 12);
     QCOMPARE(db.score(87, true), 12);
 }
 
-// An interrupted contact puts 50 into the row without moving: the file gets it with the next
-// move, and a point taken on the same row afterwards replaces it.
-void TestPointStore::holdIsStoredWithTheNextMove() {
+// An interrupted contact puts 50 into the row without moving; a point taken on the same row
+// afterwards replaces it.
+void TestPointStore::holdStaysOnTheRow() {
     MeasureDb db;
-    db.store.HoldPoint(50, PointSide::Right);
-    QCOMPARE(db.points.RecNo(), 0);
-    QCOMPARE(db.points.asInteger(QStringLiteral("Base_Right")), 50);
-    QCOMPARE(db.score(1, false), std::nullopt);
-    db.store.HoldPoint(50, PointSide::Right);
-    db.store.StorePoint(6, PointSide::Right);
+    db.store.Select(0, PointSide::Right);
+    db.store.HoldPoint(db.store.Target(), 50);
+    QCOMPARE(db.store.Target().row, 0);
+    QCOMPARE(db.score(1, false), 50);
+    db.store.StorePoint(db.store.Target(), 6);
     QCOMPARE(db.score(1, false), 6);
-
-    db.store.HoldPoint(50, PointSide::Left);
-    db.points.Next();
-    QCOMPARE(db.score(2, true), 50);
+    QCOMPARE(db.store.Target().row, 1);
 }
 
-// Utest goes to the last diagnosis of the list, whatever row the list was on, as the decimal
-// the device sent.
-void TestPointStore::utestGoesToTheLastDiagnosis() {
+// Utest goes to the running diagnosis by its number, not to the list's last row (another copy
+// of the program may have added a diagnosis since), as the decimal the device sent.
+void TestPointStore::utestGoesToTheRunningDiagnosisByKey() {
     MeasureDb db(3);
+    db.store.Begin(1, 2);
     db.diagnoses.First();
     db.store.StoreUtest(2.1f);
-    QCOMPARE(db.diagnoses.RecNo(), 2);
-    QCOMPARE(db.fileValue("SELECT Utest FROM Table_Date_Krv WHERE Nomer_Izm = 3").toDouble(), 2.1);
+    QCOMPARE(db.fileValue("SELECT Utest FROM Table_Date_Krv WHERE Nomer_Izm = 2").toDouble(), 2.1);
+    QVERIFY(db.fileValue("SELECT Utest FROM Table_Date_Krv WHERE Nomer_Izm = 3").isNull());
     QVERIFY(db.fileValue("SELECT Utest FROM Table_Date_Krv WHERE Nomer_Izm = 1").isNull());
+    QCOMPARE(db.diagnoses.asInteger(QStringLiteral("Nomer_Izm")), 2);
     db.store.StoreUtest(0.1f);
-    QCOMPARE(db.fileValue("SELECT Utest FROM Table_Date_Krv WHERE Nomer_Izm = 3").toDouble(), 0.1);
+    QCOMPARE(db.fileValue("SELECT Utest FROM Table_Date_Krv WHERE Nomer_Izm = 2").toDouble(), 0.1);
+}
+
+void TestPointStore::nothingStoredBeforeUtestOrIntoAnotherDiagnosis() {
+    MeasureDb db(2);
+    const auto stored = [&] {
+        return db.fileValue("SELECT count(*) FROM Tabl_Izmer_Krv WHERE Base_Left IS NOT NULL")
+            .toInt();
+    };
+    // Utest not known yet: the sweep's currents and point ends store nothing.
+    db.store.Begin(1, 2, false);
+    db.store.StorePoint(db.store.Target(), 7);
+    db.store.HoldPoint(db.store.Target(), 50);
+    QVERIFY(!db.store.StoreTypedPoint(5));
+    QCOMPARE(stored(), 0);
+    // The point set shows diagnosis 2, the store runs diagnosis 1: refused, nothing written.
+    db.store.Begin(1, 1, true);
+    db.store.StorePoint(db.store.Target(), 7);
+    QCOMPARE(stored(), 0);
+    // No diagnosis at all.
+    db.store.End();
+    db.store.StoreUtest(2.0f);
+    QVERIFY(db.fileValue("SELECT count(*) FROM Table_Date_Krv WHERE Utest IS NOT NULL").toInt() ==
+            0);
 }
 
 void TestPointStore::emptyPointSetStoresNothing() {
@@ -84,8 +108,8 @@ void TestPointStore::emptyPointSetStoresNothing() {
     db.points.Close();
     db.points.setCommandText(QStringLiteral("select * from Tabl_Izmer_Krv WHERE Ind_kl = 99"));
     db.points.Open();
-    db.store.StorePoint(7, PointSide::Left);
-    db.store.HoldPoint(50, PointSide::Left);
+    db.store.StorePoint(db.store.Target(), 7);
+    db.store.HoldPoint(db.store.Target(), 50);
     QCOMPARE(
         db.fileValue("SELECT count(*) FROM Tabl_Izmer_Krv WHERE Base_Left IS NOT NULL").toInt(), 0);
 }

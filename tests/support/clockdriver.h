@@ -26,3 +26,20 @@ private:
     bool m_moving = false;
     QTimer m_timer;
 };
+
+#include <QCoreApplication>
+#include <functional>
+
+// Moves the virtual clock in steps of `stepMs`, letting the event loop run between them, until
+// `done` holds; false when it still does not after `limitMs` of virtual time.
+inline bool RunClockUntil(VirtualTime& time, const std::function<bool()>& done,
+                          qint64 limitMs = 10000, int stepMs = 10) {
+    const qint64 end = time.nowMs() + limitMs;
+    QCoreApplication::processEvents();
+    while (!done()) {
+        if (time.nowMs() >= end) return false;
+        time.advance(stepMs);
+        QCoreApplication::processEvents();
+    }
+    return true;
+}

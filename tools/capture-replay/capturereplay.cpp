@@ -2,6 +2,7 @@
 
 #include "base/commandboundary.h"
 #include "device/framedecoder.h"
+#include "measure/recordingports.h"
 
 #include <QRegularExpression>
 #include <cmath>
@@ -34,73 +35,31 @@ private:
     qint64 m_now = 0;
 };
 
-QString sideText(PointSide side) {
-    switch (side) {
-    case PointSide::Left:
-        return QStringLiteral("L");
-    case PointSide::Right:
-        return QStringLiteral("R");
-    case PointSide::None:
-        break;
-    }
-    return QStringLiteral("-");
-}
 
-// Every port of the engine in one recorder: what matters to the replay becomes an action,
-// the rest of the display is not looked at.
-class Recorder : public MeasureDisplay, public PointStore, public MeasureOutput {
+// The engine's recording ports, with what matters to the replay turned into its actions.
+class Recorder : public RecordingPorts {
 public:
     QStringList actions;
-    int column = 4;
 
-    // ---- display ----
-    void ShowSelectionReading(float, float) override {}
-    void ResetReadings() override {}
-    void PlotSelectionPoint(float, float) override {}
-    void ShowDeterminedCurrent(float) override {}
-    void ShowDiagnosisCurrent(float) override {}
-    void RefreshLevelBar(float) override {}
-    void ChartIdle() override {}
-    void ChartContact(float) override {}
-    void ChartPointTaken() override {}
-    void ManualChartSample(float) override {}
-    void ManualChartEnd() override {}
-    void LowCurrentAlarm() override { actions << QStringLiteral("alarm"); }
-    void ShowPointLayout() override {}
-    void ShowMeasurementView() override {}
-    void RestoreSelectionView() override {}
-    void EnablePointCommands() override {}
-    void SetStatusText(const QString&) override {}
-    void SetLinkMarker(const QString&) override {}
-    void ShowModeMessage(const QString&) override {}
-    void SetAutomaticModeBox(bool) override {}
-    void SetModeButtonPressed(bool) override {}
-    void InvertModeButtonAndMenuMark() override {}
-    void SetSoundVisible(bool) override {}
-    void ShowCurrentChartPanel() override {}
-
-    // ---- point store ----
-    PointSide SelectedSide() const override { return SideOfColumn(column); }
-    void StorePoint(int score, PointSide side) override {
-        actions << QStringLiteral("store %1 %2").arg(score).arg(sideText(side));
+    Recorder() {
+        keepLog = false;
+        onEntry = [this](const QString& e) {
+            if (e == QLatin1String("LowCurrentAlarm"))
+                actions << QStringLiteral("alarm");
+            else if (e.startsWith(QLatin1String("store ")) || e.startsWith(QLatin1String("hold ")))
+                actions << e;
+            else if (e.startsWith(QLatin1String("utest ")))
+                actions << QStringLiteral("utest %1").arg(double(lastUtest), 0, 'f', 2);
+        };
+        onWrite = [this](char c) {
+            m_written.append(c);
+            if (m_written.endsWith("iZBR")) {
+                actions << QStringLiteral("resume");
+                m_written.clear();
+            }
+            if (m_written.size() > 8) m_written.remove(0, m_written.size() - 4);
+        };
     }
-    void HoldPoint(int score, PointSide side) override {
-        actions << QStringLiteral("hold %1 %2").arg(score).arg(sideText(side));
-    }
-    void StoreUtest(float utest) override {
-        actions << QStringLiteral("utest %1").arg(double(utest), 0, 'f', 2);
-    }
-
-    // ---- output ----
-    void WriteChar(char c) override {
-        m_written.append(c);
-        if (m_written.endsWith("iZBR")) {
-            actions << QStringLiteral("resume");
-            m_written.clear();
-        }
-        if (m_written.size() > 8) m_written.remove(0, m_written.size() - 4);
-    }
-    void PlayPointSound() override {}
 
 private:
     QByteArray m_written;

@@ -102,6 +102,15 @@ inline QString InsertMeasurement() {
     return QStringLiteral(
         "INSERT INTO Tabl_Izmer_Krv (Ind_kl, Ind_izmer, Ind_Toch) VALUES (?, ?, ?)");
 }
+// The running diagnosis's Utest and its points' scores, written by the diagnosis's key
+// (bound values: the value, then card and number; for a score also the point).
+inline QString StoreDiagnosisUtest() {
+    return QStringLiteral("UPDATE Table_Date_Krv SET Utest = ? WHERE Ind_Kl = ? AND Nomer_Izm = ?");
+}
+// The diagnosis row itself (bound values: card, number).
+inline QString DeleteDiagnosisRow() {
+    return QStringLiteral("DELETE FROM Table_Date_Krv WHERE Ind_Kl = ? AND Nomer_Izm = ?");
+}
 // The highest diagnosis number of a card (one bound value: the card's index).
 inline QString LastDiagnosisNumber() {
     return QStringLiteral("SELECT max(Nomer_Izm) FROM Table_Date_Krv WHERE Ind_Kl = ?");

@@ -20,6 +20,10 @@ int DiagnosisRecords::Count() const {
     return m_list->Active() ? m_list->RecordCount() : 0;
 }
 
+int DiagnosisRecords::PointRowCount() const {
+    return m_points->Active() ? m_points->RecordCount() : 0;
+}
+
 int DiagnosisRecords::CurrentNumber() const {
     if (!m_list->Active() || m_list->IsEmpty()) return 0;
     return m_list->asInteger(QStringLiteral("Nomer_Izm"));
@@ -60,8 +64,10 @@ int DiagnosisRecords::Create(qint64 card, const QDate& today) {
         m_connection->RollbackTrans();
         throw;
     }
+    // Another copy of the program may have added a diagnosis of this card since: the new
+    // one is found by its number, not as the last row.
     OpenList(card);
-    m_list->Last();
+    if (!SelectNumber(number)) m_list->Last();
     ShowCurrent(card);
     return number;
 }
@@ -86,6 +92,55 @@ void DiagnosisRecords::RemoveCurrent(qint64 card) {
         // All or nothing: the diagnosis is back with all its rows, and so is the list.
         m_connection->RollbackTrans();
         m_list->Requery();
+        throw;
+    }
+}
+
+bool DiagnosisRecords::SelectNumber(int number) {
+    if (!m_list->Active() || m_list->IsEmpty()) return false;
+    if (CurrentNumber() == number) return true;
+    return m_list->LocateValue(QStringLiteral("Nomer_Izm"), number);
+}
+
+void DiagnosisRecords::StoreUtest(qint64 card, int number, double utest) {
+    m_connection->ExecutePrepared(statements::StoreDiagnosisUtest(), {utest, card, number});
+    // The list shows what the file holds, with the diagnosis still current.
+    m_list->Requery();
+    SelectNumber(number);
+}
+
+bool DiagnosisRecords::StoreScore(qint64 card, int number, int row, const QString& field,
+                                  int score) {
+    if (!m_points->Active() || row < 0 || row >= m_points->RecordCount()) return false;
+    if (m_points->RecNo() != row) m_points->MoveTo(row);
+    if (m_points->value(QStringLiteral("Ind_kl")).toLongLong() != card ||
+        m_points->asInteger(QStringLiteral("Ind_izmer")) != number)
+        return false;
+    m_points->Edit();
+    m_points->setValue(field, score);
+    try {
+        m_points->Post();
+    } catch (...) {
+        // The table shows only what the file holds.
+        m_points->Cancel();
+        throw;
+    }
+    return true;
+}
+
+void DiagnosisRecords::Remove(qint64 card, int number) {
+    if (SelectNumber(number)) {
+        RemoveCurrent(card);
+        return;
+    }
+    // Not in the list (another card is shown): removed by its key all the same.
+    m_connection->BeginTrans();
+    try {
+        m_connection->Execute(statements::DeleteDiagnosisMeasurements(number, card));
+        m_connection->ExecutePrepared(statements::DeleteDiagnosisRow(), {card, number});
+        m_connection->CommitTrans();
+    } catch (...) {
+        m_connection->RollbackTrans();
         throw;
     }
 }

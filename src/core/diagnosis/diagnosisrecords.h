@@ -21,6 +21,8 @@ public:
     // Reads the card's diagnoses, lowest number first; the first one is current.
     void OpenList(qint64 card);
     int Count() const;
+    // Rows of the shown point set (a route shows fewer than PointCount).
+    int PointRowCount() const;
     bool CanCreate() const { return Count() < MaxDiagnoses; }
     // Number of the list's current diagnosis; 0 with an empty list.
     int CurrentNumber() const;
@@ -42,6 +44,19 @@ public:
     // Removes the list's current diagnosis: its measurement rows and its row, as one change.
     // The list moves to the row after it (the one before, when it was the last).
     void RemoveCurrent(qint64 card);
+
+    // ---- the running diagnosis, by its key (card, number) ----
+    // Makes diagnosis `number` the list's current row; false when the list lacks it.
+    bool SelectNumber(int number);
+    // Stores Utest in the diagnosis's row; the list keeps that diagnosis current.
+    void StoreUtest(qint64 card, int number, double utest);
+    // Puts `score` into `field` (Base_Left or Base_Right) of row `row` of the point set and
+    // stores the row. False, with nothing written, when that row is not one of diagnosis
+    // (card, number): the point set shows another diagnosis or has no such row.
+    bool StoreScore(qint64 card, int number, int row, const QString& field, int score);
+    // Removes the diagnosis: its measurement rows and its row, as one change. The list moves
+    // as RemoveCurrent's does.
+    void Remove(qint64 card, int number);
 
     // The highest diagnosis number of `card` in the file; 0 when it has none.
     int LastNumber(qint64 card) const;

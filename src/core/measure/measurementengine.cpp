@@ -5,6 +5,7 @@
 #include "base/korvexerror.h"
 #include "base/timeservice.h"
 #include "device/framedecoder.h"
+#include "diagnosis/scorebar.h"
 
 #include <cmath>
 
@@ -30,8 +31,8 @@ ClockTimer* timerOrOwn(ClockTimer* given, QObject* owner, int interval) {
 } // namespace
 
 int PointScore(float v, ScoreRounding rounding) {
-    if (v < 0.4f) return 50;
-    if (v < 0.7f) return 51;
+    if (v < 0.4f) return scorebar::ScoreZero;
+    if (v < 0.7f) return scorebar::ScoreHalf;
     if (v < 1.0f) return 1;
     const float whole = std::floor(v);
     if (rounding == ScoreRounding::Truncate) return int(whole);
@@ -114,9 +115,11 @@ void MeasurementEngine::HandleFrame(const DecodedFrame& frame, FrameUse& use) {
     m_run.LinkMarker = QString::number(frame.header & 0x0F);
     m_display.SetLinkMarker(m_run.LinkMarker);
 
-    // 8. Capture. Manual capture, like automatic capture, acts only during a diagnosis: a
-    // diagnosis shown on the page but not running is never written.
+    // Capture acts only during a diagnosis: a diagnosis shown on the page but not running is
+    // never written. The currents of the test-voltage sweep are the device's own, not a touch
+    // of a point: they never start a contact.
     if (!m_run.DiagnosisActive) return;
+    if (frame.header == FrameHeader::UtestSelection) return;
     if (m_automatic)
         automaticCapture(v);
     else
@@ -146,7 +149,7 @@ void MeasurementEngine::manualCapture(const DecodedFrame& frame, float v) {
         // M2.
         m_display.ManualChartEnd();
         if (m_st.ManualPending) {
-            m_store.StorePoint(PointScore(v, ScoreRounding::Truncate), m_store.SelectedSide());
+            m_store.StorePoint(m_store.Target(), PointScore(v, ScoreRounding::Truncate));
             m_st.ManualPending = false;
         }
     }
@@ -159,8 +162,8 @@ void MeasurementEngine::automaticCapture(float v) {
         m_st.StableCount = 0;
         if (m_st.ContactOn) {
             // An interrupted contact: 50 into the selected side, the row stays.
-            m_store.HoldPoint(50, m_store.SelectedSide());
-            m_display.RefreshLevelBar(50);
+            m_store.HoldPoint(m_store.Target(), scorebar::ScoreZero);
+            m_display.RefreshLevelBar(scorebar::ScoreZero);
         }
         m_st.ContactOn = false;
     }
@@ -177,7 +180,7 @@ void MeasurementEngine::automaticCapture(float v) {
 
         if (m_run.PointPhase && v >= kOverloadFrom) {
             m_st.ContactOn = false;
-            m_store.StorePoint(15, m_store.SelectedSide());
+            m_store.StorePoint(m_store.Target(), 15);
             pause(kOverloadWaitMs);
             throw SilentStop{};
         }
@@ -197,7 +200,7 @@ void MeasurementEngine::automaticCapture(float v) {
     // A5. Taking the point.
     if (m_st.StableCount >= m_run.StableThreshold) {
         if (m_sound) m_output.PlayPointSound();
-        m_store.StorePoint(PointScore(v, ScoreRounding::RoundHalfDown), m_store.SelectedSide());
+        m_store.StorePoint(m_store.Target(), PointScore(v, ScoreRounding::RoundHalfDown));
         m_display.ChartPointTaken();
         m_st.ContactOn = false;
         m_st.StableCount = 0;

@@ -80,21 +80,26 @@ inline PointSide SideOfColumn(int column) {
     return column == 4 ? PointSide::Left : column == 5 ? PointSide::Right : PointSide::None;
 }
 
-// The measurement rows of the diagnosis being run (the point set ADODataSet4) and its
-// diagnosis row (the last row of ADODataSet2).
+// Where the next point value goes: a row of the running diagnosis's point set (in the order
+// the table shows it) and a side. The diagnosis session gives it; nothing reads it off a grid.
+struct PointTarget {
+    int row = -1; // -1: no row
+    PointSide side = PointSide::None;
+};
+
+// The stores of the running diagnosis: its measurement rows and its Utest, written by key.
 class PointStore {
 public:
     virtual ~PointStore() = default;
 
-    // The side selected now.
-    virtual PointSide SelectedSide() const = 0;
-    // Puts the score into the side's field of the current row (nothing with PointSide::None)
-    // and moves to the next row, which stores the row; on the last row it stays there.
-    virtual void StorePoint(int score, PointSide side) = 0;
-    // Puts the score into the side's field of the current row without moving on: the row is
-    // stored with the next move (or the Save of the diagnosis).
-    virtual void HoldPoint(int score, PointSide side) = 0;
-    // Re-reads the diagnosis list, goes to its last row and stores Utest there.
+    // Where the next value goes now.
+    virtual PointTarget Target() const = 0;
+    // Puts the score into the target's side (nothing with PointSide::None), stores the row and
+    // moves the target to the next row; on the last row it stays there.
+    virtual void StorePoint(const PointTarget& target, int score) = 0;
+    // Puts the score into the target's side without moving on.
+    virtual void HoldPoint(const PointTarget& target, int score) = 0;
+    // Stores Utest in the running diagnosis's row.
     virtual void StoreUtest(float utest) = 0;
 };
 

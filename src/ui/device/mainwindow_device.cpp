@@ -5,6 +5,7 @@
 #include "device/framedecoder.h"
 #include "device/portmap.h"
 #include "device/seriallink.h"
+#include "diagnosis/diagnosissession.h"
 #include "measure/measurementengine.h"
 #include "shell/mainwindow.h"
 #include "shell/prompts.h"
@@ -172,6 +173,8 @@ void TForm1::VaComm1Close() {
     Timer5->stop();
     // Whatever mode the device reported last no longer holds.
     if (StatusBar1) StatusBar1->setPanelText(0, kNoConnection);
+    // A diagnosis waits for the device to come back (not when the window closes the port).
+    if (Session && !m_closing) Session->LinkClosed();
 }
 
 void TForm1::SendToDevice(char c) {
@@ -179,6 +182,7 @@ void TForm1::SendToDevice(char c) {
 }
 
 void TForm1::ComClick(int n) {
+    if (!Allows(SessionCommand::PortChoice)) return;
     ensureDeviceLink();
     VaComm1_Close();
     if (QAction* item = PortMenuItem(n)) item->setChecked(true);
@@ -192,7 +196,9 @@ void TForm1::ComClick(int n) {
 }
 
 void TForm1::VaComm1RxChar(int count) {
-    if (Decoder) Decoder->onReceived(*VaComm1, count);
+    if (!Decoder) return;
+    SessionByteTap tap(*VaComm1, Session);
+    Decoder->onReceived(tap, count);
 }
 
 void TForm1::HandleFrame(const DecodedFrame& frame, FrameUse& use) {

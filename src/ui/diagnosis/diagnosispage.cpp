@@ -1,4 +1,5 @@
 #include "diagnosis/diagnosispage.h"
+#include "diagnosis/diagnosissession.h"
 #include "base/commandboundary.h"
 #include "cards/dbcontrols.h"
 #include "db/dataset.h"
@@ -126,10 +127,11 @@ DiagnosisPage::DiagnosisPage(TForm1& main, DataSet* list, DataSet* points, QWidg
                              [this](int key, bool& handled) { DBGrid1KeyDown(key, handled); });
     CommandBoundary::Connect(DBGrid1, &TFieldGrid::KeyUp, this,
                              [this](int key) { DBGrid1KeyUp(key); });
-    CommandBoundary::Connect(DBGrid1, &QAbstractItemView::clicked, this,
-                             [this] { m_main.Vivod_Conva(); });
-    CommandBoundary::Connect(DBGrid1, &QAbstractItemView::doubleClicked, this,
-                             [this] { m_main.Vivod_Conva(); });
+    const auto choose = [this] {
+        if (m_main.Allows(SessionCommand::ChooseDiagnosis)) m_main.Vivod_Conva();
+    };
+    CommandBoundary::Connect(DBGrid1, &QAbstractItemView::clicked, this, choose);
+    CommandBoundary::Connect(DBGrid1, &QAbstractItemView::doubleClicked, this, choose);
     CommandBoundary::Connect(DBGrid2, &QAbstractItemView::clicked, this,
                              [this](const QModelIndex& i) { DBGrid2CellClick(i.column()); });
     CommandBoundary::Connect(DBGrid2, &TFieldGrid::MouseDown, this, [this] { DBGrid2MouseDown(); });
@@ -202,9 +204,9 @@ void DiagnosisPage::valueCellPainted(int row, int column, const QRect& cell, boo
 
 void DiagnosisPage::DBGrid1KeyDown(int key, bool& handled) {
     if (key == Qt::Key_Escape) {
-        if (m_main.DiagnosisActive) {
+        if (m_main.Allows(SessionCommand::Cancel)) {
             m_main.ToolButton24Click();
-        } else {
+        } else if (m_main.Allows(SessionCommand::ListReset)) {
             m_main.ToolButton22->setEnabled(m_list->RecordCount() < 10);
             m_main.SetPageTabVisible(m_main.TabSheet1, true);
             m_main.SetPageTabVisible(m_main.TabSheet3, true);
@@ -212,8 +214,9 @@ void DiagnosisPage::DBGrid1KeyDown(int key, bool& handled) {
         }
         handled = true;
     } else if (key == Qt::Key_Delete) {
-        // The running diagnosis is never deleted from under its measurement.
-        if (!m_main.DiagnosisActive && m_list->Active() && m_list->RecordCount() >= 1)
+        // Only saved diagnoses are deleted, and only while none is starting or running.
+        if (m_main.Allows(SessionCommand::DeleteDiagnosis) && m_list->Active() &&
+            m_list->RecordCount() >= 1)
             m_main.ToolButton12Click();
         handled = true;
     }
@@ -222,7 +225,8 @@ void DiagnosisPage::DBGrid1KeyDown(int key, bool& handled) {
 void DiagnosisPage::DBGrid1KeyUp(int key) {
     if (key == Qt::Key_Escape)
         m_main.ActivatePage(m_main.TabSheet1);
-    else if (key == Qt::Key_Up || key == Qt::Key_Down)
+    else if ((key == Qt::Key_Up || key == Qt::Key_Down) &&
+             m_main.Allows(SessionCommand::ChooseDiagnosis))
         m_main.Vivod_Conva();
 }
 

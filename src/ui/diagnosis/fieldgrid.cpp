@@ -128,6 +128,7 @@ void TFieldGrid::showCurrentRow() {
 void TFieldGrid::viewCurrentChanged(const QModelIndex& current, const QModelIndex&) {
     if (!current.isValid()) return;
     m_column = current.column();
+    emit CurrentCellChanged(current.row(), current.column());
     if (m_syncing || !m_ds->Active() || current.row() == m_ds->RecNo()) return;
     try {
         m_ds->MoveTo(current.row());

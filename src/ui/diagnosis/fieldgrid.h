@@ -52,6 +52,8 @@ signals:
     void KeyDown(int key, bool& handled);
     void KeyUp(int key);
     void MouseDown();
+    // The current cell moved (by the doctor, or with the data set's row).
+    void CurrentCellChanged(int row, int column);
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;

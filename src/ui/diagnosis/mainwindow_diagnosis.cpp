@@ -10,6 +10,8 @@
 #include "diagnosis/auriclemap.h"
 #include "diagnosis/diagnosispage.h"
 #include "diagnosis/diagnosisrecords.h"
+#include "diagnosis/diagnosissession.h"
+#include "measure/measurementengine.h"
 #include "diagnosis/fieldgrid.h"
 #include "measure/manualinput.h"
 #include "routes/routedialog.h"
@@ -19,13 +21,12 @@
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
 
 namespace {
-const QString kNotTurnedOn =
-    QStringLiteral("Device in not turned on or the Com-port is not chosen\n      Check Com-port "
-                   "settings\n  Turn the device on and try again.");
 const QString kFullCaption = QStringLiteral("KORVEX diagnosis (full examination)");
 } // namespace
 
@@ -175,239 +176,275 @@ void TForm1::ADODataSet2AfterDelete() {
     ToolButton22->setEnabled(ADODataSet2->RecordCount() < DiagnosisRecords::MaxDiagnoses);
 }
 
-// ---------------------------------------------------------------- new diagnosis
+// ---------------------------------------------------------------- the session's view
 
 namespace {
-// A failed start after the selection view was shown: the page as it was before the start.
-void undoStart(TForm1& w) {
-    w.ToolButton23->setEnabled(false);
-    w.ToolButton24->setEnabled(false);
-    w.ToolButton22->setEnabled(true);
-    w.SetLinkMarker(QStringLiteral("1"));
-    for (const char* name : {"Panel2", "Panel3", "Intan_Panel", "Tok_Panel1"})
-        w.SetControlVisible(name, false);
-    for (QAction* a : {w.N15, w.N1, w.N2})
-        a->setEnabled(true);
-    w.DiagnosisActive = false;
-    w.DiagPage->DBGrid1->setEnabled(true);
-    if (w.ADODataSet2->Active() && !w.ADODataSet2->IsEmpty()) w.ADODataSet2->Last();
-    w.DiagPage->DBGrid1->setFocus();
-    w.ToolButton12->setEnabled(w.ADODataSet2->Active() && w.ADODataSet2->RecordCount() > 0);
-}
-} // namespace
+const QString kNoConnection = QStringLiteral("   No connection with the device");
 
-void TForm1::ToolButton22Click() {
-    // A second start is not begun while one waits for the device (F5, menu, button).
-    if (NewDiagnosisRunning || DiagnosisActive) return;
-    NewDiagnosisRunning = true;
-    struct Running {
-        bool& flag;
-        ~Running() { flag = false; }
-    } running{NewDiagnosisRunning};
+// What the window shows at each moment of a diagnosis. The session decides when; the
+// controls named here are the page's and the frame's.
+class WindowSessionView : public SessionView {
+public:
+    explicit WindowSessionView(TForm1& w) : w(w) {}
 
-    // 1.
-    ToolButton22->setEnabled(false);
-    DeviceMode = QLatin1Char('2');
-    ShownMode = QLatin1Char('2');
-    DeviceHeard = false;
-    PointPhase = false;
-    // 2. An open that fails ends the command with the link's error.
-    if (!VaComm1 || !VaComm1->Active()) VaComm1_Open();
-    // 3. The device check: the device answers "B" with its mode report "R2".
-    VaComm1->PurgeReadWrite();
-    Delay(300);
-    SendToDevice('B');
-    Delay(1000);
-    bool answered = false;
-    for (int counter = 0;;) {
-        Delay(20);
-        if (++counter >= 100) break;
-        if (QByteArrayView(FrameBytes.constData(), FrameBytes.size()).contains("R2")) {
-            answered = true;
-            break;
+    void StateChanged(SessionState) override { w.ApplySessionState(); }
+
+    void ShowSelectionView() override {
+        w.DiagPage->DBGrid1->show();
+        w.ToolButton22->setEnabled(false);
+        if (QObject* series = w.findChild<QObject*>(QStringLiteral("Series1")))
+            QMetaObject::invokeMethod(series, "clear");
+        w.SetControlVisible("Intan_Panel", true);
+        w.SetControlVisible("Panel2", true);
+        w.GaugesToZero();
+        // The running diagnosis stays the list's current one until it is saved or cancelled.
+        w.DiagPage->DBGrid1->setEnabled(false);
+        w.N1->setEnabled(false);
+        w.N2->setEnabled(false);
+        w.SetLinkMarker(QStringLiteral("1"));
+        w.N15->setEnabled(false);
+        w.ToolButton12->setEnabled(false);
+    }
+
+    void UndoStart() override {
+        w.ToolButton23->setEnabled(false);
+        w.ToolButton24->setEnabled(false);
+        w.ToolButton22->setEnabled(w.Records->CanCreate());
+        w.SetLinkMarker(QStringLiteral("1"));
+        for (const char* name : {"Panel2", "Panel3", "Intan_Panel", "Tok_Panel1"})
+            w.SetControlVisible(name, false);
+        for (QAction* a : {w.N15, w.N1, w.N2})
+            a->setEnabled(true);
+        w.DiagPage->DBGrid1->setEnabled(true);
+        if (w.ADODataSet2->Active() && !w.ADODataSet2->IsEmpty()) w.ADODataSet2->Last();
+        w.DiagPage->DBGrid1->setFocus();
+        w.ToolButton12->setEnabled(w.ADODataSet2->Active() && w.ADODataSet2->RecordCount() > 0);
+    }
+
+    void ShowStarted() override {
+        w.DiagPage->DBGrid2->SetSelectedIndex(DiagnosisPage::LeftColumn);
+        w.SetDiagnosisCaption(kFullCaption);
+        w.ToolButton11->setEnabled(true);
+        w.ToolButton24->setEnabled(true);
+        w.N26->setEnabled(false);
+        w.N30->setEnabled(true);
+        w.N28->setEnabled(false);
+        w.N34->setEnabled(false);
+        w.N33->setEnabled(true);
+        w.ToolButton22->setEnabled(false);
+        for (QWidget* page : {w.TabSheet1, w.TabSheet3, w.TabSheet4, w.TabSheet5})
+            w.SetPageTabVisible(page, false);
+        w.DiagPage->DBGrid2->setFocus();
+    }
+
+    void ChooseRoute() override {
+        // Shown without a nested wait: the diagnosis goes on while the doctor chooses.
+        if (TForm8* routes = w.windows().routes) {
+            routes->setWindowModality(Qt::ApplicationModal);
+            routes->open();
         }
     }
-    if (!answered) {
-        ShowAttention(kNotTurnedOn, this);
-        ToolButton22->setEnabled(true);
-        return;
+
+    void ShowSaving() override {
+        for (const char* name : {"Label17", "Label2"})
+            if (auto* l = w.findChild<QLabel*>(QLatin1String(name)))
+                l->setText(QStringLiteral("0"));
     }
-    // 4. The selection view.
-    DiagPage->DBGrid1->show();
-    ToolButton22->setEnabled(false);
-    if (QObject* series = findChild<QObject*>(QStringLiteral("Series1")))
-        QMetaObject::invokeMethod(series, "clear");
-    SetControlVisible("Intan_Panel", true);
-    SetControlVisible("Panel2", true);
-    GaugesToZero();
-    DiagnosisActive = true;
-    // The running diagnosis stays the list's current one until it is saved or cancelled.
-    DiagPage->DBGrid1->setEnabled(false);
-    UtestWhole = 0;
-    N1->setEnabled(false);
-    N2->setEnabled(false);
-    SetLinkMarker(QStringLiteral("1"));
-    N15->setEnabled(false);
-    ToolButton12->setEnabled(false);
-    Delay(200);
-    // 5. The data check: something must have arrived since the start.
-    if (!DeviceHeard) {
-        ShowAttention(kNotTurnedOn, this);
-        undoStart(*this);
-        return;
+
+    void ShowSaved() override {
+        w.DiagPage->Edit1->clear();
+        w.DiagPage->Panel6->hide();
+        w.DiagPage->DBGrid1->setEnabled(true);
+        for (QWidget* page : {w.TabSheet1, w.TabSheet3, w.TabSheet4, w.TabSheet5})
+            w.SetPageTabVisible(page, true);
+        w.ToolButton12->setEnabled(true);
+        w.ToolButton8->setEnabled(false);
+        w.N27->setEnabled(false);
+        w.N30->setEnabled(false);
+        for (const char* name : {"Panel3", "Panel2", "Tok_Panel1", "Intan_Panel", "Panel4"})
+            w.SetControlVisible(name, false);
+        w.N15->setEnabled(true);
+        w.ToolButton11->setChecked(false);
+        w.ToolButton11->setEnabled(false);
+        for (const char* name : {"Panel13", "Panel14", "Panel15"})
+            w.SetControlVisible(name, false);
+        w.ToolButton22->setEnabled(w.Records->CanCreate());
+        w.ShowNoConnectionIfSilent(kNoConnection);
+        w.N1->setEnabled(true);
+        w.N2->setEnabled(true);
+        w.ToolButton10->setChecked(false);
+        w.ToolButton23->setEnabled(false);
+        w.ToolButton24->setEnabled(false);
+        w.DiagPage->DBGrid1->show();
     }
-    // 6. The records, as one change. A port that closed during the waits ends the start as a
-    // failed one: nothing is stored.
-    if (!VaComm1->Active()) {
-        ShowAttention(kNotTurnedOn, this);
-        undoStart(*this);
-        return;
+
+    void ShowCancelling() override {
+        for (const char* name : {"Panel13", "Panel14", "Panel15"})
+            w.SetControlVisible(name, false);
+        for (const char* name : {"Label17", "Label2"})
+            if (auto* l = w.findChild<QLabel*>(QLatin1String(name)))
+                l->setText(QStringLiteral("0"));
+        w.DiagPage->DBGrid1->setEnabled(true);
+        w.DiagPage->Edit1->clear();
+        w.DiagPage->Panel6->hide();
+        w.SetControlVisible("Panel1", false);
+        w.DiagPage->DBGrid1->show();
+        w.ToolButton10->setChecked(false);
     }
-    try {
-        Records->Create(CurrentCardIndex(), QDate::currentDate());
-    } catch (...) {
-        undoStart(*this);
-        throw;
+
+    void ShowCancelled() override {
+        w.ToolButton11->setChecked(false);
+        w.ToolButton11->setEnabled(false);
+        w.ToolButton23->setEnabled(false);
+        w.ToolButton24->setEnabled(false);
+        for (QAction* a : {w.N15, w.N26, w.N28, w.N34})
+            a->setEnabled(true);
+        w.N30->setEnabled(false);
+        w.N27->setEnabled(false);
+        w.ToolButton8->setEnabled(false);
+        w.SetControlVisible("Panel4", false);
+        for (QWidget* page : {w.TabSheet1, w.TabSheet3, w.TabSheet4, w.TabSheet5})
+            w.SetPageTabVisible(page, true);
+        w.ResetGauges(QString());
+        for (const char* name : {"Panel2", "Panel3", "Tok_Panel1", "Intan_Panel"})
+            w.SetControlVisible(name, false);
+        w.ShowNoConnectionIfSilent(kNoConnection);
+        w.N1->setEnabled(true);
+        w.N2->setEnabled(true);
+        w.ToolButton12->setEnabled(w.ADODataSet2->RecordCount() > 0);
+        w.ToolButton22->setEnabled(w.Records->CanCreate());
+        w.Vivod_Conva();
     }
-    DiagPage->DBGrid2->SetSelectedIndex(DiagnosisPage::LeftColumn);
-    SetDiagnosisCaption(kFullCaption);
-    ToolButton11->setEnabled(true);
-    ToolButton24->setEnabled(true);
-    N26->setEnabled(false);
-    N30->setEnabled(true);
-    N28->setEnabled(false);
-    N34->setEnabled(false);
-    N33->setEnabled(true);
-    // 7. Lock the other pages and choose the route.
-    ToolButton22->setEnabled(false);
-    for (QWidget* page : {TabSheet1, TabSheet3, TabSheet4, TabSheet5})
-        SetPageTabVisible(page, false);
-    DiagPage->DBGrid2->setFocus();
-    Timer8->start(4000);
-    if (m_windows.routes) m_windows.routes->exec();
+
+    void ShowDeviceLost(const QString& text) override {
+        w.StatusBar1->setPanelText(0, kNoConnection);
+        w.PlayAlarmSound();
+        w.ApplySessionState();
+        // Said at once, but without a modal wait: the port is tried again meanwhile.
+        ShowNotice(text, &w);
+    }
+
+    void ShowDeviceBack(const QString& text) override {
+        w.StatusBar1->setPanelText(0, text);
+        w.ApplySessionState();
+    }
+
+    void ShowTarget(int row) override {
+        DataSet* points = w.ADODataSet4;
+        if (points->Active() && points->RecNo() != row && row < points->RecordCount())
+            points->MoveTo(row);
+    }
+
+    void ShowAttention(const QString& text) override { ::ShowAttention(text, &w); }
+
+    bool AskCancel() override {
+        return AskYesNo(QStringLiteral("cancellation of diagnosis"),
+                        QStringLiteral("Cancel diagnosis ?"), &w);
+    }
+
+private:
+    TForm1& w;
+};
+
+class SessionViewHolder : public QObject {
+public:
+    SessionViewHolder(TForm1& w) : QObject(&w), view(w) {}
+    WindowSessionView view;
+};
+} // namespace
+
+void TForm1::BuildDiagnosisSession() {
+    auto* holder = new SessionViewHolder(*this);
+    Session = new DiagnosisSession(State, *Records, holder->view,
+                                   [this] {
+                                       ensureDeviceLink();
+                                       return VaComm1;
+                                   },
+                                   this);
+    // The table's selected cell is where the next value goes.
+    CommandBoundary::Connect(DiagPage->DBGrid2, &TFieldGrid::CurrentCellChanged, this,
+                             [this](int row, int column) {
+                                 if (DiagnosisActive)
+                                     Session->SelectPoint(row, SideOfColumn(column));
+                             });
 }
 
-// ---------------------------------------------------------------- save, cancel, delete
+bool TForm1::Allows(SessionCommand command) const {
+    return !Session || Session->Allows(command);
+}
+
+void TForm1::ApplySessionState() {
+    if (!Session) return;
+    // Commands the state refuses are disabled; what the state allows keeps the enabling
+    // its own handlers gave it.
+    const auto refuse = [this](SessionCommand c, std::initializer_list<QObject*> controls) {
+        if (Allows(c)) return;
+        for (QObject* o : controls)
+            o->setProperty("enabled", false);
+    };
+    refuse(SessionCommand::NewDiagnosis, {ToolButton22, N26});
+    refuse(SessionCommand::Save, {ToolButton23, N27});
+    refuse(SessionCommand::Cancel, {ToolButton24, N30});
+    refuse(SessionCommand::DeleteDiagnosis, {ToolButton12, N28});
+    refuse(SessionCommand::ManualInput, {ToolButton11, N33});
+    refuse(SessionCommand::AutomaticMode, {ToolButton8, N31});
+    refuse(SessionCommand::Routes, {ToolButton27});
+    refuse(SessionCommand::Report, {ToolButton15, N34});
+    refuse(SessionCommand::FileCommands, {N1});
+    refuse(SessionCommand::ChangeCard, {N15});
+    // The port can be chosen again while the device is lost; the rest of the Service menu
+    // waits for the end of the diagnosis.
+    const bool lost = Session->State() == SessionState::DeviceLost;
+    if (Allows(SessionCommand::PortChoice)) {
+        if (lost) N2->setEnabled(true);
+        for (QAction* a : {N18, J1})
+            a->setEnabled(!lost);
+    } else {
+        N2->setEnabled(false);
+    }
+    if (DiagPage) DiagPage->DBGrid1->setEnabled(Allows(SessionCommand::ChooseDiagnosis));
+    PageControl1->tabBar()->setEnabled(Allows(SessionCommand::ChangePage));
+}
+
+// ---------------------------------------------------------------- new, save, cancel, delete
+
+void TForm1::ToolButton22Click() {
+    if (!Allows(SessionCommand::NewDiagnosis)) return;
+    ToolButton22->setEnabled(false);
+    try {
+        Session->New(CurrentCardIndex());
+    } catch (...) {
+        // The port did not open: the link's error is shown; New diagnosis can be tried again
+        // once the port is put right.
+        ToolButton22->setEnabled(Records->CanCreate());
+        throw;
+    }
+}
 
 void TForm1::ToolButton23Click() {
-    // 1.
-    Timer8->stop();
-    // 2.
-    for (const char* name : {"Label17", "Label2"})
-        if (auto* l = findChild<QLabel*>(QLatin1String(name))) l->setText(QStringLiteral("0"));
-    // 3.
-    SendToDevice('i');
-    Delay(150);
-    SendToDevice('R');
-    // 4.
-    Records->Store();
-    // 5.
-    DiagnosisActive = false;
-    // 6.
-    DiagPage->Edit1->clear();
-    DiagPage->Panel6->hide();
-    DiagPage->DBGrid1->setEnabled(true);
-    for (QWidget* page : {TabSheet1, TabSheet3, TabSheet4, TabSheet5})
-        SetPageTabVisible(page, true);
-    ToolButton12->setEnabled(true);
-    ToolButton8->setEnabled(false);
-    N27->setEnabled(false);
-    N30->setEnabled(false);
-    for (const char* name : {"Panel3", "Panel2"})
-        SetControlVisible(name, false);
-    N15->setEnabled(true);
-    for (const char* name : {"Tok_Panel1", "Intan_Panel"})
-        SetControlVisible(name, false);
-    ToolButton11->setChecked(false);
-    ToolButton11->setEnabled(false);
-    for (const char* name : {"Panel13", "Panel14", "Panel15"})
-        SetControlVisible(name, false);
-    // 7.
-    ToolButton22->setEnabled(Records->CanCreate());
-    // 8.
-    ShowNoConnectionIfSilent(QStringLiteral("   No connection with the device"));
-    // 9.
-    N1->setEnabled(true);
-    N2->setEnabled(true);
-    ToolButton10->setChecked(false);
-    ToolButton23->setEnabled(false);
-    ToolButton24->setEnabled(false);
-    DiagPage->DBGrid1->show();
-    SendToDevice('Z');
+    Session->Save();
 }
 
 void TForm1::ToolButton24Click() {
-    // 1.
-    Timer8->stop();
-    // 2.
-    if (!DiagnosisActive) return;
-    // 3.
-    if (!AskYesNo(QStringLiteral("cancellation of diagnosis"), QStringLiteral("Cancel diagnosis ?"),
-                  this))
+    if (!Allows(SessionCommand::Cancel)) {
+        if (Session && Session->State() == SessionState::Browsing && Engine)
+            Engine->Timer8()->stop();
         return;
-    // 4.
-    for (const char* name : {"Panel13", "Panel14", "Panel15"})
-        SetControlVisible(name, false);
-    DiagnosisActive = false;
-    for (const char* name : {"Label17", "Label2"})
-        if (auto* l = findChild<QLabel*>(QLatin1String(name))) l->setText(QStringLiteral("0"));
-    DiagPage->DBGrid1->setEnabled(true);
-    DiagPage->Edit1->clear();
-    DiagPage->Panel6->hide();
-    SetControlVisible("Panel1", false);
-    ResumePending = false;
-    DiagPage->DBGrid1->show();
-    ToolButton10->setChecked(false);
-    // 5. The device's restart sequence.
-    SendToDevice('i');
-    Delay(150);
-    SendToDevice('Z');
-    Delay(150);
-    SendToDevice('B');
-    Delay(150);
-    SendToDevice('R');
-    // 6.
-    ToolButton11->setChecked(false);
-    ToolButton11->setEnabled(false);
-    ToolButton23->setEnabled(false);
-    ToolButton24->setEnabled(false);
-    for (QAction* a : {N15, N26, N28, N34})
-        a->setEnabled(true);
-    N30->setEnabled(false);
-    N27->setEnabled(false);
-    ToolButton8->setEnabled(false);
-    SetControlVisible("Panel4", false);
-    for (QWidget* page : {TabSheet1, TabSheet3, TabSheet4, TabSheet5})
-        SetPageTabVisible(page, true);
-    ResetGauges(QString());
-    Timer6->stop();
-    for (const char* name : {"Panel2", "Panel3", "Tok_Panel1", "Intan_Panel"})
-        SetControlVisible(name, false);
-    N1->setEnabled(true);
-    N2->setEnabled(true);
-    ToolButton12->setEnabled(ADODataSet2->RecordCount() > 0);
-    // 7, 8. The measurement rows and the diagnosis row, as one change.
-    Records->RemoveCurrent(CurrentCardIndex());
-    // 9.
-    ShowNoConnectionIfSilent(QStringLiteral("   No connection with the device"));
-    N1->setEnabled(true);
-    N2->setEnabled(true);
-    // 10.
-    Vivod_Conva();
-    SendToDevice('Z');
+    }
+    Session->Cancel();
 }
 
 void TForm1::ToolButton12Click() {
-    if (DiagnosisActive) return; // the running diagnosis is ended by Cancel
-    // 1.
-    if (!AskYesNo(QStringLiteral("Deletion of diagnosis"), QStringLiteral("Delete diagnosis ?"),
-                  this))
-        return;
-    // 2, 3.
+    if (!Allows(SessionCommand::DeleteDiagnosis)) return;
+    if (!ADODataSet2->Active() || ADODataSet2->IsEmpty()) return;
+    const QString which =
+        QStringLiteral("Delete diagnosis ?\n\nDiagnosis %1 of %2")
+            .arg(ADODataSet2->asInteger(QStringLiteral("Nomer_Izm")))
+            .arg(QLocale().toString(ADODataSet2->asDate(QStringLiteral("Data_Izmer")),
+                                    QLocale::ShortFormat));
+    if (!AskYesNo(QStringLiteral("Deletion of diagnosis"), which, this)) return;
     Records->RemoveCurrent(CurrentCardIndex());
-    // 4.
     Vivod_Conva();
-    // 5.
     if (ADODataSet2->IsEmpty()) {
         ToolButton12->setEnabled(false);
         ToolButton10->setEnabled(false);
@@ -417,38 +454,26 @@ void TForm1::ToolButton12Click() {
 // ---------------------------------------------------------------- closing during a diagnosis
 
 void TForm1::Save() {
-    // 1.
     SetControlVisible("Panel1", false);
     DiagPage->DBGrid1->show();
     DiagPage->Label1->raise();
     DiagPage->Label1->show();
     DiagPage->DBMemo3->show();
-    // 2. The last measured value.
-    if (ADODataSet4->state() == DataSet::State::Edit) ADODataSet4->Post();
-    // 3.
-    ADODataSet2->Close();
-    ADODataSet2->Open();
-    if (!ADODataSet2->IsEmpty()) {
-        ADODataSet2->Last();
-        ADODataSet2->Edit();
-        ADODataSet2->Post();
-    }
-    // 4.
+    // The last measured value and the diagnosis row.
+    Session->StoreAtClose();
     ShowMessage(QStringLiteral("Diagnosis saved successfully"), this);
-    // 5.
-    ToolButton22->setEnabled(true);
     SetPageTabVisible(TabSheet1, true);
     SetPageTabVisible(TabSheet3, true);
     ResetGauges(QString());
     ToolButton22->setEnabled(Records->CanCreate());
-    ShowNoConnectionIfSilent(QStringLiteral("   No connection with the device"));
+    ShowNoConnectionIfSilent(kNoConnection);
     N1->setEnabled(true);
     N2->setEnabled(true);
     ToolButton10->setChecked(false);
 }
 
 void TForm1::DiscardDiagnosis() {
-    Records->RemoveCurrent(CurrentCardIndex());
+    Session->DiscardAtClose();
 }
 
 // ---------------------------------------------------------------- the other tool buttons

@@ -4,24 +4,26 @@
 #include "base/commandboundary.h"
 #include "diagnosis/diagnosispage.h"
 #include "diagnosis/fieldgrid.h"
-#include "measure/datasetpointstore.h"
+#include "diagnosis/diagnosissession.h"
 #include "measure/liveindicators.h"
 #include "measure/measurementengine.h"
 #include "shell/mainwindow.h"
 
+#include "diagnosis/pointsound.h"
+
+#include <QApplication>
 #include <QCheckBox>
+#include <QPointer>
 
 void TForm1::BuildMeasurement() {
     Live = new LiveIndicators(*this, TabSheet2);
-    auto* store = new DataSetPointStore(ADODataSet4, ADODataSet2,
-                                        [this] { return DiagPage->DBGrid2->SelectedIndex(); });
     auto* output = new WindowOutput(*this);
-    connect(this, &QObject::destroyed, [store, output] {
-        delete store;
-        delete output;
-    });
-    Engine = new MeasurementEngine(State, *Live, *store, *output,
+    connect(this, &QObject::destroyed, [output] { delete output; });
+    // The session is the engine's point store: it says where each value goes.
+    BuildDiagnosisSession();
+    Engine = new MeasurementEngine(State, *Live, Session->Store(), *output,
                                    MeasurementEngine::Timers{Timer6, Timer8}, this);
+    Session->SetEngine(Engine);
     // "Automatic mode": the engine's switch; releasing the mouse on it gives the table the
     // keyboard.
     CommandBoundary::Connect(CheckBox1, &QCheckBox::clicked, this, [this](bool checked) {
@@ -33,5 +35,14 @@ void TForm1::BuildMeasurement() {
 }
 
 void TForm1::ToolButton8Click() {
+    if (!Allows(SessionCommand::AutomaticMode)) return;
     Engine->ToolButton8Click();
+}
+
+void TForm1::PlayAlarmSound() {
+    // Heard whether or not the point sound is switched on: the doctor must notice.
+    QApplication::beep();
+    static QPointer<PointSound> sound;
+    if (!sound) sound = new PointSound(this);
+    sound->Play();
 }

@@ -1,4 +1,5 @@
 #include "measure/manualinput.h"
+#include "diagnosis/diagnosissession.h"
 #include "base/commandboundary.h"
 #include "db/dataset.h"
 #include "diagnosis/auriclemap.h"
@@ -84,25 +85,16 @@ void ManualInput::ToolButton11Click() {
 
 void ManualInput::MaskEdit1KeyDown(int key) {
     if (key != Qt::Key_Return && key != Qt::Key_Enter) return;
-    DataSet* list = m_main.ADODataSet2;
-    // 1.
-    if (!m_main.DiagnosisActive) m_diagnosis.DBGrid1->setEnabled(true);
-    list->Close();
-    list->Open();
-    if (list->IsEmpty()) return;
-    list->Last();
-    list->Edit();
-    // 2, 3. An incomplete entry is no number: it stores nothing either.
+    // A typed Utest belongs to the running diagnosis, and to no saved one.
+    if (!m_main.Allows(SessionCommand::ManualInput) || !m_main.Session->HasDiagnosis()) return;
+    // An incomplete entry is no number: it stores nothing either.
     double utest = 0;
     if (!ParseUtest(MaskEdit1->text(), utest) || utest >= 4.0 || utest == 0.0) {
-        list->Cancel();
         MaskEdit1->clear();
         ShowMessage(QStringLiteral("Utest value cannot exceed 3.99 or be equal 0"), &m_main);
         return;
     }
-    // 4.
-    list->setValue(QStringLiteral("Utest"), utest);
-    list->Post();
+    if (!m_main.Session->StoreTypedUtest(utest)) return;
     MaskEdit1->clear();
     Panel4->hide();
     ShowMessage(QStringLiteral("Enter value in the table"), &m_main);
@@ -113,14 +105,8 @@ void ManualInput::MaskEdit1KeyDown(int key) {
 }
 
 void ManualInput::storeSide(int score) {
-    DataSet* points = m_main.ADODataSet4;
-    const int column = m_diagnosis.DBGrid2->SelectedIndex();
-    if (column == DiagnosisPage::LeftColumn)
-        points->setValue(QStringLiteral("Base_Left"), score);
-    else if (column == DiagnosisPage::RightColumn)
-        points->setValue(QStringLiteral("Base_Right"), score);
-    points->Post();
-    points->Next();
+    // Into the session's target (the selected cell of the running diagnosis), which moves on.
+    m_main.Session->StoreTypedPoint(score);
     m_diagnosis.Edit1->clear();
 }
 
@@ -136,9 +122,7 @@ void ManualInput::Edit1KeyDown(int key) {
         return;
     }
     if (key != Qt::Key_Return && key != Qt::Key_Enter) return;
-    // 1.
-    points->Edit();
-    // 2, 3.
+    if (!m_main.Allows(SessionCommand::ManualInput)) return;
     const QString text = m_diagnosis.Edit1->text();
     bool ok = false;
     const int value = text.trimmed().toInt(&ok);

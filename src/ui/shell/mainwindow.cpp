@@ -7,6 +7,7 @@
 #include "cards/cardpage.h"
 #include "db/connection.h"
 #include "db/dataset.h"
+#include "diagnosis/diagnosissession.h"
 #include "measure/measurementengine.h"
 #include "shell/korvexapplication.h"
 #include "shell/prompts.h"
@@ -317,6 +318,11 @@ void TForm1::resizeEvent(QResizeEvent* e) {
 }
 
 void TForm1::closeEvent(QCloseEvent* e) {
+    // The closing commands of Save or Cancel take a moment; the window closes after them.
+    if (!m_closed && !Allows(SessionCommand::CloseWindow)) {
+        e->ignore();
+        return;
+    }
     if (!m_closed) {
         FormClose();
         m_closed = true;
@@ -327,10 +333,13 @@ void TForm1::closeEvent(QCloseEvent* e) {
 void TForm1::FormClose() {
     // History texts typed on the page that still has the focus are the doctor's work.
     StoreHistoryTexts();
-    // 1.
+    m_closing = true;
+    // A start still waiting for the device simply ends: nothing of it is stored yet.
+    if (Session && (Session->State() == SessionState::DeviceCheck ||
+                    Session->State() == SessionState::DataCheck))
+        Session->Cancel();
     VaComm1_Close();
-    // 2.
-    if (DiagnosisActive) {
+    if (Session && Session->HasDiagnosis()) {
         if (AskYesNo(QStringLiteral("Saving of results"),
                      QStringLiteral("Save measured parameteres?"), this))
             Save();

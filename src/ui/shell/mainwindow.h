@@ -32,6 +32,8 @@ class ManualInput;
 class LiveIndicators;
 class MeasurementEngine;
 class DiagnosisRecords;
+class DiagnosisSession;
+enum class SessionCommand;
 class TForm8;
 class Connection;
 class DataSet;
@@ -241,6 +243,15 @@ public:
     // ---- diagnosis ----
     void Save();             // close-time save of an unfinished diagnosis
     void DiscardDiagnosis(); // close-time discard (as Cancel)
+    // The running diagnosis from New diagnosis to Save or Cancel, and the commands each of its
+    // states allows.
+    DiagnosisSession* Session = nullptr;
+    void BuildDiagnosisSession();
+    bool Allows(SessionCommand command) const;
+    // Disables the commands the session's state refuses.
+    void ApplySessionState();
+    // The sound of a lost connection (the point sound, when the speaker is on or not).
+    void PlayAlarmSound();
     // The diagnosis page's list, notes and measurement table, and the data work behind them.
     DiagnosisPage* DiagPage = nullptr;
     ManualInput* Manual = nullptr; // typed Utest and point values, the prompt toggle
@@ -398,6 +409,7 @@ private:
     bool m_shownOnce = false;
     bool m_diagnosisPageShown = false;
     bool m_closed = false;
+    bool m_closing = false; // the window is closing: the port closes on purpose
 };
 
 // The status bar with the product's three fixed panels.

@@ -1,6 +1,7 @@
 // The frame of the main window: the menu bar, the page tool bars, the hot keys and the small
 // commands of the menus (help, settings, certificate, prompt and input toggles).
 #include "base/commandboundary.h"
+#include "diagnosis/diagnosissession.h"
 #include "base/korvexerror.h"
 #include "base/settingsstore.h"
 #include "db/dataset.h"
@@ -254,6 +255,8 @@ void TForm1::ShowPageToolBar(QToolBar* bar) {
 }
 
 void TForm1::ActivatePage(QWidget* page) {
+    // No other page while a diagnosis starts or runs (Esc in the list asks for the card index).
+    if (PageControl1->currentWidget() != page && !Allows(SessionCommand::ChangePage)) return;
     if (PageControl1->currentWidget() == page)
         PageControl1Change(); // already active: no change signal, run the rule here
     else
@@ -315,26 +318,35 @@ bool TForm1::FormKeyDown(QKeyEvent* key) {
         }
     }
     if (page == TabSheet2) {
+        // Each key asks the diagnosis session's table first: a key whose command the state
+        // refuses does nothing (and is not passed on to the focused control either).
         switch (k) {
         case Qt::Key_F4:
+            if (!Allows(SessionCommand::ManualInput)) return true;
             ToolButton11->setChecked(!ToolButton11->isChecked());
             ToolButton11Click();
             return true;
         case Qt::Key_F5:
             // The key is the window's even when the command it starts fails.
             RunCommand([this] {
+                if (!Allows(SessionCommand::NewDiagnosis)) return;
                 if (ADODataSet2->RecordCount() >= 10)
                     ShowMessage(QStringLiteral("Number of diagnoses is greater than 10"), this);
-                else if (!DiagnosisActive)
+                else
                     ToolButton22Click();
             });
             return true;
         case Qt::Key_Escape:
-            // The diagnosis list reacts to Esc after the window has cancelled.
+            if (Session && Session->State() != SessionState::Browsing) {
+                // During a start or a diagnosis Esc is Cancel, and nothing else.
+                RunCommand([this] { ToolButton24Click(); });
+                return true;
+            }
+            // The diagnosis list reacts to Esc after the window has had it.
             ToolButton24Click();
             return false;
         case Qt::Key_F2:
-            if (!DiagnosisActive) return false;
+            if (!Allows(SessionCommand::Save)) return false;
             RunCommand([this] { ToolButton23Click(); });
             return true;
         default:

@@ -158,3 +158,24 @@ QString ScriptedPrompts::fileName(QWidget*, const FileDialogRequest& request) {
         f += QLatin1Char('.') + request.defaultSuffix;
     return f;
 }
+
+void Prompts::notice(QWidget* parent, Kind, const QString& caption, const QString& text) {
+    if (headless()) {
+        qWarning("%s: %s", qPrintable(caption), qPrintable(text));
+        return;
+    }
+    auto* box = new QMessageBox(QMessageBox::Warning, caption, text, QMessageBox::Ok, parent);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
+    box->show();
+}
+
+void ScriptedPrompts::notice(QWidget*, Kind kind, const QString& caption, const QString& text) {
+    const Message m{kind, caption, text};
+    messages << m;
+    if (onMessage) onMessage(m);
+}
+
+void ShowNotice(const QString& text, QWidget* parent) {
+    Prompts::instance().notice(parent, Prompts::Kind::Warning, applicationTitle(), text);
+}

@@ -40,6 +40,8 @@ public:
                                                 const QString& text,
                                                 QMessageBox::StandardButtons buttons,
                                                 QMessageBox::StandardButton defaultButton);
+    // A message that does not wait for its answer (the program goes on while it is shown).
+    virtual void notice(QWidget* parent, Kind kind, const QString& caption, const QString& text);
     // Returns the chosen file, or "" when cancelled.
     virtual QString fileName(QWidget* parent, const FileDialogRequest& request);
     // An existing file.
@@ -67,6 +69,8 @@ QString applicationTitle();
 void ShowMessage(const QString& text, QWidget* parent = nullptr);
 // "Attention" box with an error icon and OK (failed checks in dialogs).
 void ShowAttention(const QString& text, QWidget* parent = nullptr);
+// A warning with the application's title that stays up while the program goes on.
+void ShowNotice(const QString& text, QWidget* parent = nullptr);
 // Question with Yes and No; true on Yes.
 bool AskYesNo(const QString& caption, const QString& text, QWidget* parent = nullptr);
 
@@ -79,6 +83,8 @@ public:
     // Answers like the dialog would after the scripted name was typed: a Save request adds
     // its default suffix to a name without one.
     QString fileName(QWidget* parent, const FileDialogRequest& request) override;
+    // Recorded with the messages; nothing waits.
+    void notice(QWidget* parent, Kind kind, const QString& caption, const QString& text) override;
 
     QList<Message> messages;
     QList<QMessageBox::StandardButton> answers; // taken in order; default button when empty

@@ -1,0 +1,73 @@
+#include "diagnosis/diagnosispointstore.h"
+
+#include "diagnosis/diagnosisrecords.h"
+
+#include <QString>
+#include <charconv>
+
+namespace {
+// Utest as the decimal the device sent (2.1, not the 2.0999999 of its single value).
+double asSent(float utest) {
+    char text[32];
+    const auto end = std::to_chars(text, text + sizeof text, utest).ptr;
+    double value = utest;
+    std::from_chars(text, end, value);
+    return value;
+}
+} // namespace
+
+void DiagnosisPointStore::Begin(qint64 card, int number, bool utestKnown) {
+    m_card = card;
+    m_number = number;
+    m_utestKnown = utestKnown;
+    m_target = PointTarget{0, PointSide::Left};
+}
+
+void DiagnosisPointStore::End() {
+    m_card = 0;
+    m_number = 0;
+    m_utestKnown = false;
+    m_target = PointTarget{};
+}
+
+bool DiagnosisPointStore::store(const PointTarget& target, int score, bool moveOn) {
+    if (!Running() || !m_utestKnown || target.side == PointSide::None) return false;
+    const QString field = target.side == PointSide::Left ? QStringLiteral("Base_Left")
+                                                         : QStringLiteral("Base_Right");
+    if (!m_records.StoreScore(m_card, m_number, target.row, field, score)) return false;
+    if (moveOn) {
+        // The last row stays the target.
+        const int next = target.row + 1 < m_records.PointRowCount() ? target.row + 1 : target.row;
+        m_target = PointTarget{next, target.side};
+        if (onMoved) onMoved(next);
+    }
+    return true;
+}
+
+void DiagnosisPointStore::StorePoint(const PointTarget& target, int score) {
+    store(target, score, true);
+}
+
+void DiagnosisPointStore::HoldPoint(const PointTarget& target, int score) {
+    store(target, score, false);
+}
+
+void DiagnosisPointStore::storeUtest(double utest) {
+    m_records.StoreUtest(m_card, m_number, utest);
+    m_utestKnown = true;
+    if (onUtest) onUtest();
+}
+
+void DiagnosisPointStore::StoreUtest(float utest) {
+    if (Running()) storeUtest(asSent(utest));
+}
+
+bool DiagnosisPointStore::StoreTypedUtest(double utest) {
+    if (!Running()) return false;
+    storeUtest(utest);
+    return true;
+}
+
+bool DiagnosisPointStore::StoreTypedPoint(int score) {
+    return store(m_target, score, true);
+}

@@ -1,0 +1,51 @@
+#pragma once
+// The measurement engine's point store for one running diagnosis: every score and the Utest go
+// into that diagnosis by its key (card, number), never into whatever row a list shows, and
+// the target (row of the shown point set, side) is explicit: the doctor's selection sets it,
+// each stored point moves it on. No score is stored before the diagnosis's Utest is known.
+#include "measure/measureports.h"
+
+#include <QtGlobal>
+#include <functional>
+
+class DiagnosisRecords;
+
+class DiagnosisPointStore : public PointStore {
+public:
+    explicit DiagnosisPointStore(DiagnosisRecords& records) : m_records(records) {}
+
+    // The diagnosis the stores go to, its target at the first row, left side.
+    void Begin(qint64 card, int number, bool utestKnown = false);
+    // No diagnosis: nothing is stored.
+    void End();
+    bool Running() const { return m_number != 0; }
+    qint64 Card() const { return m_card; }
+    int Number() const { return m_number; }
+    bool UtestKnown() const { return m_utestKnown; }
+
+    // The doctor selected a cell of the measurement table.
+    void Select(int row, PointSide side) { m_target = PointTarget{row, side}; }
+
+    PointTarget Target() const override { return m_target; }
+    void StorePoint(const PointTarget& target, int score) override;
+    void HoldPoint(const PointTarget& target, int score) override;
+    void StoreUtest(float utest) override;
+    // Typed by the doctor; false when nothing was stored.
+    bool StoreTypedUtest(double utest);
+    bool StoreTypedPoint(int score);
+
+    // After a stored point moved the target to `row`.
+    std::function<void(int row)> onMoved;
+    // After a Utest was stored.
+    std::function<void()> onUtest;
+
+private:
+    bool store(const PointTarget& target, int score, bool moveOn);
+    void storeUtest(double utest);
+
+    DiagnosisRecords& m_records;
+    qint64 m_card = 0;
+    int m_number = 0;
+    bool m_utestKnown = false;
+    PointTarget m_target;
+};

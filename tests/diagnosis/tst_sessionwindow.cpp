@@ -1,0 +1,145 @@
+// The real window, driven by keys as a doctor presses them while New diagnosis waits for the
+// device and while a saved diagnosis is browsed: no key may change or delete a saved
+// diagnosis, and a start ended by Esc leaves nothing behind.
+#include "diagnosis/diagnosispage.h"
+#include "diagnosis/fieldgrid.h"
+#include "diagnosisfixture.h"
+#include "measure/manualinput.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlRecord>
+#include <QTabBar>
+#include <QToolButton>
+
+namespace {
+
+// Every stored value of diagnoses 1 and 2 and their rows, in one text.
+QString savedRows(DiagnosisFixture& f) {
+    QString out;
+    {
+        auto db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("saved"));
+        db.setDatabaseName(f.file());
+        db.open();
+        QSqlQuery q(db);
+        for (const char* sql :
+             {"SELECT * FROM Table_Date_Krv WHERE Nomer_Izm <= 2 ORDER BY Nomer_Izm",
+              "SELECT * FROM Tabl_Izmer_Krv WHERE Ind_izmer <= 2 ORDER BY Ind_izmer, Ind_Toch"}) {
+            q.exec(QLatin1String(sql));
+            while (q.next())
+                for (int i = 0; i < q.record().count(); ++i)
+                    out += q.value(i).toString() + QLatin1Char('|');
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("saved"));
+    return out;
+}
+
+QStringList savedWithScores() {
+    QStringList sql = DiagnosisFixture::diagnoses({1, 2});
+    sql << QStringLiteral("UPDATE Tabl_Izmer_Krv SET Base_Left = 3, Base_Right = 4");
+    return sql;
+}
+
+DeviceModel::Options korvexDevice() {
+    DeviceModel::Options o;
+    o.mode = '2';
+    return o;
+}
+
+} // namespace
+
+class TestSessionWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void escDuringTheStart_data();
+    void escDuringTheStart();
+    void manualInputWhileBrowsingStoresNothing();
+    void saveLeavesNoRestartBehind();
+};
+
+// F5, then Esc while the start waits (0.8 s: awaiting the device's answer; 1.4 s: the
+// selection view), then whatever the doctor does next: the routes window's Ok if it is there,
+// "Yes" to any question, a touch of a point. The saved diagnoses stay byte-equal, no new
+// diagnosis is left behind, and the window is not locked.
+void TestSessionWindow::escDuringTheStart_data() {
+    QTest::addColumn<int>("escAtMs");
+    QTest::newRow("Esc at 0.8 s") << 800;
+    QTest::newRow("Esc at 1.4 s") << 1400;
+    QTest::newRow("Esc at 1.6 s") << 1600;
+}
+
+void TestSessionWindow::escDuringTheStart() {
+    QFETCH(int, escAtMs);
+    DiagnosisFixture f(savedWithScores(), korvexDevice());
+    f.enterPage();
+    const QString before = savedRows(f);
+    f.press(Qt::Key_F5);
+    f.clock.advance(escAtMs);
+    f.prompts.answers << QMessageBox::Yes << QMessageBox::Yes;
+    f.press(Qt::Key_Escape);
+    f.clock.advance(3000);
+    if (TForm8* d = f.w->windows().routes; d->isVisible()) d->Button1->click();
+    f.link->Command(QStringLiteral("touch 12 90 0"));
+    f.clock.advance(12000);
+    QCOMPARE(savedRows(f), before);
+    QCOMPARE(f.query(QStringLiteral("SELECT count(*) FROM Table_Date_Krv")).toInt(), 2);
+    QCOMPARE(f.w->Session->State(), SessionState::Browsing);
+    QVERIFY(!f.w->DiagnosisActive);
+    QVERIFY(f.w->PageControl1->tabBar()->isEnabled());
+    for (QWidget* page : {f.w->TabSheet1, f.w->TabSheet3})
+        QVERIFY(f.w->PageControl1->isTabVisible(f.w->PageControl1->indexOf(page)));
+    QVERIFY(f.w->N1->isEnabled());
+    // New diagnosis can be started again at once, and it works.
+    f.enterPage();
+    QVERIFY(f.startNew());
+    QCOMPARE(f.w->Session->Number(), 3);
+}
+
+// Browsing diagnosis 1 with diagnosis 2 in the list: F4, a typed Utest and a typed point value
+// store nothing, and Save stays disabled.
+void TestSessionWindow::manualInputWhileBrowsingStoresNothing() {
+    DiagnosisFixture f(savedWithScores(), korvexDevice());
+    f.enterPage();
+    const QString before = savedRows(f);
+    f.press(Qt::Key_F4);
+    QVERIFY(!f.w->ToolButton11->isChecked());
+    f.w->Manual->MaskEdit1->setText(QStringLiteral("1,23"));
+    QTest::keyClick(f.w->Manual->MaskEdit1, Qt::Key_Return);
+    f.w->DiagPage->Edit1->setText(QStringLiteral("9"));
+    QTest::keyClick(f.w->DiagPage->Edit1, Qt::Key_Return);
+    f.press(Qt::Key_F2);
+    f.clock.advance(1000);
+    QCOMPARE(savedRows(f), before);
+    QVERIFY(!f.w->ToolButton23->isEnabled());
+    QVERIFY(!f.w->N27->isEnabled());
+    QCOMPARE(f.w->Session->State(), SessionState::Browsing);
+}
+
+// After Save the device idles in standby; it is not started again and the browsing page keeps
+// its look: no Utest panel, no current chart, the legend as Save left it.
+void TestSessionWindow::saveLeavesNoRestartBehind() {
+    DiagnosisFixture f(DiagnosisFixture::oneCard(), korvexDevice());
+    f.enterPage();
+    QVERIFY(f.startNew());
+    QVERIFY(RunClockUntil(f.clock, [&] { return f.w->Session->State() == SessionState::Measuring; }));
+    f.clock.advance(MeasurementEngine::kSettleMs + 100);
+    auto* legend = f.w->findChild<QWidget*>(QStringLiteral("Panel1"));
+    QVERIFY(legend);
+    const bool legendShown = legend->isVisible();
+    f.link->ClearWritten();
+    QVERIFY(f.finish([&] { f.press(Qt::Key_F2); }));
+    QCOMPARE(f.link->Written(), QByteArray("iRZ"));
+    f.link->Command(QStringLiteral("standby"));
+    f.clock.advance(10000);
+    QCOMPARE(f.link->Written(), QByteArray("iRZ"));
+    for (const char* name : {"Panel3", "Tok_Panel1", "Intan_Panel", "Panel2"}) {
+        auto* p = f.w->findChild<QWidget*>(QLatin1String(name));
+        QVERIFY2(p && !p->isVisible(), name);
+    }
+    QCOMPARE(legend->isVisible(), legendShown);
+}
+
+QTEST_MAIN(TestSessionWindow)
+#include "tst_sessionwindow.moc"
