@@ -1,6 +1,7 @@
 // New diagnosis end to end in real time: the real window on its serial link, port COM1 mapped
 // to the pseudo-terminal of the device simulator (devsim, a process of its own), over a copy of
 // the built template.
+#include "diagnosis/diagnosissession.h"
 #include "base/settingsstore.h"
 #include "db/dataset.h"
 #include "device/devicelink.h"
@@ -127,6 +128,14 @@ void TestDiagnosisE2e::newDiagnosisThroughPort() {
 
     RouteCanceller routes;
     w->ToolButton22->click();
+    // The start waits for the device's answer without blocking: the test waits with it.
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            const SessionState s = w->Session->State();
+            return s != SessionState::DeviceCheck && s != SessionState::DataCheck;
+        },
+        10000));
+    QTest::qWait(200); // the routes window, answered from the event loop
 
     const auto count = [&](const QString& table) {
         return rowsOf(db, QStringLiteral("SELECT count(*) FROM ") + table).value(0).toInt();
@@ -149,6 +158,8 @@ void TestDiagnosisE2e::newDiagnosisThroughPort() {
         QVERIFY(!w->PageControl1->isTabVisible(0));
         // Save over the port: the diagnosis stays with its rows, the page is free again.
         w->ToolButton23Click();
+        QVERIFY(QTest::qWaitFor(
+            [&] { return w->Session->State() == SessionState::Browsing; }, 2000));
         QVERIFY(!w->DiagnosisActive);
         QCOMPARE(count(QStringLiteral("Tabl_Izmer_Krv")), 87);
         QVERIFY(w->PageControl1->isTabVisible(0));

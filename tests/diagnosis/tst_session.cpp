@@ -107,7 +107,7 @@ struct Rig : SessionView {
             SessionByteTap tap(*link, session.get());
             decoder.onReceived(tap, count);
         });
-        connect(link.get(), &DeviceLink::closed, link.get(), [this] {
+        QObject::connect(link.get(), &DeviceLink::closed, link.get(), [this] {
             if (session) session->LinkClosed();
         });
         link->Open();
@@ -195,6 +195,10 @@ struct Rig : SessionView {
         if (points.RecNo() != row) points.MoveTo(row);
     }
     void ShowAttention(const QString& text) override { attentions << text; }
+    void ShowStoreFailed(int point, PointSide, const QString&, bool first) override {
+        events << QStringLiteral("not stored %1%2").arg(point).arg(first ? " first" : "");
+    }
+    void ShowStoredAgain() override { events << QStringLiteral("stored again"); }
     bool AskCancel() override {
         events << QStringLiteral("ask");
         return answerCancel;
@@ -244,6 +248,7 @@ private slots:
     void diagnosisGoesOnWithAReplugedDevice();
     void answerFoundAfterStandbyFrames();
     void silentDeviceFailsAfterThreeSeconds();
+    void failedStoresAreSaidOnceAndTheRowWaits();
 };
 
 void TestSession::wholeDiagnosisThenNothingLeftArmed() {
@@ -438,8 +443,14 @@ void TestSession::diagnosisGoesOnWithAReplugedDevice() {
     rig.plug();
     rig.link->Command(QStringLiteral("standby"));
     QVERIFY(rig.until([&] { return rig.session->State() == SessionState::Measuring; }, 3000));
+    // Started again on its first standby frame, it selects Utest anew.
     QVERIFY(rig.until([&] { return rig.link->Written().contains("iZBR"); }, 5000));
-    QVERIFY(rig.until([&] { return rig.run.PointPhase; }, 5000));
+    QVERIFY(rig.until(
+        [&] {
+            return rig.value(QStringLiteral("SELECT Utest FROM Table_Date_Krv WHERE Nomer_Izm = 3"))
+                       .toDouble() == 3.1;
+        },
+        6000));
     QVERIFY(rig.until([&] { return !rig.engine->Settling(); }, 7000));
     rig.touch(11);
     QCOMPARE(rig.score(3, 1).toInt(), 6);
@@ -482,6 +493,35 @@ void TestSession::silentDeviceFailsAfterThreeSeconds() {
     QCOMPARE(rig.session->State(), SessionState::Browsing);
     QCOMPARE(rig.saved(), before);
     QCOMPARE(rig.diagnosisCount(), 2);
+}
+
+// The file refuses writes for a while (as on a full disk): the first failure is said once, the
+// target row waits, nothing the file lacks is shown as stored, and the points go on into the
+// same rows once the file takes writes again.
+void TestSession::failedStoresAreSaidOnceAndTheRowWaits() {
+    Rig rig;
+    QVERIFY(runTo(rig, Moment::Measuring));
+    rig.touch(4);
+    fixtures::execSql(rig.path, {QStringLiteral(
+                                    "CREATE TRIGGER full BEFORE UPDATE ON Tabl_Izmer_Krv BEGIN "
+                                    "SELECT RAISE(ABORT, 'database or disk is full'); END")});
+    rig.touch(5);
+    rig.touch(6);
+    QCOMPARE(rig.events.filter(QStringLiteral("not stored")),
+             (QStringList{QStringLiteral("not stored 2 first"), QStringLiteral("not stored 2")}));
+    QCOMPARE(rig.session->Store().Target().row, 1);
+    QVERIFY(rig.score(3, 2).isNull() || rig.score(3, 2).toInt() == 0);
+    const int f = rig.points.FieldIndex(QStringLiteral("Base_Left"));
+    QVERIFY(rig.points.valueAt(1, f).isNull() || rig.points.valueAt(1, f).toInt() == 0);
+    QCOMPARE(rig.session->State(), SessionState::Measuring);
+
+    fixtures::execSql(rig.path, {QStringLiteral("DROP TRIGGER full")});
+    rig.touch(7);
+    QVERIFY(rig.events.contains(QStringLiteral("stored again")));
+    QCOMPARE(rig.score(3, 1).toInt(), 4);
+    QCOMPARE(rig.score(3, 2).toInt(), 7);
+    QVERIFY(rig.session->Save());
+    QVERIFY(rig.reach(SessionState::Browsing));
 }
 
 QTEST_GUILESS_MAIN(TestSession)

@@ -64,6 +64,11 @@ void TestCaptureReplay::edgeCases_data() {
     QTest::newRow("standby after Utest restarts the device once")
         << QStringList{"active 1", determined, "frame E8 0", "frame E8 0"}
         << QStringList{"utest 2.10", "resume", "-"};
+    // The sweep's own currents are no touch: no contact is carried into the points.
+    QTest::newRow("sweep currents start no contact")
+        << (QStringList{"active 1"} << repeat("frame EA 7 2.05 F", 90) << determined
+                                    << "frame EB 0.20")
+        << (repeat("-", 90) << "utest 2.10" << "-");
     QTest::newRow("standby without Utest does nothing")
         << QStringList{"active 1", "frame E8 0", "frame E4 999"} << QStringList{"-", "-"};
 

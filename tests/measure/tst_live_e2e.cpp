@@ -1,6 +1,7 @@
 // End to end: the program's main window with its real serial link against the device
 // simulator devsim on a pseudo-terminal. New diagnosis on the express route, Utest
 // determined, a touch per point, Save: the database file then holds the score of every touch.
+#include "diagnosis/diagnosissession.h"
 #include "base/settingsstore.h"
 #include "base/timeservice.h"
 #include "db/dataset.h"
@@ -81,6 +82,9 @@ void TestLiveEndToEnd::expressRouteAgainstDevsim() {
     });
     answer.start(10);
     w->ToolButton22->click();
+    // The start waits for the device's answer without blocking; then the express route.
+    QTRY_VERIFY_WITH_TIMEOUT(w->Session->HasDiagnosis(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(w->ADODataSet4->RecordCount() < 87, 5000);
     QVERIFY(w->DiagnosisActive);
     const int points = w->ADODataSet4->RecordCount();
     QVERIFY(points > 0 && points < 87);
@@ -121,7 +125,7 @@ void TestLiveEndToEnd::expressRouteAgainstDevsim() {
         QTest::qWait(900); // the pause after the point
     }
     w->ToolButton23->click();
-    QVERIFY(!w->DiagnosisActive);
+    QTRY_VERIFY_WITH_TIMEOUT(!w->DiagnosisActive, 2000);
     DestroyForms();
     Prompts::install(nullptr);
     SettingsStore::setDefaultFile(QString());

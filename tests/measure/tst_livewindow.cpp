@@ -84,8 +84,7 @@ bool shown(TForm1* w, const char* name) {
 
 // New diagnosis by its button, the routes window cancelled (all 87 points in their order).
 void startDiagnosis(DiagnosisFixture& f) {
-    AnswerModal<TForm8> cancel([](TForm8* d) { d->Button2->click(); });
-    f.w->ToolButton22->click();
+    QVERIFY(f.startNew([](TForm8* d) { d->Button2->click(); }));
 }
 
 bool blank(const QImage& image) {

@@ -1,5 +1,6 @@
 #include "diagnosis/diagnosispointstore.h"
 
+#include "base/korvexerror.h"
 #include "diagnosis/diagnosisrecords.h"
 
 #include <QString>
@@ -24,6 +25,7 @@ void DiagnosisPointStore::Begin(qint64 card, int number, bool utestKnown) {
 }
 
 void DiagnosisPointStore::End() {
+    m_failing = false;
     m_card = 0;
     m_number = 0;
     m_utestKnown = false;
@@ -34,7 +36,20 @@ bool DiagnosisPointStore::store(const PointTarget& target, int score, bool moveO
     if (!Running() || !m_utestKnown || target.side == PointSide::None) return false;
     const QString field = target.side == PointSide::Left ? QStringLiteral("Base_Left")
                                                          : QStringLiteral("Base_Right");
-    if (!m_records.StoreScore(m_card, m_number, target.row, field, score)) return false;
+    try {
+        if (!m_records.StoreScore(m_card, m_number, target.row, field, score)) return false;
+    } catch (const std::exception& e) {
+        m_failing = true;
+        const auto* k = dynamic_cast<const KorvexError*>(&e);
+        if (onStoreFailed)
+            onStoreFailed(m_records.PointNumberAt(target.row), target.side,
+                          k ? k->message() : QString::fromLocal8Bit(e.what()));
+        return false;
+    }
+    if (m_failing) {
+        m_failing = false;
+        if (onStoredAgain) onStoredAgain();
+    }
     if (moveOn) {
         // The last row stays the target.
         const int next = target.row + 1 < m_records.PointRowCount() ? target.row + 1 : target.row;

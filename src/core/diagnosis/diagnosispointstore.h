@@ -38,6 +38,11 @@ public:
     std::function<void(int row)> onMoved;
     // After a Utest was stored.
     std::function<void()> onUtest;
+    // A score could not be written (a full disk, say): point number, side and the reason.
+    // The table keeps showing only what the file holds; the diagnosis goes on.
+    std::function<void(int point, PointSide side, const QString& reason)> onStoreFailed;
+    // The first score stored after failures.
+    std::function<void()> onStoredAgain;
 
 private:
     bool store(const PointTarget& target, int score, bool moveOn);
@@ -47,5 +52,6 @@ private:
     qint64 m_card = 0;
     int m_number = 0;
     bool m_utestKnown = false;
+    bool m_failing = false;
     PointTarget m_target;
 };

@@ -24,6 +24,12 @@ int DiagnosisRecords::PointRowCount() const {
     return m_points->Active() ? m_points->RecordCount() : 0;
 }
 
+int DiagnosisRecords::PointNumberAt(int row) const {
+    if (!m_points->Active() || row < 0 || row >= m_points->RecordCount()) return 0;
+    const int f = m_points->FieldIndex(QStringLiteral("Nomer_Toch"));
+    return f < 0 ? 0 : m_points->valueAt(row, f).toInt();
+}
+
 int DiagnosisRecords::CurrentNumber() const {
     if (!m_list->Active() || m_list->IsEmpty()) return 0;
     return m_list->asInteger(QStringLiteral("Nomer_Izm"));

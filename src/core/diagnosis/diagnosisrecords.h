@@ -23,6 +23,8 @@ public:
     int Count() const;
     // Rows of the shown point set (a route shows fewer than PointCount).
     int PointRowCount() const;
+    // The point number (Nomer_Toch) of row `row` of the point set; 0 when there is none.
+    int PointNumberAt(int row) const;
     bool CanCreate() const { return Count() < MaxDiagnoses; }
     // Number of the list's current diagnosis; 0 with an empty list.
     int CurrentNumber() const;

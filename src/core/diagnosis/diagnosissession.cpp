@@ -91,6 +91,11 @@ DiagnosisSession::DiagnosisSession(RunState& run, DiagnosisRecords& records, Ses
     : QObject(parent), m_run(run), m_records(records), m_view(view), m_link(std::move(link)),
       m_store(records) {
     m_store.onMoved = [this](int row) { m_view.ShowTarget(row); };
+    m_store.onStoreFailed = [this](int point, PointSide side, const QString& reason) {
+        m_view.ShowStoreFailed(point, side, reason, !m_failureShown);
+        m_failureShown = true;
+    };
+    m_store.onStoredAgain = [this] { m_view.ShowStoredAgain(); };
     m_store.onUtest = [this] {
         if (m_state == S::UtestSelection) setState(S::Measuring);
     };
@@ -147,6 +152,7 @@ bool DiagnosisSession::New(qint64 card) {
     if (!Allows(C::NewDiagnosis)) return false;
     m_card = card;
     m_store.End();
+    m_failureShown = false;
     m_run.DeviceMode = QLatin1Char('2');
     m_run.ShownMode = QLatin1Char('2');
     m_run.DeviceHeard = false;
@@ -268,7 +274,12 @@ void DiagnosisSession::disarm() {
 
 bool DiagnosisSession::Save() {
     if (!Allows(C::Save)) return false;
-    if (m_engine) m_engine->Timer8()->stop();
+    if (m_engine) {
+        m_engine->Timer8()->stop();
+        m_engine->Timer6()->stop();
+    }
+    // The device is told to stop now: a standby frame must not start it again meanwhile.
+    m_run.ResumePending = false;
     m_view.ShowSaving();
     m_reopen->stop();
     setState(S::Closing);

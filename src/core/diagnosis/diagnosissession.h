@@ -86,6 +86,12 @@ public:
     // A stored point moved the target to `row` of the point set.
     virtual void ShowTarget(int row) = 0;
     virtual void ShowAttention(const QString& text) = 0;
+    // A point was not stored (the file cannot be written): said in a box the first time,
+    // in the status bar while it goes on failing.
+    virtual void ShowStoreFailed(int point, PointSide side, const QString& reason,
+                                 bool first) = 0;
+    // Points are stored again after failures.
+    virtual void ShowStoredAgain() = 0;
     // "Cancel diagnosis ?"; true on Yes.
     virtual bool AskCancel() = 0;
 };
@@ -192,6 +198,7 @@ private:
     bool m_watching = false;
     bool m_answered = false;
     bool m_firstLookDone = false;
+    bool m_failureShown = false; // the box about a point not stored, once per diagnosis
     char m_lastByte = 0;
 };
 

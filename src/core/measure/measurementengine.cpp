@@ -89,6 +89,10 @@ void MeasurementEngine::HandleFrame(const DecodedFrame& frame, FrameUse& use) {
             m_display.ShowDeterminedCurrent(I);
             m_store.StoreUtest(m_st.UtestValue);
             m_run.UtestWhole = int(m_st.UtestValue);
+            // The points start afresh: nothing of the sweep counts as a touch.
+            m_st.StableCount = 0;
+            m_st.ContactOn = false;
+            m_st.ManualPending = false;
             m_display.ShowPointLayout();
             m_display.EnablePointCommands();
             m_run.ResumePending = true;

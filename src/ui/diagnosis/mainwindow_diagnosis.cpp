@@ -21,6 +21,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
+#include <QDir>
 #include <QLocale>
 #include <QTabBar>
 #include <QTabWidget>
@@ -337,6 +338,26 @@ public:
 
     void ShowAttention(const QString& text) override { ::ShowAttention(text, &w); }
 
+    void ShowStoreFailed(int point, PointSide side, const QString& reason, bool first) override {
+        const QString sideText =
+            side == PointSide::Left ? QStringLiteral("left") : QStringLiteral("right");
+        w.StatusBar1->setPanelText(
+            0, QStringLiteral("   Point %1 (%2) not stored: %3").arg(point).arg(sideText, reason));
+        if (!first) return;
+        // Said once, without a modal wait: the device's frames go on arriving meanwhile.
+        ShowNotice(QStringLiteral("Point %1 (%2 auricle) could not be stored in\n%3\n\n%4\n\n"
+                                  "The points stored before are kept and the diagnosis stays "
+                                  "open. Make room on the disk: the next points are stored as "
+                                  "soon as that is possible, and Save stores the diagnosis.")
+                       .arg(point)
+                       .arg(sideText, QDir::toNativeSeparators(w.Db_Path), reason),
+                   &w);
+    }
+
+    void ShowStoredAgain() override {
+        w.StatusBar1->setPanelText(0, QStringLiteral("   Points are stored again"));
+    }
+
     bool AskCancel() override {
         return AskYesNo(QStringLiteral("cancellation of diagnosis"),
                         QStringLiteral("Cancel diagnosis ?"), &w);
@@ -382,6 +403,12 @@ void TForm1::ApplySessionState() {
         for (QObject* o : controls)
             o->setProperty("enabled", false);
     };
+    if (Session->State() == SessionState::Browsing) {
+        // Back from a start or a diagnosis: what it locked is free again.
+        for (QAction* a : {N1, N2, N15})
+            a->setEnabled(true);
+        ToolButton22->setEnabled(Records->CanCreate());
+    }
     refuse(SessionCommand::NewDiagnosis, {ToolButton22, N26});
     refuse(SessionCommand::Save, {ToolButton23, N27});
     refuse(SessionCommand::Cancel, {ToolButton24, N30});
