@@ -4,6 +4,7 @@
 #include "diagnosis/diagnosissession.h"
 #include "base/settingsstore.h"
 #include "db/dataset.h"
+#include "base/timeservice.h"
 #include "device/devicelink.h"
 #include "diagnosis/diagnosisrecords.h"
 #include "routes/routedialog.h"
@@ -73,6 +74,8 @@ class TestDiagnosisE2e : public QObject {
 private slots:
     void newDiagnosisThroughPort_data();
     void newDiagnosisThroughPort();
+    void diagnosisSurvivesACablePull();
+    void startsAfterStandbyIdling();
 };
 
 void TestDiagnosisE2e::newDiagnosisThroughPort_data() {
@@ -156,7 +159,9 @@ void TestDiagnosisE2e::newDiagnosisThroughPort() {
         QCOMPARE(count(QStringLiteral("Tabl_Izmer_Krv")), 87);
         QCOMPARE(w->ADODataSet4->RecordCount(), 87);
         QVERIFY(!w->PageControl1->isTabVisible(0));
-        // Save over the port: the diagnosis stays with its rows, the page is free again.
+        // Save over the port, once Utest is known: the diagnosis stays with its rows, the
+        // page is free again.
+        QVERIFY(QTest::qWaitFor([&] { return w->Session->Allows(SessionCommand::Save); }, 8000));
         w->ToolButton23Click();
         QVERIFY(QTest::qWaitFor(
             [&] { return w->Session->State() == SessionState::Browsing; }, 2000));
@@ -174,6 +179,178 @@ void TestDiagnosisE2e::newDiagnosisThroughPort() {
         QVERIFY(w->ToolButton22->isEnabled());
         QVERIFY(w->PageControl1->isTabVisible(0));
     }
+    devsim.write("quit\n");
+    QVERIFY(devsim.state() == QProcess::NotRunning || devsim.waitForFinished(5000));
+}
+
+namespace {
+// A device simulator in KORVEX mode on a pseudo-terminal of its own.
+bool startDevsim(QProcess& devsim, QString& path) {
+    devsim.start(QStringLiteral(KORVEX_APP_DIR "/devsim"), {QStringLiteral("--mode"), "2"});
+    if (!devsim.waitForStarted() || !devsim.waitForReadyRead(5000)) return false;
+    path = QString::fromLocal8Bit(devsim.readLine()).trimmed();
+    return !path.isEmpty();
+}
+} // namespace
+
+// The device is switched off in the middle of a diagnosis (the simulator killed) and another
+// one is plugged in (a new simulator, a new pseudo-terminal on the same port number): the
+// doctor is told at once, the points measured stay, the port is opened again by itself, and
+// the same diagnosis is completed and saved.
+void TestDiagnosisE2e::diagnosisSurvivesACablePull() {
+    QProcess devsim;
+    QString simPath;
+    QVERIFY(startDevsim(devsim, simPath));
+    Sandbox dir;
+    dir.enter();
+    QVERIFY(dir.plugIn(1, simPath));
+    const QString db = dir.filePath(QStringLiteral("data.vlm"));
+    QVERIFY(QFile::copy(QStringLiteral(KORVEX_APP_DIR "/etalon.ett"), db));
+    QFile(db).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    fixtures::execSql(db, {QStringLiteral("INSERT INTO Card_Index (Number, Famili) VALUES (1, "
+                                          "'Ivanova')")});
+    const QString ini = dir.filePath(QStringLiteral("settings.ini"));
+    SettingsStore::setDefaultFile(ini);
+    {
+        SettingsStore store(ini);
+        store.WriteFirstStartDefaults();
+        store.OpenKey(SettingsStore::MainKey, true);
+        store.WriteString(QStringLiteral("Path"), db);
+        store.WriteString(QStringLiteral("WorkDir"), dir.path() + QLatin1Char('/'));
+        store.WriteString(QStringLiteral("Com_Port"), QStringLiteral("1"));
+        store.WriteString(QStringLiteral("Pause"), QStringLiteral("800"));
+    }
+    TForm9::displayMs = 0;
+    ScriptedPrompts prompts;
+    Prompts::install(&prompts);
+    struct Cleanup {
+        ~Cleanup() {
+            DestroyForms();
+            Prompts::install(nullptr);
+            SettingsStore::setDefaultFile(QString());
+        }
+    } cleanup;
+    TForm1* w = CreateForms();
+    w->resize(1200, 800);
+    w->show();
+    w->ActivatePage(w->TabSheet2);
+    RouteCanceller routes;
+    w->ToolButton22->click();
+    // Utest, the settling time, then the first point.
+    QVERIFY(QTest::qWaitFor([&] { return w->Session->State() == SessionState::Measuring; },
+                            15000));
+    QVERIFY(QTest::qWaitFor([&] { return w->PointPhase && !w->Timer6->isActive(); }, 10000));
+    const auto scoreOf = [&](int point) {
+        return rowsOf(db, QStringLiteral("SELECT Base_Left FROM Tabl_Izmer_Krv WHERE Ind_izmer = "
+                                         "1 AND Ind_Toch = %1")
+                              .arg(point))
+            .value(0)
+            .toInt();
+    };
+    devsim.write("touch 6 120 0\n");
+    QVERIFY(QTest::qWaitFor([&] { return scoreOf(1) == 6; }, 8000));
+
+    // Switched off: told at once, and the diagnosis waits for the device.
+    devsim.kill();
+    devsim.waitForFinished(5000);
+    QVERIFY(QTest::qWaitFor(
+        [&] { return w->Session->State() == SessionState::DeviceLost; }, 5000));
+    QVERIFY(prompts.messages.size() >= 1);
+    QCOMPARE(prompts.messages.last().text, DiagnosisSession::kDeviceLost);
+    QVERIFY(w->N2->isEnabled()); // the port can be chosen again
+    QVERIFY(w->ToolButton23->isEnabled() || w->Session->Allows(SessionCommand::Save));
+
+    // Another device on the same port: the port is opened again by itself, the device is
+    // started, selects Utest, and the points go on from the next one.
+    QProcess devsim2;
+    QVERIFY(startDevsim(devsim2, simPath));
+    QVERIFY(dir.plugIn(1, simPath));
+    devsim2.write("utest 3.1\nstandby\n");
+    QVERIFY(QTest::qWaitFor(
+        [&] { return w->Session->State() == SessionState::Measuring; }, 5000));
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            return rowsOf(db, QStringLiteral("SELECT Utest FROM Table_Date_Krv"))
+                       .value(0)
+                       .toDouble() == 3.1;
+        },
+        15000));
+    QVERIFY(QTest::qWaitFor([&] { return w->PointPhase && !w->Timer6->isActive(); }, 10000));
+    devsim2.write("touch 9 120 0\n");
+    QVERIFY(QTest::qWaitFor([&] { return scoreOf(2) == 9; }, 8000));
+    w->ToolButton23Click();
+    QVERIFY(QTest::qWaitFor([&] { return w->Session->State() == SessionState::Browsing; }, 2000));
+    QCOMPARE(rowsOf(db, QStringLiteral("SELECT count(*) FROM Table_Date_Krv")).value(0).toInt(), 1);
+    QCOMPARE(scoreOf(1), 6);
+    QCOMPARE(scoreOf(2), 9);
+    devsim2.write("quit\n");
+    QVERIFY(devsim2.state() == QProcess::NotRunning || devsim2.waitForFinished(5000));
+}
+
+// The device idles in standby (and touches points by itself) between diagnoses: every New
+// diagnosis finds its answer. KORVEX_E2E_STARTS sets how many starts (3 unless set).
+void TestDiagnosisE2e::startsAfterStandbyIdling() {
+    QProcess devsim;
+    devsim.start(QStringLiteral(KORVEX_APP_DIR "/devsim"),
+                 {QStringLiteral("--mode"), "2", QStringLiteral("--auto-touch"), "1500"});
+    QVERIFY(devsim.waitForStarted() && devsim.waitForReadyRead(5000));
+    const QString simPath = QString::fromLocal8Bit(devsim.readLine()).trimmed();
+    Sandbox dir;
+    dir.enter();
+    QVERIFY(dir.plugIn(1, simPath));
+    const QString db = dir.filePath(QStringLiteral("data.vlm"));
+    QVERIFY(QFile::copy(QStringLiteral(KORVEX_APP_DIR "/etalon.ett"), db));
+    QFile(db).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    fixtures::execSql(db, {QStringLiteral("INSERT INTO Card_Index (Number, Famili) VALUES (1, "
+                                          "'Ivanova')")});
+    const QString ini = dir.filePath(QStringLiteral("settings.ini"));
+    SettingsStore::setDefaultFile(ini);
+    {
+        SettingsStore store(ini);
+        store.WriteFirstStartDefaults();
+        store.OpenKey(SettingsStore::MainKey, true);
+        store.WriteString(QStringLiteral("Path"), db);
+        store.WriteString(QStringLiteral("WorkDir"), dir.path() + QLatin1Char('/'));
+        store.WriteString(QStringLiteral("Com_Port"), QStringLiteral("1"));
+    }
+    TForm9::displayMs = 0;
+    ScriptedPrompts prompts;
+    Prompts::install(&prompts);
+    struct Cleanup {
+        ~Cleanup() {
+            DestroyForms();
+            Prompts::install(nullptr);
+            SettingsStore::setDefaultFile(QString());
+        }
+    } cleanup;
+    TForm1* w = CreateForms();
+    w->show();
+    w->ActivatePage(w->TabSheet2);
+    RouteCanceller routes;
+    const int starts = qEnvironmentVariableIsSet("KORVEX_E2E_STARTS")
+                           ? qEnvironmentVariableIntValue("KORVEX_E2E_STARTS")
+                           : 3;
+    int started = 0;
+    for (int i = 0; i < starts; ++i) {
+        prompts.messages.clear();
+        w->ToolButton22->click();
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                const SessionState s = w->Session->State();
+                return s != SessionState::DeviceCheck && s != SessionState::DataCheck;
+            },
+            10000));
+        if (w->Session->HasDiagnosis()) ++started;
+        else qWarning("start %d failed: %s", i, qPrintable(prompts.messages.value(0).text));
+        QTest::qWait(3000);
+        prompts.answers << QMessageBox::Yes;
+        w->ToolButton24Click();
+        QVERIFY(QTest::qWaitFor(
+            [&] { return w->Session->State() == SessionState::Browsing; }, 3000));
+        QTest::qWait(5000); // standby, with the device touching by itself
+    }
+    QCOMPARE(started, starts);
+    QCOMPARE(rowsOf(db, QStringLiteral("SELECT count(*) FROM Table_Date_Krv")).value(0).toInt(), 0);
     devsim.write("quit\n");
     QVERIFY(devsim.state() == QProcess::NotRunning || devsim.waitForFinished(5000));
 }

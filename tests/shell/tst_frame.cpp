@@ -326,9 +326,9 @@ void TestFrame::hotKeysBeforeFocusedControl() {
 
     QCOMPARE(spy->keys.contains(key), reachesControl);
     QCOMPARE(spy->keys.size(), reachesControl ? 1 : 0);
-    // F4 on the diagnosis page switches manual input, like the menu item.
-    QCOMPARE(f.w->ToolButton11->isChecked(),
-             page == 1 && key == Qt::Key_F4 ? !manualBefore : manualBefore);
+    // F4 on the diagnosis page is the window's key, but manual input belongs to a running
+    // diagnosis: with none running it changes nothing.
+    QCOMPARE(f.w->ToolButton11->isChecked(), manualBefore);
     QStringList shown;
     for (const auto& m : f.prompts.messages)
         shown << m.caption + QStringLiteral(": ") + m.text;
