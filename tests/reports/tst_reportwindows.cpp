@@ -109,9 +109,17 @@ private slots:
             QVERIFY(s->Edit2->text().isEmpty());
             QVERIFY(enterName([&] { s->Button4->click(); }, QStringLiteral("Dr One")));
             QCOMPARE(listed(s), QStringList{"Dr One"});
+            // with nobody receiving, the name added receives, without a click in the list
+            QCOMPARE(s->DoctorText(), QStringLiteral("Dr One"));
+            QCOMPARE(s->ActiveDoc, 0);
+            QCOMPARE(s->ListBox1->currentRow(), 0);
+            // a second name leaves the receiving doctor as is
+            QVERIFY(enterName([&] { s->Button4->click(); }, QStringLiteral("Dr Two")));
+            QCOMPARE(s->DoctorText(), QStringLiteral("Dr One"));
             s->Button1Click();
             QCOMPARE(doctorSetting("Doc1"), QStringLiteral("Dr One"));
-            QCOMPARE(doctorSetting("ActiveDoc"), QStringLiteral("1"));
+            QCOMPARE(doctorSetting("Doc2"), QStringLiteral("Dr Two"));
+            QCOMPARE(doctorSetting("ActiveDoc"), QStringLiteral("0"));
         }
     }
 

@@ -1,5 +1,7 @@
 #include "reports/pagemodel.h"
 
+#include "reports/layoutfonts.h"
+
 #include <QFontMetricsF>
 #include <QImage>
 #include <QTextLayout>
@@ -30,7 +32,7 @@ double unitsToPixels(double units) {
 } // namespace
 
 QFont FontSpec::font() const {
-    QFont f(family);
+    QFont f = withLayoutFamilies(QFont(), family);
     f.setPointSizeF(points);
     f.setBold(bold);
     f.setItalic(italic);

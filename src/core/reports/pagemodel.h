@@ -46,7 +46,14 @@ struct TextItem {
     QColor colour = Qt::black;
     Field field = Field::None;
     bool wrap = false; // a box whose text breaks into lines (the band engine splits it)
+    // The height a text too wide for its box may take when it breaks into lines; 0: the box's
+    // own height. A text that does not fit is made smaller, and broken into lines where the
+    // room allows, but never leaves its box sideways.
+    double room = 0;
 };
+
+// The smallest size a text is made to fit its box; below it, its lines run down the page.
+constexpr double kSmallestPoints = 6;
 
 struct LineItem {
     QPointF from;

@@ -5,6 +5,7 @@
 #include "db/nativevalues.h"
 
 #include <QHash>
+#include <QMap>
 #include <memory>
 #include <sqlite3.h>
 
@@ -61,6 +62,8 @@ void StatsModel::Clear() {
     m_diagnoses.clear();
     m_points.clear();
     m_scores.clear();
+    m_byNumber.clear();
+    m_measured.clear();
 }
 
 void StatsModel::Load(Connection& connection, qint64 patient) {
@@ -115,15 +118,26 @@ void StatsModel::Load(Connection& connection, qint64 patient) {
 
     m_scores.reserve(diagnoses.size());
     int rows = 0;
+    QMap<int, QVector<Point>> measuredPoints; // by point number, ascending
     for (const Diagnosis& d : diagnoses) {
         const QVector<MeasurementRow> measured = byDiagnosis.value(d.number);
         QVector<Scores> scores;
         scores.reserve(measured.size());
-        for (const MeasurementRow& row : measured)
+        QHash<int, Scores> byNumber;
+        for (const MeasurementRow& row : measured) {
             scores << Scores{row.left, row.right};
+            // two rows of one point (and two points of one number): the first one counts
+            if (!byNumber.contains(row.point.number))
+                byNumber.insert(row.point.number, Scores{row.left, row.right});
+            QVector<Point>& same = measuredPoints[row.point.number];
+            if (!same.contains(row.point)) same << row.point;
+        }
         rows = std::max(rows, int(scores.size()));
         m_scores << scores;
+        m_byNumber << byNumber;
     }
+    for (const QVector<Point>& same : std::as_const(measuredPoints))
+        m_measured << same;
     // The point rows come from the first diagnosis; positions only a later diagnosis reaches
     // keep an empty point.
     m_points.resize(rows);
@@ -140,4 +154,11 @@ int StatsModel::score(Side side, int r, int k) const {
     if (k < 0 || k >= m_scores.size() || r < 0 || r >= m_scores[k].size()) return NoScore;
     const Scores& s = m_scores[k][r];
     return side == Side::Left ? s.left : s.right;
+}
+
+int StatsModel::scoreOfPoint(Side side, int number, int k) const {
+    if (k < 0 || k >= m_byNumber.size()) return NoScore;
+    const auto found = m_byNumber[k].constFind(number);
+    if (found == m_byNumber[k].cend()) return NoScore;
+    return side == Side::Left ? found->left : found->right;
 }

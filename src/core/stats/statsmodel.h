@@ -9,6 +9,7 @@
 // does not reach has no score (NoScore); a position beyond D1's rows has no point (empty name,
 // number 0).
 #include <QDateTime>
+#include <QHash>
 #include <QString>
 #include <QVariant>
 #include <QVector>
@@ -27,6 +28,7 @@ public:
         QString name;   // Name_Toch
         int system = 0; // Sys_Nomer
         bool express = false;
+        bool operator==(const Point&) const = default;
     };
     enum class Side { Left, Right }; // Base_Left, Base_Right
 
@@ -51,6 +53,13 @@ public:
     int left(int r, int k) const { return score(Side::Left, r, k); }
     int right(int r, int k) const { return score(Side::Right, r, k); }
 
+    // The same scores matched by point number instead of position, for readers that list
+    // points by their number (the statistics report): a diagnosis that lacks a row shifts
+    // nothing. Every point that any diagnosis has a row for, in ascending point number:
+    QVector<Point> MeasuredPoints() const { return m_measured; }
+    // The score of point `number` in diagnosis k; NoScore when that diagnosis has no row for it.
+    int scoreOfPoint(Side side, int number, int k) const;
+
 private:
     struct Scores {
         int left = NoScore;
@@ -61,4 +70,7 @@ private:
     QVector<Point> m_points;
     // m_scores[k][r]: the r-th measurement row of diagnosis k, in point-number order.
     QVector<QVector<Scores>> m_scores;
+    // m_byNumber[k]: diagnosis k's scores by point number.
+    QVector<QHash<int, Scores>> m_byNumber;
+    QVector<Point> m_measured;
 };

@@ -1,6 +1,7 @@
 #include "stats/statspage.h"
 
 #include "db/dataset.h"
+#include "diagnosis/diagnosisrecords.h"
 #include "shell/mainwindow.h"
 #include "stats/statsgrid.h"
 
@@ -33,6 +34,20 @@ StatsPage::StatsPage(TForm1& main, DataSet* cards, DataSet* diagnoses, Connectio
     DBGrid3->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DBGrid3->verticalHeader()->hide();
     DBGrid3->setFixedSize(321, 265);
+    // The legend is disabled, so it cannot be scrolled: all ten lines a cell holds bars for
+    // must show at once. The lines share the height below the header, and the columns the
+    // width, so no scroll bar takes room either.
+    DBGrid3->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    DBGrid3->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    DBGrid3->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    {
+        QHeaderView* lines = DBGrid3->verticalHeader();
+        const int room = DBGrid3->height() - 2 * DBGrid3->frameWidth() -
+                         DBGrid3->horizontalHeader()->sizeHint().height();
+        lines->setMinimumSectionSize(1);
+        lines->setSectionResizeMode(QHeaderView::Fixed);
+        lines->setDefaultSectionSize(room / DiagnosisRecords::MaxDiagnoses);
+    }
     connect(m_diagnoses->model(), &QAbstractItemModel::modelReset, this,
             &StatsPage::showLegendColumns);
     showLegendColumns();
@@ -65,25 +80,27 @@ void StatsPage::Show() {
     m_model.Clear();
     StringGrid2->table()->reload();
 
-    // 1. The header texts are the grid's header row. 2.
+    // The header texts are the grid's own header row; only the statistics tool bar shows here.
     m_main.ShowPageToolBar(m_toolBar);
 
     const bool haveCard = m_cards->Active() && !m_cards->IsEmpty();
     const qint64 patient = haveCard ? m_cards->value(QStringLiteral("index")).toLongLong() : 0;
 
-    // 3. The main window's diagnosis list, for this patient in ascending number.
+    // The main window's diagnosis list, re-read for this patient in ascending number: it is
+    // the legend of the bar order, and a report started afterwards reports its current row.
     m_diagnoses->Close();
     m_diagnoses->setCommandText(DiagnosisListStatement(patient));
     m_diagnoses->Open();
 
-    // 4.
+    // The caption names the patient; the blanks between the parts stay when a part is empty.
     const auto part = [&](const char* field) {
         return haveCard ? m_cards->asString(QLatin1String(field)) : QString();
     };
     m_main.setWindowTitle(QStringLiteral("Velmora PC KORVEX      ") + part("Famili") +
                           QLatin1Char(' ') + part("Name") + QLatin1Char(' ') + part("Otches"));
 
-    // 5. The scores of every diagnosis; the list's current row ends on the last diagnosis.
+    // The scores of every diagnosis; the list's current row ends on the last diagnosis, the
+    // one a report from the diagnosis menu then prints.
     m_model.Load(*m_connection, patient);
     StringGrid2->table()->reload();
     StringGrid2->scrollToTop();
