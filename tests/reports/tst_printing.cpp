@@ -157,11 +157,14 @@ private slots:
         QVERIFY(nextJob(before, &pages).first().contains(QStringLiteral("Surname : Ivanova")));
     }
 
-    // The job's file cannot be made (no temporary folder): told, PDF offered.
+    // The job's file cannot be made (the temporary folder is a file): told, PDF offered.
     void unwritableJobIsTold() {
         auto f = start();
         const QByteArray tmp = qgetenv("TMPDIR");
-        qputenv("TMPDIR", f->file(QStringLiteral("no-such-folder")).toLocal8Bit());
+        QFile notAFolder(f->file(QStringLiteral("not-a-folder")));
+        QVERIFY(notAFolder.open(QIODevice::WriteOnly));
+        notAFolder.close();
+        qputenv("TMPDIR", notAFolder.fileName().toLocal8Bit());
         f->prompts.answers = {QMessageBox::No};
         const int before = int(jobFiles().size());
         printDiagnosisReport();

@@ -40,17 +40,12 @@ StatsPage::StatsPage(TForm1& main, DataSet* cards, DataSet* diagnoses, Connectio
     DBGrid3->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     DBGrid3->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     DBGrid3->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    {
-        QHeaderView* lines = DBGrid3->verticalHeader();
-        const int room = DBGrid3->height() - 2 * DBGrid3->frameWidth() -
-                         DBGrid3->horizontalHeader()->sizeHint().height();
-        lines->setMinimumSectionSize(1);
-        lines->setSectionResizeMode(QHeaderView::Fixed);
-        lines->setDefaultSectionSize(room / DiagnosisRecords::MaxDiagnoses);
-    }
-    connect(m_diagnoses->model(), &QAbstractItemModel::modelReset, this,
-            &StatsPage::showLegendColumns);
-    showLegendColumns();
+    DBGrid3->verticalHeader()->setMinimumSectionSize(1);
+    DBGrid3->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    // Tied to the legend's life: the list outlives the page's widgets when the window closes.
+    connect(m_diagnoses->model(), &QAbstractItemModel::modelReset, DBGrid3,
+            [grid = DBGrid3, list = m_diagnoses] { showLegendColumns(grid, list); });
+    showLegendColumns(DBGrid3, m_diagnoses);
 
     // The grid is docked at the left, the legend stands 7 pixels right of it at the top.
     auto* layout = new QHBoxLayout(page);
@@ -69,10 +64,14 @@ QString StatsPage::DiagnosisListStatement(qint64 patient) {
            QString::number(patient) + QStringLiteral(") ORDER BY Table_Date_Krv.Nomer_Izm");
 }
 
-void StatsPage::showLegendColumns() {
-    const QStringList fields = m_diagnoses->FieldNames();
+void StatsPage::showLegendColumns(QTableView* grid, DataSet* list) {
+    const QStringList fields = list->FieldNames();
     for (int c = 0; c < fields.size(); ++c)
-        DBGrid3->setColumnHidden(c, !isLegendField(fields[c]));
+        grid->setColumnHidden(c, !isLegendField(fields[c]));
+    // The header's height is known once it has its columns.
+    const int room =
+        grid->height() - 2 * grid->frameWidth() - grid->horizontalHeader()->sizeHint().height();
+    grid->verticalHeader()->setDefaultSectionSize(room / DiagnosisRecords::MaxDiagnoses);
 }
 
 void StatsPage::Show() {
