@@ -557,8 +557,12 @@ private slots:
                 QStringList header;
                 for (const TextItem& t : p.texts)
                     if (t.rect.top() < 49 && t.font.bold && t.font.points >= kSmallestPoints &&
-                        t.rect.left() == 10)
+                        t.rect.left() == 10) {
                         header << t.text;
+                        // drawn above the column header that starts at 49, descenders too
+                        QVERIFY2(t.rect.top() + linesHeight(t.font, 1) <= 49.01,
+                                 qPrintable(t.text));
+                    }
                 QCOMPARE(header.join(QString()).remove(QLatin1Char(' ')),
                          QString(organisation).remove(QLatin1Char(' ')));
             }
@@ -577,9 +581,10 @@ private slots:
     // The face the pages were laid out for is there, and with it the fixed texts fit their
     // boxes at their own sizes.
     void layoutFaceIsTahoma() {
-        QVERIFY2(loadLayoutFonts(), "Tahoma (Debian's fonts-wine) is not installed");
+        // the report's fonts load the face themselves
         QCOMPARE(QFontInfo(FontSpec{10}.font()).family(), kLayoutFamily);
         QCOMPARE(QFontInfo(FontSpec{16, true}.font()).family(), kLayoutFamily);
+        QVERIFY2(loadLayoutFonts(), "Tahoma (Debian's fonts-wine) is not installed");
         struct Fixed {
             const char* text;
             FontSpec font;

@@ -66,7 +66,7 @@ QVector<TextItem> fittedLines(const TextItem& item) {
         if (textWidth(font, item.text) <= width + 0.01)
             return stacked(item, font, {item.text});
         const QStringList lines = wrapLines(font, item.text, width);
-        if (lines.size() * lineSpacing(font) <= room + 0.01) return stacked(item, font, lines);
+        if (linesHeight(font, int(lines.size())) <= room + 0.01) return stacked(item, font, lines);
     }
     font.points = kSmallestPoints;
     return stacked(item, font, wrapLines(font, item.text, width));

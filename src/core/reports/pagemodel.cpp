@@ -52,6 +52,13 @@ double textWidth(const FontSpec& font, const QString& text) {
     return pixelsToUnits(fm.horizontalAdvance(text));
 }
 
+double linesHeight(const FontSpec& font, int lines) {
+    if (lines <= 0) return 0;
+    QFontMetricsF fm(font.font(), &measureDevice());
+    const double em = font.points / 72.0 * 25.4 / kMmPerUnit;
+    return (lines - 1) * lineSpacing(font) + em + pixelsToUnits(fm.descent());
+}
+
 double lineSpacing(const FontSpec& font) {
     QFontMetricsF fm(font.font(), &measureDevice());
     return pixelsToUnits(fm.lineSpacing());

@@ -94,6 +94,9 @@ struct Document {
 // the screen: the width of `text` and the line spacing of `font`, in units.
 double textWidth(const FontSpec& font, const QString& text);
 double lineSpacing(const FontSpec& font);
+// How far `lines` lines of `font` reach below their box's top as the page painter draws them
+// (each baseline one em below its line's top), descenders included.
+double linesHeight(const FontSpec& font, int lines);
 // Breaks `text` (with its own line breaks) into lines no wider than `width` units.
 QStringList wrapLines(const FontSpec& font, const QString& text, double width);
 
