@@ -182,7 +182,9 @@ private slots:
 
 int main(int argc, char** argv) {
     // CUPS reads the server's address once, at its first use: set it before anything can ask.
-    serverDir() = QDir::tempPath() + QStringLiteral("/korvex-cups-%1").arg(getpid());
+    // A socket's path is short (108 bytes): a long temporary folder falls back to /tmp.
+    const QString temp = QDir::tempPath().size() > 60 ? QStringLiteral("/tmp") : QDir::tempPath();
+    serverDir() = temp + QStringLiteral("/korvex-cups-%1").arg(getpid());
     qputenv("CUPS_SERVER", (serverDir() + QStringLiteral("/cups.sock")).toLocal8Bit());
     QApplication app(argc, argv);
     PrintingTest tc;

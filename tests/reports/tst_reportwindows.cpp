@@ -70,6 +70,14 @@ bool enterName(const std::function<void()>& open, const QString& name) {
 class ReportWindowsTest : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase() {
+        // No printer: CUPS is asked at an address where no server listens, whatever the
+        // machine has (the printing test has a server of its own). Set before CUPS is first
+        // asked, which reads it once.
+        qputenv("CUPS_SERVER", QByteArrayLiteral("/nonexistent/korvex-no-cups.sock"));
+        QVERIFY(QPrinterInfo::defaultPrinter().isNull());
+    }
+
     void loadClosesUpEmptySlotsAndOkWritesThemInOrder() {
         auto f = startWith({{"Doc1", "Dr A"}, {"Doc2", ""}, {"Doc3", "Dr C"}, {"ActiveDoc", "1"}});
         TFileOption* s = settingsWindow();
@@ -295,7 +303,6 @@ private slots:
     }
 
     void noPrinterOffersAPdf() {
-        if (!QPrinterInfo::defaultPrinter().isNull()) QSKIP("a printer is installed here");
         auto f = startWith({});
         f->w->ADODataSet1->LocateValue(QStringLiteral("index"), 1);
         TReportW* o = forms().ReportW;
