@@ -106,53 +106,42 @@ private slots:
         QCOMPARE(m.right(-1, 0), None);
     }
 
-    // Scores are matched to the point rows by position; positions a diagnosis does not reach
-    // have no score, positions only a later diagnosis reaches have no point. Matched by point
-    // number, a row a diagnosis lacks moves nothing.
-    void matchesRowsByPosition_data() {
+    // Scores are matched to the point rows by point number; the rows are every point any
+    // diagnosis has: a diagnosis that lacks a row leaves that one place without a score and
+    // moves no other score.
+    void matchesRowsByPointNumber_data() {
         QTest::addColumn<QStringList>("rows");
         QTest::addColumn<QStringList>("names");
         QTest::addColumn<QList<int>>("first");
         QTest::addColumn<QList<int>>("second");
-        // matched by point number instead (points 1, 2, 3), and the points any diagnosis has
-        QTest::addColumn<QList<int>>("firstByNumber");
-        QTest::addColumn<QList<int>>("secondByNumber");
-        QTest::addColumn<QStringList>("measured");
         const auto rows = [](std::initializer_list<std::array<int, 3>> list) {
             QStringList out;
             for (const auto& r : list)
                 out << measurement(1, r[0], r[1], r[2], 0);
             return out;
         };
+        const QStringList all{"Charlie", "Bravo", "Alpha"};
         QTest::newRow("both complete")
-            << rows({{1, 1, 1}, {1, 2, 2}, {1, 3, 3}, {2, 1, 4}, {2, 2, 5}, {2, 3, 6}})
-            << QStringList{"Charlie", "Bravo", "Alpha"} << QList<int>{1, 2, 3}
-            << QList<int>{4, 5, 6} << QList<int>{1, 2, 3} << QList<int>{4, 5, 6}
-            << QStringList{"Charlie", "Bravo", "Alpha"};
+            << rows({{1, 1, 1}, {1, 2, 2}, {1, 3, 3}, {2, 1, 4}, {2, 2, 5}, {2, 3, 6}}) << all
+            << QList<int>{1, 2, 3} << QList<int>{4, 5, 6};
         QTest::newRow("second lacks a row")
-            << rows({{1, 1, 1}, {1, 2, 2}, {1, 3, 3}, {2, 1, 4}, {2, 3, 6}})
-            << QStringList{"Charlie", "Bravo", "Alpha"} << QList<int>{1, 2, 3}
-            << QList<int>{4, 6, None} << QList<int>{1, 2, 3} << QList<int>{4, None, 6}
-            << QStringList{"Charlie", "Bravo", "Alpha"};
-        QTest::newRow("second has more rows")
-            << rows({{1, 1, 1}, {1, 3, 3}, {2, 1, 4}, {2, 2, 5}, {2, 3, 6}})
-            << QStringList{"Charlie", "Alpha", ""} << QList<int>{1, 3, None} << QList<int>{4, 5, 6}
-            << QList<int>{1, None, 3} << QList<int>{4, 5, 6}
-            << QStringList{"Charlie", "Bravo", "Alpha"};
-        QTest::newRow("first has no rows") << rows({{2, 1, 4}, {2, 2, 5}}) << QStringList{"", ""}
-                                           << QList<int>{None, None} << QList<int>{4, 5}
-                                           << QList<int>{None, None, None}
-                                           << QList<int>{4, 5, None}
-                                           << QStringList{"Charlie", "Bravo"};
+            << rows({{1, 1, 1}, {1, 2, 2}, {1, 3, 3}, {2, 1, 4}, {2, 3, 6}}) << all
+            << QList<int>{1, 2, 3} << QList<int>{4, None, 6};
+        QTest::newRow("first lacks a row")
+            << rows({{1, 1, 1}, {1, 3, 3}, {2, 1, 4}, {2, 2, 5}, {2, 3, 6}}) << all
+            << QList<int>{1, None, 3} << QList<int>{4, 5, 6};
+        QTest::newRow("first has no rows")
+            << rows({{2, 1, 4}, {2, 2, 5}}) << QStringList{"Charlie", "Bravo"}
+            << QList<int>{None, None} << QList<int>{4, 5};
+        QTest::newRow("a point twice: its first row") << rows({{1, 1, 1}, {1, 1, 9}, {2, 1, 4}})
+                                                      << QStringList{"Charlie"} << QList<int>{1}
+                                                      << QList<int>{4};
     }
-    void matchesRowsByPosition() {
+    void matchesRowsByPointNumber() {
         QFETCH(QStringList, rows);
         QFETCH(QStringList, names);
         QFETCH(QList<int>, first);
         QFETCH(QList<int>, second);
-        QFETCH(QList<int>, firstByNumber);
-        QFETCH(QList<int>, secondByNumber);
-        QFETCH(QStringList, measured);
         Database db(threePoints() +
                     QStringList{diagnosis(1, 1, 45000, 1), diagnosis(1, 2, 45001, 1)} + rows);
         StatsModel m;
@@ -164,16 +153,6 @@ private slots:
         QCOMPARE(shown, names);
         QCOMPARE(scoresOf(m, Side::Left, 0), first);
         QCOMPARE(scoresOf(m, Side::Left, 1), second);
-        QList<int> byNumber[2];
-        for (int k = 0; k < 2; ++k)
-            for (int point = 1; point <= 3; ++point)
-                byNumber[k] << m.scoreOfPoint(Side::Left, point, k);
-        QCOMPARE(byNumber[0], firstByNumber);
-        QCOMPARE(byNumber[1], secondByNumber);
-        QStringList measuredNames;
-        for (const StatsModel::Point& p : m.MeasuredPoints())
-            measuredNames << p.name;
-        QCOMPARE(measuredNames, measured);
     }
 
     // A load for another patient, or one that fails, keeps nothing of the patient before.

@@ -20,20 +20,20 @@ StatisticsReportData readStatisticsReportData(Connection& connection,
     StatisticsReportData out;
     StatsModel model;
     model.Load(connection, request.patient);
-    // Bars are matched to points by point number, as the report's own statements group the
-    // rows: a diagnosis without a row for a point leaves that bar blank and moves no other
-    // score, and a point is printed when any diagnosis has a row for it.
-    const QVector<StatsModel::Point> measured = model.MeasuredPoints();
-    out.points.reserve(measured.size());
-    for (const StatsModel::Point& p : measured) {
+    // The model matches each diagnosis's rows to the points by point number, as the report's
+    // own statements group them: a diagnosis without a row for a point leaves that bar blank
+    // and moves no other score, and a point is printed when any diagnosis has a row for it.
+    out.points.reserve(model.PointCount());
+    for (int r = 0; r < model.PointCount(); ++r) {
+        const StatsModel::Point& p = model.point(r);
         StatisticsReportData::Point point;
         point.number = p.number;
         point.name = p.name;
         point.system = p.system;
         point.express = p.express;
         for (int k = 0; k < model.DiagnosisCount(); ++k) {
-            point.left << model.scoreOfPoint(StatsModel::Side::Left, p.number, k);
-            point.right << model.scoreOfPoint(StatsModel::Side::Right, p.number, k);
+            point.left << model.left(r, k);
+            point.right << model.right(r, k);
         }
         out.points << point;
     }
