@@ -2,8 +2,11 @@
 # A private CUPS server for the printing tests, apart from the machine's own: its configuration,
 # spool, logs and socket all live in one folder, and its one queue writes every job it prints
 # to a file there, so a test can read back what was printed.
-#   private-cups.sh start DIR QUEUE   start cupsd on DIR/cups.sock with the queue QUEUE, the
-#                                     server's default; each job lands in DIR/out/job-ID.pdf
+#   private-cups.sh start DIR QUEUE [OWNER]
+#                                     start cupsd on DIR/cups.sock with the queue QUEUE, the
+#                                     server's default; each job lands in DIR/out/job-ID.pdf;
+#                                     with OWNER (a process id) cupsd stops when that process
+#                                     ends, also when it dies without calling stop
 #   private-cups.sh stop DIR          stop that cupsd
 # Point a program at it with CUPS_SERVER=DIR/cups.sock. cupsd runs the queue's backend as
 # root, so start it as root (as CI does).
@@ -29,8 +32,9 @@ stop() {
 
 case "$cmd" in
   start)
-    [ $# -eq 3 ] || usage
+    [ $# -eq 3 ] || [ $# -eq 4 ] || usage
     queue=$3
+    owner=${4:-}
     command -v cupsd >/dev/null || { echo "private-cups: cupsd is not installed (Debian package cups-daemon)" >&2; exit 1; }
     command -v lpadmin >/dev/null || { echo "private-cups: lpadmin is not installed (Debian package cups-client)" >&2; exit 1; }
     [ -x /usr/lib/cups/daemon/cups-exec ] || { echo "private-cups: /usr/lib/cups/daemon/cups-exec is missing (cups-daemon)" >&2; exit 1; }
@@ -92,6 +96,11 @@ EOF
     # A raw queue: the job reaches the backend as the program sent it (a PDF).
     lpadmin -p "$queue" -E -v "korvexfile:$dir/out" -m raw 2>/dev/null
     lpadmin -d "$queue"
+    if [ -n "$owner" ]; then
+      cupspid=$(cat "$dir/cupsd.pid")
+      (while kill -0 "$owner" 2>/dev/null && kill -0 "$cupspid" 2>/dev/null; do sleep 1; done
+       kill "$cupspid" 2>/dev/null || true) </dev/null >/dev/null 2>&1 &
+    fi
     echo "CUPS_SERVER=$dir/cups.sock"
     ;;
   stop) stop ;;

@@ -85,8 +85,10 @@ class PrintingTest : public QObject {
 
 private slots:
     void initTestCase() {
-        const auto [rc, out] = runProgram(QStringLiteral("bash"),
-                                          {script(), QStringLiteral("start"), serverDir(), kQueue});
+        // the server goes with this process, also when it dies before its clean-up
+        const auto [rc, out] = runProgram(
+            QStringLiteral("bash"), {script(), QStringLiteral("start"), serverDir(), kQueue,
+                                     QString::number(QCoreApplication::applicationPid())});
         QVERIFY2(rc == 0, qPrintable(out));
         const QPrinterInfo printer = QPrinterInfo::defaultPrinter();
         QCOMPARE(printer.printerName(), kQueue);
