@@ -26,6 +26,11 @@ PACKAGES=(
   libbenchmark-dev libsqlite3-dev sqlite3
   # a virtual display for `make run` / `make demo` without one; PDF tools to look at reports
   xvfb xauth poppler-utils
+  # the face the reports and windows were laid out for: Tahoma (metric-compatible, Cyrillic)
+  fonts-wine
+  # printing: the CUPS library the reports print through, and a private CUPS server with its
+  # command line tools for the printing test (scripts/private-cups.sh)
+  libcups2-dev cups-daemon cups-client
 )
 
 installed() {

@@ -1,6 +1,7 @@
 // Entry point: single-instance lock, the windows, the message loop.
 #include "base/instancelock.h"
 #include "base/korvexerror.h"
+#include "reports/layoutfonts.h"
 #include "shell/forms.h"
 #include "shell/korvexapplication.h"
 #include "shell/mainwindow.h"
@@ -11,6 +12,8 @@
 
 int main(int argc, char** argv) {
     KorvexApplication app(argc, argv);
+    // The windows were laid out for the reports' face too.
+    app.setFont(report::withLayoutFamilies(app.font()));
 
     InstanceLock lock;
     if (!lock.acquire(QStringLiteral("tempfile.tmp"))) {

@@ -1,7 +1,8 @@
 #pragma once
 // A database for the statistics report tests: the template with its 87 points and patients with
 // 0, 1, 2, 3, 5, 10 and 12 diagnoses, each diagnosis with one row for every point (as the
-// program makes them), and one patient whose second of three diagnoses lost its rows. The rows are
+// program makes them), one patient whose second of three diagnoses lost its rows, and two
+// whose second or first of three diagnoses lacks the row of one point. The rows are
 // inserted last diagnosis first, so that the report's order comes from its statements and not from
 // the file.
 #include "support/fixtures.h"
@@ -21,7 +22,10 @@ struct Patient {
     bool male;
     int diagnoses;
     int withoutRows = 0; // a diagnosis whose measurement rows are missing (0: none)
+    int lacksRow = 0;    // a diagnosis that lacks the row of point kLackedPoint (0: none)
 };
+
+constexpr int kLackedPoint = 5;
 
 // Card index, names, year of birth, sex, number of diagnoses.
 inline QList<Patient> patients() {
@@ -34,6 +38,8 @@ inline QList<Patient> patients() {
         {8, "Nosov", "Ilya", "", 0, true, 0},
         {9, "Zaitseva", "Irina", "Viktorovna", 1968, false, 10},
         {10, "Gusev", "Roman", "Ilyich", 1955, true, 3, 2},
+        {11, "Morozov", "Gleb", "Petrovich", 1980, true, 3, 0, 2},
+        {12, "Lebedeva", "Vera", "Olegovna", 1982, false, 3, 0, 1},
     };
 }
 
@@ -76,7 +82,8 @@ inline QString makeStatsDatabase(const QString& path) {
             if (d == p.withoutRows) continue;
             QStringList rows;
             for (int point = 87; point >= 1; --point)
-                rows << QStringLiteral("(%1, %2, %3, %4, %5)")
+                if (d != p.lacksRow || point != kLackedPoint)
+                    rows << QStringLiteral("(%1, %2, %3, %4, %5)")
                             .arg(p.index)
                             .arg(d)
                             .arg(leftScore(p.index, d, point))

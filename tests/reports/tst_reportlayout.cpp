@@ -3,13 +3,17 @@
 // written as a PDF and read back.
 #include "base/korvexerror.h"
 #include "db/connection.h"
+#include "db/statements.h"
 #include "diagnosis/scorebar.h"
 #include "reportdata.h"
 #include "reports/bandengine.h"
 #include "reports/diagnosisreportlayout.h"
+#include "reports/layoutfonts.h"
+#include "reports/statisticsreportlayout.h"
 #include "reports/pagepainter.h"
 
 #include <QGuiApplication>
+#include <QFontInfo>
 #include <QImage>
 #include <QPdfDocument>
 #include <QRegularExpression>
@@ -119,6 +123,52 @@ bool anyTextContains(const Document& doc, const QString& part) {
     return false;
 }
 
+
+// Where a text is drawn across the page: from its box's left, centre or right by its width.
+QPair<double, double> drawnSpan(const TextItem& t) {
+    const double w = textWidth(t.font, t.text);
+    if (t.align & Qt::AlignHCenter) return {t.rect.center().x() - w / 2, t.rect.center().x() + w / 2};
+    if (t.align & Qt::AlignRight) return {t.rect.right() - w, t.rect.right()};
+    return {t.rect.left(), t.rect.left() + w};
+}
+
+// Texts drawn outside their own box sideways (or off the band), as "text: from..to of box".
+QStringList textsOutsideTheirBox(const Document& doc) {
+    QStringList out;
+    for (const Page& p : doc.pages)
+        for (const TextItem& t : p.texts) {
+            if (t.text.trimmed().isEmpty()) continue;
+            const auto [from, to] = drawnSpan(t);
+            if (from < t.rect.left() - 0.5 || to > t.rect.right() + 0.5 || from < -0.5 ||
+                to > kBandWidth + 0.5)
+                out << QStringLiteral("%1: %2..%3 of %4..%5")
+                           .arg(t.text)
+                           .arg(from, 0, 'f', 0)
+                           .arg(to, 0, 'f', 0)
+                           .arg(t.rect.left(), 0, 'f', 0)
+                           .arg(t.rect.right(), 0, 'f', 0);
+        }
+    return out;
+}
+
+// A heading whose next band (its points, its box) starts on another page: "page: heading".
+QStringList headingsLeftAlone(const Document& doc) {
+    QStringList out;
+    for (const Page& p : doc.pages)
+        for (const TextItem& t : p.texts) {
+            const bool system = t.font.italic && t.font.points == 12;
+            const bool block = t.font.points == 13 && t.font.bold;
+            if (!system && !block) continue;
+            bool followed = false;
+            for (const TextItem& o : p.texts) // a point row right below the system's header
+                followed |= system && o.font.points == 8 && o.rect.left() == 4 &&
+                            o.rect.top() > t.rect.top() && o.rect.top() < t.rect.top() + 40;
+            for (const FrameItem& f : p.frames) // the block's box right below its heading
+                followed |= block && f.rect.top() > t.rect.top() && f.rect.top() < t.rect.top() + 40;
+            if (!followed) out << QStringLiteral("%1: %2").arg(p.number).arg(t.text);
+        }
+    return out;
+}
 } // namespace
 
 class ReportLayoutTest : public QObject {
@@ -437,6 +487,156 @@ private slots:
             for (const TextItem& t : p.texts)
                 if (t.font.italic) QVERIFY(!(t.align & Qt::AlignHCenter));
         }
+    }
+
+    // A point measured on one side only is a measured point: in the rows a new diagnosis gets
+    // (the untouched side is stored as 0) and in files of older versions, whose untouched side
+    // is empty.
+    void pointsMeasuredOnOneSideOnly() {
+        for (int point = 1; point <= 87; ++point)
+            m_conn.ExecutePrepared(statements::InsertMeasurement(), {2, 2, point});
+        QSqlQuery q(m_conn.database());
+        QVERIFY(q.exec(QStringLiteral("UPDATE Tabl_Izmer_Krv SET Base_Left = 5 WHERE Ind_kl = 2 "
+                                      "AND Ind_izmer = 2 AND Ind_Toch IN (1, 6, 25)")));
+        QVERIFY(q.exec(QStringLiteral("SELECT count(*) FROM Tabl_Izmer_Krv WHERE Ind_kl = 2 AND "
+                                      "Ind_izmer = 2 AND (Base_Left IS NULL OR Base_Right IS "
+                                      "NULL)")) &&
+                q.next());
+        QCOMPARE(q.value(0).toInt(), 0);
+        QVERIFY(q.exec(QStringLiteral(
+            "INSERT INTO Tabl_Izmer_Krv (Ind_kl, Ind_izmer, Ind_Toch, Base_Left, Base_Right) "
+            "VALUES (2, 3, 1, NULL, 7), (2, 3, 6, 51, NULL), (2, 3, 12, NULL, NULL)")));
+
+        DiagnosisReport report;
+        const QStringList bySystem = {"S:Other", "P:Ear Center", "S:Nervous system",
+                                      "P:Sympathetic", "S:Immunity system", "P:Ear Apex"};
+        QCOMPARE(tableOf(run(report, 2, 2, 1)), bySystem);
+        QCOMPARE(tableOf(run(report, 2, 2, 3)), bySystem); // all three are express points
+        QCOMPARE(tableOf(run(report, 2, 2, 5)),
+                 (QStringList{"P:Ear Center", "P:Ear Apex", "P:Sympathetic"}));
+        const Document left = run(report, 2, 2, 1);
+        QCOMPARE(rowOf(left, QStringLiteral("Ear Center")).leftText, QStringLiteral("5"));
+        QCOMPARE(rowOf(left, QStringLiteral("Ear Center")).rightText, QString());
+
+        const Document older = run(report, 2, 3, 5);
+        QCOMPARE(tableOf(older), (QStringList{"P:Ear Center", "P:Ear Apex"}));
+        QCOMPARE(rowOf(older, QStringLiteral("Ear Center")).rightText, QStringLiteral("7"));
+        QCOMPARE(rowOf(older, QStringLiteral("Ear Apex")).leftText, QStringLiteral("0.5"));
+    }
+
+    // Texts too long for their box shrink, or break into lines where the box has room; none is
+    // drawn past its box, in either report.
+    void longTextsStayInsideTheirBoxes_data() {
+        QTest::addColumn<QString>("organisation");
+        QTest::addColumn<QString>("doctor");
+        // 126 characters, as a hospital writes its name
+        const QString org = QStringLiteral(
+            "Государственное бюджетное учреждение здравоохранения города Москвы «Городская "
+            "клиническая больница № 17 Департамента здравоохранения»");
+        QTest::newRow("long organisation") << org << QStringLiteral("Dr Smirnov");
+        QTest::newRow("long doctor") << QStringLiteral("City clinic")
+                                     << QStringLiteral("Константинопольская-Самойлович Александра "
+                                                       "Вячеславовна, врач-рефлексотерапевт");
+        QTest::newRow("one unbroken word")
+            << QStringLiteral("W").repeated(150) << QStringLiteral("D").repeated(90);
+    }
+    void longTextsStayInsideTheirBoxes() {
+        QFETCH(QString, organisation);
+        QFETCH(QString, doctor);
+        DiagnosisReport report;
+        for (int kind : {1, 4}) {
+            const Document doc = run(report, 1, 1, kind, [&](DiagnosisReportRequest& r) {
+                r.organisation = organisation;
+                r.doctor = doctor;
+                r.history = r.conclusion = r.recommendation = true;
+            });
+            const QStringList outside = textsOutsideTheirBox(doc);
+            QVERIFY2(outside.isEmpty(), qPrintable(outside.join(QLatin1Char('\n'))));
+            // the organisation is all there on every page, in the header band
+            for (const Page& p : doc.pages) {
+                QStringList header;
+                for (const TextItem& t : p.texts)
+                    if (t.rect.top() < 49 && t.font.bold && t.font.points >= kSmallestPoints &&
+                        t.rect.left() == 10) {
+                        header << t.text;
+                        // drawn above the column header that starts at 49, descenders too
+                        QVERIFY2(t.rect.top() + linesHeight(t.font, 1) <= 49.01,
+                                 qPrintable(t.text));
+                    }
+                QCOMPARE(header.join(QString()).remove(QLatin1Char(' ')),
+                         QString(organisation).remove(QLatin1Char(' ')));
+            }
+            QVERIFY(anyTextContains(doc, doctor.left(20)));
+        }
+        StatisticsReportRequest s;
+        s.patient = 1;
+        s.kind = 1;
+        s.organisation = organisation;
+        s.doctor = doctor;
+        const Document stats = runStatisticsReport(m_conn, s);
+        const QStringList outside = textsOutsideTheirBox(stats);
+        QVERIFY2(outside.isEmpty(), qPrintable(outside.join(QLatin1Char('\n'))));
+    }
+
+    // The face the pages were laid out for is there, and with it the fixed texts fit their
+    // boxes at their own sizes.
+    void layoutFaceIsTahoma() {
+        // the report's fonts load the face themselves
+        QCOMPARE(QFontInfo(FontSpec{10}.font()).family(), kLayoutFamily);
+        QCOMPARE(QFontInfo(FontSpec{16, true}.font()).family(), kLayoutFamily);
+        QVERIFY2(loadLayoutFonts(), "Tahoma (Debian's fonts-wine) is not installed");
+        struct Fixed {
+            const char* text;
+            FontSpec font;
+            double box;
+        };
+        const Fixed fixed[] = {
+            {"РЕКОМЕНДАЦИИ :", FontSpec{16, true}, 304},
+            {" - умер. выр. и выр. дегенеративные изменения", FontSpec{10}, 426},
+            {" - слабо выраженые дегенеративные изменения", FontSpec{10}, 426},
+            {" - умеренно выраженная степень патологии", FontSpec{10}, 426},
+            {"Past medical history:", FontSpec{13, true}, 270},
+            {"signature", FontSpec{16, true}, 149},
+        };
+        for (const Fixed& f : fixed) {
+            const double w = textWidth(f.font, QString::fromUtf8(f.text));
+            QVERIFY2(w <= f.box, qPrintable(QStringLiteral("%1: %2 > %3")
+                                                .arg(QString::fromUtf8(f.text))
+                                                .arg(w)
+                                                .arg(f.box)));
+        }
+    }
+
+    // A system's header comes with its first point and a block's heading with its box: with
+    // any length of history before the table, no heading is left alone at a page's foot.
+    void headingsKeepWithWhatFollows() {
+        const auto check = [&](int kind, int historyLines) {
+            QStringList lines;
+            for (int i = 1; i <= historyLines; ++i)
+                lines << QStringLiteral("history line %1").arg(i);
+            m_conn.ExecutePrepared(
+                QStringLiteral("UPDATE Card_Index SET Anam = ? WHERE \"index\" = 1"),
+                {lines.join(QLatin1Char('\n'))});
+            DiagnosisReport report; // a new one prints every block on the blank forms
+            const Document doc = run(report, 1, 1, kind, [](DiagnosisReportRequest& r) {
+                r.history = r.conclusion = r.recommendation = true;
+            });
+            const QStringList alone = headingsLeftAlone(doc);
+            return alone.isEmpty() ? QString()
+                                   : QStringLiteral("kind %1, %2 history lines: %3")
+                                         .arg(kind)
+                                         .arg(historyLines)
+                                         .arg(alone.join(QStringLiteral(", ")));
+        };
+        QStringList failures;
+        for (int kind : {0, 2, 4})
+            failures << check(kind, 0);
+        for (int n = 0; n <= 45; ++n)
+            failures << check(1, n) << check(5, n);
+        failures.removeAll(QString());
+        m_conn.ExecutePrepared(
+            QStringLiteral("UPDATE Card_Index SET Anam = 'Anam text' WHERE \"index\" = 1"), {});
+        QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1Char('\n'))));
     }
 
     void patientTexts() {

@@ -70,6 +70,14 @@ bool enterName(const std::function<void()>& open, const QString& name) {
 class ReportWindowsTest : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase() {
+        // No printer: CUPS is asked at an address where no server listens, whatever the
+        // machine has (the printing test has a server of its own). Set before CUPS is first
+        // asked, which reads it once.
+        qputenv("CUPS_SERVER", QByteArrayLiteral("/nonexistent/korvex-no-cups.sock"));
+        QVERIFY(QPrinterInfo::defaultPrinter().isNull());
+    }
+
     void loadClosesUpEmptySlotsAndOkWritesThemInOrder() {
         auto f = startWith({{"Doc1", "Dr A"}, {"Doc2", ""}, {"Doc3", "Dr C"}, {"ActiveDoc", "1"}});
         TFileOption* s = settingsWindow();
@@ -109,9 +117,17 @@ private slots:
             QVERIFY(s->Edit2->text().isEmpty());
             QVERIFY(enterName([&] { s->Button4->click(); }, QStringLiteral("Dr One")));
             QCOMPARE(listed(s), QStringList{"Dr One"});
+            // with nobody receiving, the name added receives, without a click in the list
+            QCOMPARE(s->DoctorText(), QStringLiteral("Dr One"));
+            QCOMPARE(s->ActiveDoc, 0);
+            QCOMPARE(s->ListBox1->currentRow(), 0);
+            // a second name leaves the receiving doctor as is
+            QVERIFY(enterName([&] { s->Button4->click(); }, QStringLiteral("Dr Two")));
+            QCOMPARE(s->DoctorText(), QStringLiteral("Dr One"));
             s->Button1Click();
             QCOMPARE(doctorSetting("Doc1"), QStringLiteral("Dr One"));
-            QCOMPARE(doctorSetting("ActiveDoc"), QStringLiteral("1"));
+            QCOMPARE(doctorSetting("Doc2"), QStringLiteral("Dr Two"));
+            QCOMPARE(doctorSetting("ActiveDoc"), QStringLiteral("0"));
         }
     }
 
@@ -287,7 +303,6 @@ private slots:
     }
 
     void noPrinterOffersAPdf() {
-        if (!QPrinterInfo::defaultPrinter().isNull()) QSKIP("a printer is installed here");
         auto f = startWith({});
         f->w->ADODataSet1->LocateValue(QStringLiteral("index"), 1);
         TReportW* o = forms().ReportW;

@@ -391,6 +391,46 @@ private slots:
         QCOMPARE(row.left[3].spans, scorebar::statisticsReportSpans(third, Direction::RightToLeft));
     }
 
+    // Bars are matched to points by point number: a diagnosis that lacks one point's row leaves
+    // only that bar blank, every other point keeps its own scores, and the point still prints
+    // when the first diagnosis is the one that lacks it.
+    void diagnosisLackingOnePointsRow_data() {
+        QTest::addColumn<int>("patient");
+        QTest::addColumn<int>("lacking");
+        QTest::newRow("second of three") << 11 << 2;
+        QTest::newRow("first of three") << 12 << 1;
+    }
+    void diagnosisLackingOnePointsRow() {
+        QFETCH(int, patient);
+        QFETCH(int, lacking);
+        for (int kind : {5, 1}) {
+            const Document doc = run(patient, kind);
+            const QStringList table = tableOf(doc);
+            QCOMPARE(table, expectedTable(kind));
+            for (const QString& entry : table) {
+                if (!entry.startsWith(QLatin1String("P:"))) continue;
+                const QString name = entry.mid(2);
+                const int point = m_pointNumbers.value(name);
+                QList<int> bars = barNumbers(3);
+                if (point == statsdata::kLackedPoint) bars.removeOne(lacking);
+                const StatRow row = statRowOf(doc, name);
+                QVERIFY2(row.misplaced.isEmpty(), qPrintable(name + row.misplaced));
+                QVERIFY2(row.left.keys() == bars, qPrintable(name));
+                QVERIFY2(row.right.keys() == bars, qPrintable(name));
+                for (int k : bars) {
+                    const int l = statsdata::leftScore(patient, k, point);
+                    const int r = statsdata::rightScore(patient, k, point);
+                    QVERIFY2(row.left[k].spans ==
+                                 scorebar::statisticsReportSpans(l, Direction::RightToLeft),
+                             qPrintable(QStringLiteral("%1 left %2").arg(name).arg(k)));
+                    QVERIFY2(row.right[k].spans ==
+                                 scorebar::statisticsReportSpans(r, Direction::LeftToRight),
+                             qPrintable(QStringLiteral("%1 right %2").arg(name).arg(k)));
+                }
+            }
+        }
+    }
+
     void texts() {
         const Document doc = run(3, 3);
         const QStringList texts = doc.allTexts();

@@ -90,6 +90,13 @@ int highestBarNumber(const report::Document& doc) {
 class StatsReportWindowTest : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase() {
+        // No printer: CUPS is asked at an address where no server listens, whatever the
+        // machine has. Set before CUPS is first asked, which reads it once.
+        qputenv("CUPS_SERVER", QByteArrayLiteral("/nonexistent/korvex-no-cups.sock"));
+        QVERIFY(QPrinterInfo::defaultPrinter().isNull());
+    }
+
     void optionsDialogAndItsDefaults() {
         auto f = start();
         TRepStatW* o = options();
@@ -179,7 +186,6 @@ private slots:
     }
 
     void noPrinterOffersAPdf() {
-        if (!QPrinterInfo::defaultPrinter().isNull()) QSKIP("a printer is installed here");
         auto f = start();
         QVERIFY(f->w->ADODataSet1->LocateValue(QStringLiteral("index"), 3));
         options()->ToPrinter->setChecked(true);

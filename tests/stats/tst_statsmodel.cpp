@@ -106,9 +106,10 @@ private slots:
         QCOMPARE(m.right(-1, 0), None);
     }
 
-    // Scores are matched to the point rows by position; positions a diagnosis does not reach
-    // have no score, positions only a later diagnosis reaches have no point.
-    void matchesRowsByPosition_data() {
+    // Scores are matched to the point rows by point number; the rows are every point any
+    // diagnosis has: a diagnosis that lacks a row leaves that one place without a score and
+    // moves no other score.
+    void matchesRowsByPointNumber_data() {
         QTest::addColumn<QStringList>("rows");
         QTest::addColumn<QStringList>("names");
         QTest::addColumn<QList<int>>("first");
@@ -119,21 +120,24 @@ private slots:
                 out << measurement(1, r[0], r[1], r[2], 0);
             return out;
         };
+        const QStringList all{"Charlie", "Bravo", "Alpha"};
         QTest::newRow("both complete")
-            << rows({{1, 1, 1}, {1, 2, 2}, {1, 3, 3}, {2, 1, 4}, {2, 2, 5}, {2, 3, 6}})
-            << QStringList{"Charlie", "Bravo", "Alpha"} << QList<int>{1, 2, 3}
-            << QList<int>{4, 5, 6};
+            << rows({{1, 1, 1}, {1, 2, 2}, {1, 3, 3}, {2, 1, 4}, {2, 2, 5}, {2, 3, 6}}) << all
+            << QList<int>{1, 2, 3} << QList<int>{4, 5, 6};
         QTest::newRow("second lacks a row")
-            << rows({{1, 1, 1}, {1, 2, 2}, {1, 3, 3}, {2, 1, 4}, {2, 3, 6}})
-            << QStringList{"Charlie", "Bravo", "Alpha"} << QList<int>{1, 2, 3}
-            << QList<int>{4, 6, None};
-        QTest::newRow("second has more rows")
-            << rows({{1, 1, 1}, {1, 3, 3}, {2, 1, 4}, {2, 2, 5}, {2, 3, 6}})
-            << QStringList{"Charlie", "Alpha", ""} << QList<int>{1, 3, None} << QList<int>{4, 5, 6};
-        QTest::newRow("first has no rows") << rows({{2, 1, 4}, {2, 2, 5}}) << QStringList{"", ""}
-                                           << QList<int>{None, None} << QList<int>{4, 5};
+            << rows({{1, 1, 1}, {1, 2, 2}, {1, 3, 3}, {2, 1, 4}, {2, 3, 6}}) << all
+            << QList<int>{1, 2, 3} << QList<int>{4, None, 6};
+        QTest::newRow("first lacks a row")
+            << rows({{1, 1, 1}, {1, 3, 3}, {2, 1, 4}, {2, 2, 5}, {2, 3, 6}}) << all
+            << QList<int>{1, None, 3} << QList<int>{4, 5, 6};
+        QTest::newRow("first has no rows")
+            << rows({{2, 1, 4}, {2, 2, 5}}) << QStringList{"Charlie", "Bravo"}
+            << QList<int>{None, None} << QList<int>{4, 5};
+        QTest::newRow("a point twice: its first row") << rows({{1, 1, 1}, {1, 1, 9}, {2, 1, 4}})
+                                                      << QStringList{"Charlie"} << QList<int>{1}
+                                                      << QList<int>{4};
     }
-    void matchesRowsByPosition() {
+    void matchesRowsByPointNumber() {
         QFETCH(QStringList, rows);
         QFETCH(QStringList, names);
         QFETCH(QList<int>, first);

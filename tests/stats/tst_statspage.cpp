@@ -354,6 +354,33 @@ private slots:
         for (QToolBar* other : {w->ToolBar1, w->ToolBar2, w->ToolBar3, w->ToolBar5})
             QVERIFY(!other->isVisible());
     }
+
+    // A cell holds the bars of ten diagnoses, so the legend shows all ten lines at once: it is
+    // disabled and cannot be scrolled.
+    void legendShowsTenLines() {
+        QList<QList<int>> ten;
+        for (int k = 1; k <= 10; ++k)
+            ten.append({k, k});
+        Program p({Card{QStringLiteral("Ivanova"), {}, {}, ten}});
+        p.showStatistics(1);
+        QTableView* legend = p.w()->DBGrid3;
+        QCOMPARE(legend->model()->rowCount(), 10);
+        QCoreApplication::processEvents();
+        const QRect room = legend->viewport()->rect();
+        for (int c = 0; c < legend->model()->columnCount(); ++c) {
+            if (legend->isColumnHidden(c)) continue;
+            for (int r = 0; r < 10; ++r) {
+                const QRect line = legend->visualRect(legend->model()->index(r, c));
+                QVERIFY2(room.contains(line),
+                         qPrintable(QStringLiteral("line %1 column %2 at %3..%4 of %5")
+                                        .arg(r + 1)
+                                        .arg(c)
+                                        .arg(line.top())
+                                        .arg(line.bottom())
+                                        .arg(room.height())));
+            }
+        }
+    }
 };
 
 int main(int argc, char** argv) {

@@ -93,14 +93,17 @@ inline QString DeleteDiagnosisMeasurements(int number, qint64 card) {
            QStringLiteral(")");
 }
 // A new diagnosis: its row, then one measurement row per point (engine's own text, bound
-// values: card, number, date; card, number, point).
+// values: card, number, date; card, number, point). Both sides start at 0, "no value": the
+// columns have no default, and a side left empty would make every sum of the two sides empty,
+// so a point measured on one side only would count as unmeasured.
 inline QString InsertDiagnosis() {
     return QStringLiteral(
         "INSERT INTO Table_Date_Krv (Ind_Kl, Nomer_Izm, Data_Izmer) VALUES (?, ?, ?)");
 }
 inline QString InsertMeasurement() {
     return QStringLiteral(
-        "INSERT INTO Tabl_Izmer_Krv (Ind_kl, Ind_izmer, Ind_Toch) VALUES (?, ?, ?)");
+        "INSERT INTO Tabl_Izmer_Krv (Ind_kl, Ind_izmer, Ind_Toch, Base_Left, Base_Right) "
+        "VALUES (?, ?, ?, 0, 0)");
 }
 // The running diagnosis's Utest and its points' scores, written by the diagnosis's key
 // (bound values: the value, then card and number; for a score also the point).

@@ -35,24 +35,47 @@ void Band::frameSidesBottom() {
     line(0, height, kBandWidth, height);
 }
 
+namespace {
+QVector<TextItem> stacked(const TextItem& item, const FontSpec& font, const QStringList& lines) {
+    QVector<TextItem> out;
+    const double step = lineSpacing(font);
+    double y = item.rect.top();
+    for (const QString& piece : lines) {
+        TextItem line = item;
+        line.wrap = false;
+        line.font = font;
+        line.text = piece;
+        line.rect = QRectF(item.rect.left(), y, item.rect.width(),
+                           lines.size() == 1 && !item.wrap ? item.rect.height() : step);
+        out.append(line);
+        y += step;
+    }
+    return out;
+}
+} // namespace
+
+QVector<TextItem> fittedLines(const TextItem& item) {
+    const double width = item.rect.width();
+    if (item.wrap) return stacked(item, item.font, wrapLines(item.font, item.text, width));
+    if (item.text.isEmpty() || textWidth(item.font, item.text) <= width + 0.01) return {item};
+    // The largest size at which the text fits, on one line or in the lines its room holds.
+    const double room = item.room > 0 ? item.room : item.rect.height();
+    FontSpec font = item.font;
+    for (double points = item.font.points; points >= kSmallestPoints; points -= 0.5) {
+        font.points = points;
+        if (textWidth(font, item.text) <= width + 0.01)
+            return stacked(item, font, {item.text});
+        const QStringList lines = wrapLines(font, item.text, width);
+        if (linesHeight(font, int(lines.size())) <= room + 0.01) return stacked(item, font, lines);
+    }
+    font.points = kSmallestPoints;
+    return stacked(item, font, wrapLines(font, item.text, width));
+}
+
 void expandWrappedTexts(Band& band) {
     QVector<TextItem> out;
-    for (const TextItem& t : band.texts) {
-        if (!t.wrap) {
-            out.append(t);
-            continue;
-        }
-        const double step = lineSpacing(t.font);
-        double y = t.rect.top();
-        for (const QString& piece : wrapLines(t.font, t.text, t.rect.width())) {
-            TextItem line = t;
-            line.wrap = false;
-            line.text = piece;
-            line.rect = QRectF(t.rect.left(), y, t.rect.width(), step);
-            out.append(line);
-            y += step;
-        }
-    }
+    for (const TextItem& t : band.texts)
+        out += fittedLines(t);
     band.texts = out;
 }
 
@@ -132,6 +155,15 @@ void BandEngine::addBand(const Band& band, double keepWithNext) {
     }
     place(band, m_y);
     m_y += band.height;
+}
+
+double BandEngine::firstPartHeight(const StretchBox& box) {
+    const double padding = box.textRect.top() + box.minHeight - box.textRect.bottom();
+    if (box.text.isEmpty()) return box.minHeight;
+    return qMin(qMax(box.minHeight,
+                     padding + wrapLines(box.font, box.text, box.textRect.width()).size() *
+                                   lineSpacing(box.font)),
+                padding + lineSpacing(box.font));
 }
 
 void BandEngine::addStretchBox(const StretchBox& box) {

@@ -53,6 +53,9 @@ public:
     // heading is not left alone at the foot of a page).
     void addBand(const Band& band, double keepWithNext = 0);
     void addStretchBox(const StretchBox& box);
+    // The least a box needs on the page where it starts: the whole empty box, or its first
+    // line with the box's padding. A heading above it keeps this much with it.
+    static double firstPartHeight(const StretchBox& box);
 
     // Closes the last page and returns the pages (at least one).
     Document finish();
@@ -77,7 +80,11 @@ private:
     double m_detailTop = 0;
 };
 
-// Splits the wrapping texts of a band into one text per line, stacked from the box's top.
+// Splits the wrapping texts of a band into one text per line, stacked from the box's top, and
+// fits every other text into its box's width (smaller, and in lines where the room allows).
 void expandWrappedTexts(Band& band);
+
+// The lines of `item` once it fits its box's width, one text item each, stacked from the top.
+QVector<TextItem> fittedLines(const TextItem& item);
 
 } // namespace report

@@ -192,7 +192,9 @@ Document DiagnosisReport::layout(const DiagnosisReportRequest& r, const Diagnosi
 
     Band header;
     header.height = 49;
-    header.text(QRectF(10, 0, 981, 34), organisation, FontSpec{14, true}, Qt::AlignHCenter);
+    // A long name may take the whole header band in two lines of a smaller size.
+    header.text(QRectF(10, 0, 981, 34), organisation, FontSpec{14, true}, Qt::AlignHCenter)
+        .room = header.height;
     engine.setPageHeader(header);
 
     Band footer;
@@ -222,8 +224,7 @@ Document DiagnosisReport::layout(const DiagnosisReportRequest& r, const Diagnosi
         box.text = data ? text : QString();
         box.font = kNormal10;
         engine.addBand(headingBand(headingHeight, headingAt, heading),
-                       box.textRect.top() + lineSpacing(box.font) +
-                           (box.minHeight - box.textRect.bottom()));
+                       BandEngine::firstPartHeight(box));
         engine.addStretchBox(box);
     };
     block(m_blocks.history, 39, QRectF(11, 2, 270, 34), QStringLiteral("Past medical history:"),
@@ -248,7 +249,8 @@ Document DiagnosisReport::layout(const DiagnosisReportRequest& r, const Diagnosi
         b.frameSidesBottom();
         b.text(QRectF(34, -6, 864, 28), name, FontSpec{12, true, true},
                cols.wide ? Qt::AlignHCenter : Qt::AlignLeft);
-        engine.addBand(b);
+        // a system's name is not left alone at the foot of a page: its first point comes along
+        engine.addBand(b, 22);
     };
     auto pointRow = [&](const DiagnosisReportData::Point& p) {
         startTable();

@@ -1,5 +1,7 @@
 #include "reports/pagemodel.h"
 
+#include "reports/layoutfonts.h"
+
 #include <QFontMetricsF>
 #include <QImage>
 #include <QTextLayout>
@@ -30,7 +32,7 @@ double unitsToPixels(double units) {
 } // namespace
 
 QFont FontSpec::font() const {
-    QFont f(family);
+    QFont f = withLayoutFamilies(QFont(), family);
     f.setPointSizeF(points);
     f.setBold(bold);
     f.setItalic(italic);
@@ -48,6 +50,13 @@ QStringList Document::allTexts() const {
 double textWidth(const FontSpec& font, const QString& text) {
     QFontMetricsF fm(font.font(), &measureDevice());
     return pixelsToUnits(fm.horizontalAdvance(text));
+}
+
+double linesHeight(const FontSpec& font, int lines) {
+    if (lines <= 0) return 0;
+    QFontMetricsF fm(font.font(), &measureDevice());
+    const double em = font.points / 72.0 * 25.4 / kMmPerUnit;
+    return (lines - 1) * lineSpacing(font) + em + pixelsToUnits(fm.descent());
 }
 
 double lineSpacing(const FontSpec& font) {

@@ -46,7 +46,14 @@ struct TextItem {
     QColor colour = Qt::black;
     Field field = Field::None;
     bool wrap = false; // a box whose text breaks into lines (the band engine splits it)
+    // The height a text too wide for its box may take when it breaks into lines; 0: the box's
+    // own height. A text that does not fit is made smaller, and broken into lines where the
+    // room allows, but never leaves its box sideways.
+    double room = 0;
 };
+
+// The smallest size a text is made to fit its box; below it, its lines run down the page.
+constexpr double kSmallestPoints = 6;
 
 struct LineItem {
     QPointF from;
@@ -87,6 +94,9 @@ struct Document {
 // the screen: the width of `text` and the line spacing of `font`, in units.
 double textWidth(const FontSpec& font, const QString& text);
 double lineSpacing(const FontSpec& font);
+// How far `lines` lines of `font` reach below their box's top as the page painter draws them
+// (each baseline one em below its line's top), descenders included.
+double linesHeight(const FontSpec& font, int lines);
 // Breaks `text` (with its own line breaks) into lines no wider than `width` units.
 QStringList wrapLines(const FontSpec& font, const QString& text, double width);
 

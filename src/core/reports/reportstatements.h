@@ -2,6 +2,9 @@
 // The statements of the diagnosis and the statistics reports, the product's own texts (spaces
 // included). In the data kinds `Id_Klient` (the patient's card index) and `N_Diag` (the
 // diagnosis number) are parameters; the statistics report's patient has only `Id_Klient`.
+// A point counts as measured when its two sides add up to anything but 0; a side that files
+// from older versions left empty (NULL) counts as 0 there, as it does everywhere else, or the
+// whole sum would be empty and a point measured on one side only would be left out.
 #include <QString>
 
 namespace statements {
@@ -20,7 +23,7 @@ inline QString ReportMeasuredBySystem() {
         "select TT.Name_Toch, TI.Base_Left, TI.Base_Right, TT.Sys_Nomer, TS.Name_Sys from "
         "Table_Toch_Krv TT, Tabl_Izmer_Krv TI, Table_Sys_Krv TS WHERE ( ti.Ind_kl = Id_Klient ) "
         "AND ( TI.Ind_izmer = N_Diag  ) AND ( TT.Nomer_Toch = TI.Ind_Toch ) AND ( TS.Nomer_Sys = "
-        "TT.Sys_Nomer ) AND ( TI.Base_Left+TI.Base_Right <> 0 ) ORDER BY TT.Sys_Nomer, "
+        "TT.Sys_Nomer ) AND ( ifnull(TI.Base_Left,0)+ifnull(TI.Base_Right,0) <> 0 ) ORDER BY TT.Sys_Nomer, "
         "TT.Nomer_Toch");
 }
 // Kind 2: the express points, grouped by system.
@@ -36,7 +39,7 @@ inline QString ReportMeasuredExpressBySystem() {
         "select TT.Nomer_Toch, TT.Name_Toch, TI.Base_Left, TI.Base_Right, TT.Sys_Nomer, "
         "TS.Name_Sys from Table_Toch_Krv TT, Tabl_Izmer_Krv TI, Table_Sys_Krv TS WHERE ( "
         "ti.Ind_kl = Id_Klient ) AND ( TI.Ind_izmer = N_Diag  ) AND ( TT.Nomer_Toch = "
-        "TI.Ind_Toch ) AND ( TS.Nomer_Sys = TT.Sys_Nomer ) AND ( TI.Base_Left+TI.Base_Right <> "
+        "TI.Ind_Toch ) AND ( TS.Nomer_Sys = TT.Sys_Nomer ) AND ( ifnull(TI.Base_Left,0)+ifnull(TI.Base_Right,0) <> "
         "0) AND ( TT.Express = true) order by TS.Nomer_Sys, TT.Nomer_Toch");
 }
 // Kind 4: every point in point order.
@@ -50,7 +53,7 @@ inline QString ReportMeasured() {
         "select TT.Nomer_Toch, TT.Name_Toch, TI.Base_Left, TI.Base_Right, (0) as Sys_Nomer, ('') "
         "as Name_Sys from Table_Toch_Krv TT, Tabl_Izmer_Krv TI WHERE ( TI.Ind_kl = Id_Klient ) "
         "AND ( TI.Ind_izmer = N_Diag  ) AND ( TT.Nomer_Toch = TI.Ind_Toch ) AND ( "
-        "TI.Base_Left+TI.Base_Right <> 0 ) ORDER BY TT.Nomer_Toch");
+        "ifnull(TI.Base_Left,0)+ifnull(TI.Base_Right,0) <> 0 ) ORDER BY TT.Nomer_Toch");
 }
 // The patient and the diagnosis (data kinds).
 inline QString ReportPatientAndDiagnosis() {

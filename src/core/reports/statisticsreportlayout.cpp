@@ -20,10 +20,12 @@ StatisticsReportData readStatisticsReportData(Connection& connection,
     StatisticsReportData out;
     StatsModel model;
     model.Load(connection, request.patient);
+    // The model matches each diagnosis's rows to the points by point number, as the report's
+    // own statements group them: a diagnosis without a row for a point leaves that bar blank
+    // and moves no other score, and a point is printed when any diagnosis has a row for it.
     out.points.reserve(model.PointCount());
     for (int r = 0; r < model.PointCount(); ++r) {
         const StatsModel::Point& p = model.point(r);
-        if (p.number == 0 && p.name.isEmpty()) continue; // a position with no point
         StatisticsReportData::Point point;
         point.number = p.number;
         point.name = p.name;
@@ -102,7 +104,9 @@ Document layoutStatisticsReport(const StatisticsReportRequest& r, const Statisti
 
     Band header;
     header.height = 49;
-    header.text(QRectF(10, 0, 981, 33), organisation, FontSpec{14, true}, Qt::AlignHCenter);
+    // A long name may take the whole header band in two lines of a smaller size.
+    header.text(QRectF(10, 0, 981, 33), organisation, FontSpec{14, true}, Qt::AlignHCenter)
+        .room = header.height;
     engine.setPageHeader(header);
 
     Band footer;

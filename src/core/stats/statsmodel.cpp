@@ -5,6 +5,7 @@
 #include "db/nativevalues.h"
 
 #include <QHash>
+#include <QMap>
 #include <memory>
 #include <sqlite3.h>
 
@@ -113,24 +114,30 @@ void StatsModel::Load(Connection& connection, qint64 patient) {
         }
     }
 
-    m_scores.reserve(diagnoses.size());
-    int rows = 0;
+    QMap<int, QVector<Point>> measuredPoints; // by point number, ascending
+    QVector<QHash<int, Scores>> byNumber;      // per diagnosis: scores by point number
     for (const Diagnosis& d : diagnoses) {
-        const QVector<MeasurementRow> measured = byDiagnosis.value(d.number);
-        QVector<Scores> scores;
-        scores.reserve(measured.size());
-        for (const MeasurementRow& row : measured)
-            scores << Scores{row.left, row.right};
-        rows = std::max(rows, int(scores.size()));
-        m_scores << scores;
+        QHash<int, Scores> scores;
+        for (const MeasurementRow& row : byDiagnosis.value(d.number)) {
+            // two rows of one point: the first one counts
+            if (!scores.contains(row.point.number))
+                scores.insert(row.point.number, Scores{row.left, row.right});
+            QVector<Point>& same = measuredPoints[row.point.number];
+            if (!same.contains(row.point)) same << row.point;
+        }
+        byNumber << scores;
     }
-    // The point rows come from the first diagnosis; positions only a later diagnosis reaches
-    // keep an empty point.
-    m_points.resize(rows);
-    if (!diagnoses.isEmpty()) {
-        const QVector<MeasurementRow> first = byDiagnosis.value(diagnoses.first().number);
-        for (int r = 0; r < first.size(); ++r)
-            m_points[r] = first[r].point;
+    // The point rows are every point a diagnosis has a row for, and each diagnosis's scores
+    // are put under them by point number: a diagnosis that lacks a row (a file mended by
+    // hand, a row lost) leaves one place blank instead of moving every later score up a
+    // point, and a point the first diagnosis lacks still gets its row.
+    for (const QVector<Point>& same : std::as_const(measuredPoints))
+        m_points << same;
+    for (const QHash<int, Scores>& scores : std::as_const(byNumber)) {
+        QVector<Scores> row(m_points.size());
+        for (int r = 0; r < m_points.size(); ++r)
+            row[r] = scores.value(m_points[r].number, Scores{});
+        m_scores << row;
     }
     m_diagnoses = std::move(diagnoses);
     m_patient = patient;
@@ -141,3 +148,4 @@ int StatsModel::score(Side side, int r, int k) const {
     const Scores& s = m_scores[k][r];
     return side == Side::Left ? s.left : s.right;
 }
+

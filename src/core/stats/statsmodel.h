@@ -2,12 +2,11 @@
 // The comparison of all diagnoses of one patient, point by point: the statistics page shows it
 // and the statistics report prints it.
 //
-// Diagnoses D1..Dn come in ascending diagnosis number. Point rows P1..Pm are the measurement
-// rows of D1 joined with their points, in ascending point number; the scores of diagnosis Dk
-// are matched to them by position in the same order (every diagnosis carries one row per
-// point, so position r names the same point in every diagnosis). A position that a diagnosis
-// does not reach has no score (NoScore); a position beyond D1's rows has no point (empty name,
-// number 0).
+// Diagnoses D1..Dn come in ascending diagnosis number. Point rows P1..Pm are the points that
+// any of them has a measurement row for, in ascending point number; the scores of diagnosis Dk
+// are matched to them by point number. Every diagnosis the program makes carries one row per
+// point, so the rows are the whole point list; a diagnosis that lacks a row leaves only that
+// point without a score (NoScore) and moves no other score.
 #include <QDateTime>
 #include <QString>
 #include <QVariant>
@@ -27,10 +26,11 @@ public:
         QString name;   // Name_Toch
         int system = 0; // Sys_Nomer
         bool express = false;
+        bool operator==(const Point&) const = default;
     };
     enum class Side { Left, Right }; // Base_Left, Base_Right
 
-    // The score of a position the fill did not reach.
+    // The score of a point a diagnosis has no row for.
     static constexpr int NoScore = -1;
 
     // Rebuilds the model for the patient whose card index is `patient`, reading the open
@@ -46,7 +46,7 @@ public:
     const Diagnosis& diagnosis(int k) const { return m_diagnoses[k]; }
     const Point& point(int r) const { return m_points[r]; }
     // The score of point row r in diagnosis k: 0..255 as stored, NoScore when diagnosis k has
-    // no row at position r (also for r or k out of range).
+    // no row for that point (also for r or k out of range).
     int score(Side side, int r, int k) const;
     int left(int r, int k) const { return score(Side::Left, r, k); }
     int right(int r, int k) const { return score(Side::Right, r, k); }
@@ -59,6 +59,6 @@ private:
     qint64 m_patient = -1;
     QVector<Diagnosis> m_diagnoses;
     QVector<Point> m_points;
-    // m_scores[k][r]: the r-th measurement row of diagnosis k, in point-number order.
+    // m_scores[k][r]: diagnosis k's scores of point row r.
     QVector<QVector<Scores>> m_scores;
 };

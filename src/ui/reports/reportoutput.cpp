@@ -1,25 +1,98 @@
 #include "reports/reportoutput.h"
 
 #include "base/commandboundary.h"
+#include "base/korvexerror.h"
 #include "reports/pagepainter.h"
 #include "shell/prompts.h"
 
 #include <QAction>
+#include <QDir>
 #include <QPainter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QTemporaryDir>
 #include <QToolBar>
+
+#ifdef KORVEX_HAVE_CUPS
+#include <cups/cups.h>
+#endif
 
 namespace reportoutput {
 
 namespace {
-void paintOn(QPrinter& printer, const report::Document& doc) {
+// Paints every page; false when the device could not be opened or not finished, that is when
+// nothing (or not all) reached the printer.
+bool paintOn(QPrinter& printer, const report::Document& doc) {
     QPainter painter;
-    if (!painter.begin(&printer)) return; // the printer system reports its own failure
+    if (!painter.begin(&printer)) return false;
     report::paintDocument(painter, printer, doc);
-    painter.end();
+    return painter.end();
 }
+
+// Tells the doctor why the report did not print and offers the pages as a PDF file instead.
+void offerPdf(const QString& why, const report::Document& doc, const QString& title,
+              QWidget* parent) {
+    if (AskYesNo(QStringLiteral("Report"),
+                 why + QStringLiteral("\n\nSave the report as a PDF file instead?"), parent))
+        SavePdf(doc, title, parent);
+}
+
+QString printerFailure(const QString& printer) {
+    return QStringLiteral("The report could not be printed on \"%1\".").arg(printer);
+}
+
+#ifdef KORVEX_HAVE_CUPS
+// The printer's state as CUPS has it: empty when it takes jobs and prints them, else why not.
+// A stopped queue would keep the report and print it some day later, when nobody expects it.
+QString cupsRefusal(const QString& name) {
+    // A name of Qt's is "queue" or "queue/instance".
+    const QByteArray queue = name.section(QLatin1Char('/'), 0, 0).toLocal8Bit();
+    const QByteArray instance = name.section(QLatin1Char('/'), 1).toLocal8Bit();
+    cups_dest_t* d = cupsGetNamedDest(CUPS_HTTP_DEFAULT, queue.constData(),
+                                      instance.isEmpty() ? nullptr : instance.constData());
+    if (!d)
+        return QStringLiteral("The printer \"%1\" cannot be reached: %2")
+            .arg(name, QString::fromLocal8Bit(cupsLastErrorString()));
+    const auto option = [d](const char* key) {
+        return QString::fromLocal8Bit(cupsGetOption(key, d->num_options, d->options));
+    };
+    QString refusal;
+    const QString reason = option("printer-state-message");
+    if (option("printer-state") == QLatin1String("5")) // IPP_PSTATE_STOPPED
+        refusal = QStringLiteral("The printer \"%1\" is stopped, so the report was not sent "
+                                 "to it.")
+                      .arg(name);
+    else if (option("printer-is-accepting-jobs") == QLatin1String("false"))
+        refusal = QStringLiteral("The printer \"%1\" does not accept jobs, so the report was "
+                                 "not sent to it.")
+                      .arg(name);
+    if (!refusal.isEmpty() && !reason.isEmpty()) refusal += QLatin1Char(' ') + reason;
+    cupsFreeDests(1, d);
+    return refusal;
+}
+
+// Sends the pages to a CUPS queue as one PDF job. Qt's own CUPS printing drops the answer of
+// the server; this keeps it, so that a refused job is told, not lost. Empty when sent.
+QString printWithCups(const QString& printer, const report::Document& doc, const QString& title) {
+    if (const QString refusal = cupsRefusal(printer); !refusal.isEmpty()) return refusal;
+    QTemporaryDir spool;
+    if (!spool.isValid()) return printerFailure(printer) + QLatin1Char(' ') + spool.errorString();
+    const QString file = spool.filePath(QStringLiteral("report.pdf"));
+    try {
+        report::writePdf(doc, file, title);
+    } catch (const KorvexError& e) {
+        return printerFailure(printer) + QLatin1Char(' ') + e.message();
+    }
+    const int job = cupsPrintFile(printer.section(QLatin1Char('/'), 0, 0).toLocal8Bit().constData(),
+                                  QFile::encodeName(file).constData(),
+                                  title.toLocal8Bit().constData(), 0, nullptr);
+    if (job == 0)
+        return QStringLiteral("The printer \"%1\" refused the report: %2")
+            .arg(printer, QString::fromLocal8Bit(cupsLastErrorString()));
+    return QString();
+}
+#endif
 } // namespace
 
 bool SavePdf(const report::Document& doc, const QString& title, QWidget* parent) {
@@ -38,8 +111,12 @@ void Preview(const report::Document& doc, const QString& title, QWidget* parent)
     QPrintPreviewDialog dialog(&printer, parent);
     dialog.setObjectName(QStringLiteral("ReportPreview"));
     dialog.setWindowTitle(title);
+    // The preview paints its pages and, from its print command, the printer's.
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
-                     [&doc](QPrinter* p) { paintOn(*p, doc); });
+                     [&](QPrinter* p) {
+                         if (!paintOn(*p, doc) && p->outputFormat() == QPrinter::NativeFormat)
+                             offerPdf(printerFailure(p->printerName()), doc, title, &dialog);
+                     });
     if (auto* bar = dialog.findChild<QToolBar*>()) {
         bar->addSeparator();
         QAction* save = bar->addAction(QStringLiteral("Save as PDF"));
@@ -60,12 +137,17 @@ void Print(const report::Document& doc, const QString& title, QWidget* parent) {
             SavePdf(doc, title, parent);
         return;
     }
+#ifdef KORVEX_HAVE_CUPS
+    if (const QString failure = printWithCups(info.printerName(), doc, title); !failure.isEmpty())
+        offerPdf(failure, doc, title, parent);
+#else
     QPrinter printer(info, QPrinter::HighResolution);
     report::setUpDevice(printer);
     printer.setDocName(title);
     printer.setCopyCount(1);
     printer.setPrintRange(QPrinter::AllPages);
-    paintOn(printer, doc);
+    if (!paintOn(printer, doc)) offerPdf(printerFailure(info.printerName()), doc, title, parent);
+#endif
 }
 
 } // namespace reportoutput

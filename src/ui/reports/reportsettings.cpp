@@ -119,6 +119,13 @@ void TFileOption::Button4Click() {
     TFIO* d = nameDialog();
     if (!d->Ask(TFIO::Mode::New, QString())) return;
     ListBox1->addItem(d->typedName()); // an empty name is a name too
+    // With no doctor receiving, the one just added does: on a first day the doctor would
+    // otherwise print reports without a name until they clicked it in the list.
+    if (Edit2->text().isEmpty()) {
+        ActiveDoc = ListBox1->count() - 1;
+        ListBox1->setCurrentRow(ActiveDoc);
+        Edit2->setText(d->typedName());
+    }
     if (ListBox1->count() >= kMaxDoctors) updateNewAvailable(true);
 }
 

@@ -1,6 +1,7 @@
 #include "stats/statspage.h"
 
 #include "db/dataset.h"
+#include "diagnosis/diagnosisrecords.h"
 #include "shell/mainwindow.h"
 #include "stats/statsgrid.h"
 
@@ -33,9 +34,18 @@ StatsPage::StatsPage(TForm1& main, DataSet* cards, DataSet* diagnoses, Connectio
     DBGrid3->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DBGrid3->verticalHeader()->hide();
     DBGrid3->setFixedSize(321, 265);
-    connect(m_diagnoses->model(), &QAbstractItemModel::modelReset, this,
-            &StatsPage::showLegendColumns);
-    showLegendColumns();
+    // The legend is disabled, so it cannot be scrolled: all ten lines a cell holds bars for
+    // must show at once. The lines share the height below the header, and the columns the
+    // width, so no scroll bar takes room either.
+    DBGrid3->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    DBGrid3->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    DBGrid3->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    DBGrid3->verticalHeader()->setMinimumSectionSize(1);
+    DBGrid3->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    // Tied to the legend's life: the list outlives the page's widgets when the window closes.
+    connect(m_diagnoses->model(), &QAbstractItemModel::modelReset, DBGrid3,
+            [grid = DBGrid3, list = m_diagnoses] { showLegendColumns(grid, list); });
+    showLegendColumns(DBGrid3, m_diagnoses);
 
     // The grid is docked at the left, the legend stands 7 pixels right of it at the top.
     auto* layout = new QHBoxLayout(page);
@@ -54,10 +64,14 @@ QString StatsPage::DiagnosisListStatement(qint64 patient) {
            QString::number(patient) + QStringLiteral(") ORDER BY Table_Date_Krv.Nomer_Izm");
 }
 
-void StatsPage::showLegendColumns() {
-    const QStringList fields = m_diagnoses->FieldNames();
+void StatsPage::showLegendColumns(QTableView* grid, DataSet* list) {
+    const QStringList fields = list->FieldNames();
     for (int c = 0; c < fields.size(); ++c)
-        DBGrid3->setColumnHidden(c, !isLegendField(fields[c]));
+        grid->setColumnHidden(c, !isLegendField(fields[c]));
+    // The header's height is known once it has its columns.
+    const int room =
+        grid->height() - 2 * grid->frameWidth() - grid->horizontalHeader()->sizeHint().height();
+    grid->verticalHeader()->setDefaultSectionSize(room / DiagnosisRecords::MaxDiagnoses);
 }
 
 void StatsPage::Show() {
@@ -65,25 +79,27 @@ void StatsPage::Show() {
     m_model.Clear();
     StringGrid2->table()->reload();
 
-    // 1. The header texts are the grid's header row. 2.
+    // The header texts are the grid's own header row; only the statistics tool bar shows here.
     m_main.ShowPageToolBar(m_toolBar);
 
     const bool haveCard = m_cards->Active() && !m_cards->IsEmpty();
     const qint64 patient = haveCard ? m_cards->value(QStringLiteral("index")).toLongLong() : 0;
 
-    // 3. The main window's diagnosis list, for this patient in ascending number.
+    // The main window's diagnosis list, re-read for this patient in ascending number: it is
+    // the legend of the bar order, and a report started afterwards reports its current row.
     m_diagnoses->Close();
     m_diagnoses->setCommandText(DiagnosisListStatement(patient));
     m_diagnoses->Open();
 
-    // 4.
+    // The caption names the patient; the blanks between the parts stay when a part is empty.
     const auto part = [&](const char* field) {
         return haveCard ? m_cards->asString(QLatin1String(field)) : QString();
     };
     m_main.setWindowTitle(QStringLiteral("Velmora PC KORVEX      ") + part("Famili") +
                           QLatin1Char(' ') + part("Name") + QLatin1Char(' ') + part("Otches"));
 
-    // 5. The scores of every diagnosis; the list's current row ends on the last diagnosis.
+    // The scores of every diagnosis; the list's current row ends on the last diagnosis, the
+    // one a report from the diagnosis menu then prints.
     m_model.Load(*m_connection, patient);
     StringGrid2->table()->reload();
     StringGrid2->scrollToTop();

@@ -38,7 +38,8 @@ public:
     QTableView* DBGrid3 = nullptr;
 
 private:
-    void showLegendColumns();
+    // Shows the legend fields of the list and gives its lines the height that shows ten.
+    static void showLegendColumns(QTableView* grid, DataSet* list);
 
     TForm1& m_main;
     DataSet* m_cards;
