@@ -11,6 +11,8 @@
 #include "measure/liveindicators.h"
 #include "reports/doctorname.h"
 #include "routes/routedialog.h"
+#include "shell/hotkeyshelp.h"
+#include "shell/settingswindow.h"
 #include "support/windowfixture.h"
 
 #include <QAbstractButton>
@@ -64,6 +66,7 @@ private slots:
     void questionCaptionHasRoom();
     void cardColumnsShowWholeTextsWhenThereIsRoom();
     void legendStaysOnAShortPage();
+    void settingsAndHelpKeepTheirSize();
     void chartLabelsAreRoundNumbers();
 };
 
@@ -331,6 +334,20 @@ void TestKeyboard::legendStaysOnAShortPage() {
         QVERIFY(legend->rect().contains(l->geometry()));
     // It does not cover the notes while the page has room for both.
     QVERIFY(legend->y() > f.w->DiagPage->DBMemo3->geometry().bottom());
+}
+
+void TestKeyboard::settingsAndHelpKeepTheirSize() {
+    // A window of fixed size gets no resize handle from the window manager (the strip that
+    // showed under these two), and what it holds still fits.
+    WindowFixture f;
+    for (QDialog* d : {static_cast<QDialog*>(forms().Form6), static_cast<QDialog*>(forms().Form7)}) {
+        QVERIFY(d);
+        QCOMPARE(d->minimumSize(), d->maximumSize());
+        QVERIFY2(d->width() >= d->minimumSizeHint().width() &&
+                     d->height() >= d->minimumSizeHint().height(),
+                 qPrintable(d->objectName()));
+    }
+    QCOMPARE(forms().Form7->size(), QSize(330, 480));
 }
 
 void TestKeyboard::chartLabelsAreRoundNumbers() {
