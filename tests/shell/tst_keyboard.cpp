@@ -217,7 +217,8 @@ void TestKeyboard::tabReachesTheHistoryTextsAndRouteLists() {
     auto* list1 = f.w->findChild<QWidget*>(QStringLiteral("ListBox1"));
     QVERIFY(list1);
     const QStringList routes = tabWalk(list1, f.w->TabSheet5, 12);
-    QVERIFY2(routes.contains(QStringLiteral("ListBox2")), qPrintable(routes.join(QLatin1Char(' '))));
+    QVERIFY2(routes.contains(QStringLiteral("ListBox2")),
+             qPrintable(routes.join(QLatin1Char(' '))));
 }
 
 void TestKeyboard::routeWindowStartsOnTheRouteChoice() {
@@ -301,11 +302,10 @@ void TestKeyboard::cardColumnsShowWholeTextsWhenThereIsRoom() {
         const QString text = grid->model()->index(0, c).data().toString();
         if (text.isEmpty() || grid->model()->index(0, c).data().typeId() != QMetaType::QString)
             continue;
-        QVERIFY2(grid->columnWidth(c) >= fm.horizontalAdvance(text) + 8,
-                 qPrintable(QStringLiteral("%1: %2 px for \"%3\"")
-                                .arg(c)
-                                .arg(grid->columnWidth(c))
-                                .arg(text)));
+        QVERIFY2(
+            grid->columnWidth(c) >= fm.horizontalAdvance(text) + 8,
+            qPrintable(
+                QStringLiteral("%1: %2 px for \"%3\"").arg(c).arg(grid->columnWidth(c)).arg(text)));
     }
     int used = 0;
     for (int c = 0; c < grid->model()->columnCount(); ++c)
@@ -340,7 +340,8 @@ void TestKeyboard::settingsAndHelpKeepTheirSize() {
     // A window of fixed size gets no resize handle from the window manager (the strip that
     // showed under these two), and what it holds still fits.
     WindowFixture f;
-    for (QDialog* d : {static_cast<QDialog*>(forms().Form6), static_cast<QDialog*>(forms().Form7)}) {
+    for (QDialog* d :
+         {static_cast<QDialog*>(forms().Form6), static_cast<QDialog*>(forms().Form7)}) {
         QVERIFY(d);
         QCOMPARE(d->minimumSize(), d->maximumSize());
         QVERIFY2(d->width() >= d->minimumSizeHint().width() &&

@@ -5,9 +5,9 @@
 #include "base/timeservice.h"
 
 #include <QComboBox>
-#include <QEvent>
 #include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QFrame>

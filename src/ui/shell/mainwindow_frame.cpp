@@ -128,7 +128,8 @@ void TForm1::buildMenus() {
 
     QMenu* certificate = topMenu("N9", QStringLiteral("Cer&tificate"), nullptr);
     N9 = certificate->menuAction();
-    N35 = item(certificate, "N35", QStringLiteral("&Velmora PC certificate"), -1, &TForm1::N35Click);
+    N35 =
+        item(certificate, "N35", QStringLiteral("&Velmora PC certificate"), -1, &TForm1::N35Click);
 
     N29 = bar->addAction(QStringLiteral("Горячие клавиши"));
     N29->setObjectName(QStringLiteral("N29"));
