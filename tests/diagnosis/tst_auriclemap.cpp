@@ -382,7 +382,8 @@ void TstAuricleMap::selectorAndLegendAreAsDocumented() {
     QCOMPARE(m.Panel13->lineWidth(), 1);
     QCOMPARE(m.Panel15->geometry().topLeft(), QPoint(1, 392));
     QCOMPARE(m.Panel15->size(), QSize(252, 25));
-    QCOMPARE(m.Panel1->size(), QSize(113, 49));
+    // Both entries on one line, as wide as the notes box above it.
+    QCOMPARE(m.Panel1->size(), QSize(252, 22));
     QCOMPARE(m.ComboBox2->currentIndex(), -1);
     QCOMPARE(m.ComboBox2->isEditable(), false);
     const QStringList items = {" Auricle", " Auricle+points", " Cartilage + contour",

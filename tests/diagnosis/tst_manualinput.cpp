@@ -155,13 +155,13 @@ void TestManualInput::upDownMoveWithoutStoring() {
 void TestManualInput::promptMenuTwice() {
     DiagnosisFixture f;
     f.enterPage();
-    QCOMPARE(f.w->N32->text(), QStringLiteral("Show promt"));
+    QCOMPARE(f.w->N32->text().remove(QLatin1Char('&')), QStringLiteral("Show promt"));
     f.w->N32->trigger();
-    QCOMPARE(f.w->N32->text(), QStringLiteral("Show a promt"));
+    QCOMPARE(f.w->N32->text().remove(QLatin1Char('&')), QStringLiteral("Show a promt"));
     QVERIFY(f.w->Map->Panel13->isVisible());
     QVERIFY(f.w->Map->Panel15->isVisible());
     f.w->N32->trigger();
-    QCOMPARE(f.w->N32->text(), QStringLiteral("Hide the promt "));
+    QCOMPARE(f.w->N32->text().remove(QLatin1Char('&')), QStringLiteral("Hide the promt "));
     QVERIFY(!f.w->Map->Panel13->isVisible());
     QVERIFY(!f.w->Map->Panel14->isVisible());
     QVERIFY(f.w->DiagPage->DBGrid1->isVisible());

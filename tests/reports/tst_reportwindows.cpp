@@ -186,7 +186,12 @@ private slots:
         auto f = startWith({{"Doc1", "A"}, {"ActiveDoc", "0"}});
         TFileOption* s = settingsWindow();
         s->ListBox1->setCurrentRow(0);
-        s->Button3->click(); // default answer Yes
+        // Enter alone would keep the name: removing one asks for Yes.
+        s->Button3->click();
+        QCOMPARE(listed(s), QStringList{QStringLiteral("A")});
+        QCOMPARE(f->prompts.messages.last().defaultButton, QMessageBox::No);
+        f->prompts.answers = {QMessageBox::Yes};
+        s->Button3->click();
         QVERIFY(listed(s).isEmpty());
         QVERIFY(s->Edit2->text().isEmpty());
     }

@@ -162,7 +162,8 @@ void TestFrame::menuCaptionsAndPictures() {
     QFETCH(bool, picture);
     QAction* a = f->w->findChild<QAction*>(QString::fromLatin1(QTest::currentDataTag()));
     QVERIFY(a);
-    QCOMPARE(a->text(), caption);
+    // The program's caption; the menu key (&) is the keyboard's addition.
+    QCOMPARE(QString(a->text()).remove(QLatin1Char('&')), caption);
     QCOMPARE(!a->icon().isNull(), picture);
     if (picture) QVERIFY(!a->icon().pixmap(16, 16).isNull());
 }
@@ -430,16 +431,16 @@ void TestFrame::f5RefusesEleventhDiagnosis() {
 void TestFrame::promptModeAndInputToggles() {
     WindowFixture f;
     // "Show promt": the caption tells what the next click will do, the button follows.
-    QCOMPARE(f.w->N32->text(), QStringLiteral("Show promt"));
+    QCOMPARE(f.w->N32->text().remove(QLatin1Char('&')), QStringLiteral("Show promt"));
     f.w->N32->trigger();
-    QCOMPARE(f.w->N32->text(), QStringLiteral("Show a promt"));
+    QCOMPARE(f.w->N32->text().remove(QLatin1Char('&')), QStringLiteral("Show a promt"));
     QVERIFY(f.w->ToolButton10->isChecked());
     f.w->N32->trigger();
-    QCOMPARE(f.w->N32->text(), QStringLiteral("Hide the promt "));
+    QCOMPARE(f.w->N32->text().remove(QLatin1Char('&')), QStringLiteral("Hide the promt "));
     QVERIFY(!f.w->ToolButton10->isChecked());
     // Clicking the button itself leaves the caption alone.
     f.w->ToolButton10->click();
-    QCOMPARE(f.w->N32->text(), QStringLiteral("Hide the promt "));
+    QCOMPARE(f.w->N32->text().remove(QLatin1Char('&')), QStringLiteral("Hide the promt "));
 
     // "Automatic mode": the setting Auto=1 presses the button; the menu mark starts in step.
     QVERIFY(f.w->ToolButton8->isChecked());

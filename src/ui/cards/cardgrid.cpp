@@ -101,6 +101,9 @@ TCardGrid::TCardGrid(DataSet* cards, QWidget* parent)
     setShowGrid(true);
     setWordWrap(false);
     setCornerButtonEnabled(false);
+    // The whole row is selected: Tab goes on to the next control rather than through cells
+    // nobody sees.
+    setTabKeyNavigation(false);
     setContextMenuPolicy(Qt::CustomContextMenu);
     QFont f = font();
     f.setBold(true);
@@ -127,11 +130,15 @@ TCardGrid::TCardGrid(DataSet* cards, QWidget* parent)
     });
     for (auto signal : {&DataSet::AfterScroll, &DataSet::AfterPost, &DataSet::AfterDelete})
         CommandBoundary::Connect(m_cards, signal, this, [this] { showCurrentRow(); });
+    // A stored card may be wider than the others.
+    for (auto signal : {&DataSet::AfterPost, &DataSet::AfterDelete})
+        CommandBoundary::Connect(m_cards, signal, this, [this] { measureColumns(); });
     applyColumns();
 }
 
 void TCardGrid::applyColumns() {
     const QStringList fields = m_cards->FieldNames();
+    m_baseWidth.clear();
     for (int i = 0; i < fields.size(); ++i) {
         const CardColumn* c = columnOf(fields[i]);
         setColumnHidden(i, c == nullptr);
@@ -143,9 +150,54 @@ void TCardGrid::applyColumns() {
                 w = std::max(w, fontMetrics().horizontalAdvance(
                                     QLocale().toString(QDate(2026, 12, 28), QLocale::ShortFormat)) +
                                     14);
-            setColumnWidth(i, w);
+            m_baseWidth.insert(i, w);
         }
     }
+    measureColumns();
+}
+
+void TCardGrid::measureColumns() {
+    m_needWidth.clear();
+    const QFontMetrics fm(font());
+    auto* delegate = qobject_cast<QStyledItemDelegate*>(itemDelegate());
+    const int rows = m_model->rowCount();
+    for (auto it = m_baseWidth.cbegin(); it != m_baseWidth.cend(); ++it) {
+        int widest = 0;
+        if (!isSexColumn(m_cards, it.key()))
+            for (int r = 0; r < rows; ++r) {
+                const QVariant v = m_model->index(r, it.key()).data(Qt::DisplayRole);
+                const QString text = delegate ? delegate->displayText(v, locale()) : v.toString();
+                widest = std::max(widest, fm.horizontalAdvance(text));
+            }
+        // The cell's margins and the grid line.
+        m_needWidth.insert(it.key(), widest > 0 ? widest + 14 : 0);
+    }
+    fitColumns();
+}
+
+void TCardGrid::fitColumns() {
+    int base = 0, need = 0;
+    for (auto it = m_baseWidth.cbegin(); it != m_baseWidth.cend(); ++it) {
+        base += it.value();
+        need += std::max(it.value(), m_needWidth.value(it.key()));
+    }
+    const int room = viewport()->width();
+    const int spare = room - base;
+    const int wanted = need - base;
+    for (auto it = m_baseWidth.cbegin(); it != m_baseWidth.cend(); ++it) {
+        const int more = std::max(0, m_needWidth.value(it.key()) - it.value());
+        int w = it.value();
+        if (wanted <= spare)
+            w += more;
+        else if (spare > 0 && wanted > 0)
+            w += int(qint64(more) * spare / wanted);
+        setColumnWidth(it.key(), w);
+    }
+}
+
+void TCardGrid::resizeEvent(QResizeEvent* e) {
+    QTableView::resizeEvent(e);
+    fitColumns();
 }
 
 int TCardGrid::columnWidthFor(const CardColumnWidth& c, bool sex) const {

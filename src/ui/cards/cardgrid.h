@@ -2,6 +2,7 @@
 // The card list grid of the card index page: a read-only table over the card data set, one
 // whole row selected at a time (the data set's current card), with the product's column
 // titles and widths and a "Sex" column painted from the card's `Pol`.
+#include <QHash>
 #include <QIdentityProxyModel>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -57,14 +58,22 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
 
 private:
+    // Measures what the cards need, then lays the widths out (fitColumns).
+    void measureColumns();
+    // Each shown column is at least its product width; the room the grid has beyond those
+    // goes to the columns whose texts are cut, as far as they need it.
+    void fitColumns();
     void viewRowChanged(const QModelIndex& current);
     int columnWidthFor(const CardColumnWidth& c, bool sex) const;
 
     DataSet* m_cards;
     CardListModel* m_model;
     SexColumnDelegate* m_sexDelegate;
+    QHash<int, int> m_baseWidth; // column: product width (title and date rules included)
+    QHash<int, int> m_needWidth; // column: width of its widest text
     int m_markedRow = -1;
     bool m_syncing = false;
 };

@@ -17,7 +17,8 @@ template <class Control> void followDataSet(Control* c, DataSet* ds) {
 TDBMemo::TDBMemo(DataSet* ds, const QString& field, QWidget* parent)
     : QPlainTextEdit(parent), m_ds(ds), m_field(field) {
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    setTabChangesFocus(false);
+    // Tab goes on to the next control, so the keyboard alone gets in and out of the notes.
+    setTabChangesFocus(true);
     followDataSet(this, ds);
     CommandBoundary::Connect(this, &QPlainTextEdit::textChanged, this, [this] { userChanged(); });
     refresh();

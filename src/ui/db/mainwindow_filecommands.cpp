@@ -149,12 +149,12 @@ void TForm1::N18Click() {
                         this);
             return;
         }
-        if (!AskYesNo(applicationTitle(),
-                      QStringLiteral("The file \"%1\" is in the way of the compression; it may "
-                                     "be left from an interrupted one.\n"
-                                     "Delete it and compress the database?")
-                          .arg(shown),
-                      this))
+        if (!AskDestructive(applicationTitle(),
+                            QStringLiteral("The file \"%1\" is in the way of the compression; "
+                                           "it may be left from an interrupted one.\n"
+                                           "Delete it and compress the database?")
+                                .arg(shown),
+                            this))
             return;
         QFile leftover(temp);
         if (!leftover.remove()) {

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QFrame>
@@ -23,6 +24,9 @@ constexpr int kMirrorX = 240; // the right marker's left edge is kMirrorX - X1
 constexpr int kMarkerSize = 9;
 constexpr int kMarkerRing = 3;
 constexpr int kLegendSize = 10;
+constexpr int kLegendTop = 612;
+constexpr int kLegendWidth = 252; // the notes box's width
+constexpr int kLegendHeight = 22;
 const QColor kNavy(0, 0, 128);
 
 QFrame* makePanel(QWidget* parent, const char* name, QRect geometry, bool border) {
@@ -85,6 +89,16 @@ void RingShape::paintEvent(QPaintEvent*) {
 
 // ---------------------------------------------------------------- AuricleMap
 
+void AuricleMap::placeLegend() {
+    const int top = std::max(0, std::min(kLegendTop, m_page->height() - kLegendHeight - 2));
+    Panel1->move(Panel1->x(), top);
+}
+
+bool AuricleMap::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_page && event->type() == QEvent::Resize) placeLegend();
+    return QObject::eventFilter(watched, event);
+}
+
 AuricleMap::AuricleMap(QWidget* page) : QObject(page), m_page(page) {
     // Each auricle panel has a single border; its pictures and marker lie inside it, placed in
     // picture pixels.
@@ -119,22 +133,26 @@ AuricleMap::AuricleMap(QWidget* page) : QObject(page), m_page(page) {
     CommandBoundary::Connect(ComboBox2, &QComboBox::activated, this,
                              [this](int item) { ComboBox2Select(item); });
 
-    // The legend of the point symbols on the pictures with points.
-    Panel1 = makePanel(page, "Panel1", QRect(1, 612, 113, 49), true);
+    // The legend of the point symbols on the pictures with points: both entries on one line
+    // under the notes box, as wide as the box, so that a page of a 768-pixel screen shows both.
+    Panel1 = makePanel(page, "Panel1", QRect(1, kLegendTop, kLegendWidth, kLegendHeight), true);
     const struct {
         int ring;
         const char* text;
-        int top;
-    } legend[] = {{3, "Точка видна", 7}, {6, "Точка не видна", 29}};
+        int left;
+    } legend[] = {{3, "Точка видна", 0}, {6, "Точка не видна", kLegendWidth / 2}};
     for (const auto& row : legend) {
         auto* mark = new RingShape(Panel1, kLegendSize, row.ring, kNavy, Qt::white);
-        mark->move(7, row.top + 2);
+        mark->move(row.left + 7, (kLegendHeight - kLegendSize) / 2);
         auto* text = new QLabel(QString::fromUtf8(row.text), Panel1);
         QFont small = text->font();
         small.setPointSize(8);
         text->setFont(small);
-        text->setGeometry(21, row.top - 2, 113 - 21 - 2, 18);
+        text->setGeometry(row.left + 21, 1, kLegendWidth / 2 - 21 - 2, kLegendHeight - 2);
     }
+    // A page shorter than its design lifts the legend so that it stays above the status bar.
+    page->installEventFilter(this);
+    placeLegend();
     Panel1->hide();
 
     Timer7 = TimeService::current().createTimer(this);

@@ -37,7 +37,8 @@ class AuricleMap : public QObject {
     Q_OBJECT
 public:
     // Builds the controls into `page`, all hidden: Panel13 and Panel14 at (1, 0), Panel15
-    // under them at (1, 392), the legend Panel1 under the notes box (1, 612). The pictures shown
+    // under them at (1, 392), the legend Panel1 under the notes box (1, 612; higher on a
+    // shorter page). The pictures shown
     // until a kind is chosen are those with points, from the program's folder (missing ones stay
     // blank). Timer7 is made on the current time service and runs from now on.
     explicit AuricleMap(QWidget* page);
@@ -57,6 +58,8 @@ public:
     void ComboBox2Select(int item);
     // One blink: hides a shown marker and shows a hidden one, both sides alike.
     void Timer7Timer();
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     // The measurement table, which gets the focus after a kind of picture is chosen.
     void SetGrid(QWidget* grid) { m_grid = grid; }
@@ -79,6 +82,7 @@ public:
     ClockTimer* Timer7 = nullptr;
 
 private:
+    void placeLegend();
     void LoadStoredPictures();
 
     QWidget* m_page;

@@ -3,7 +3,6 @@
 #include "db/dataset.h"
 
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QMouseEvent>
 
 FieldColumnsModel::FieldColumnsModel(DataSet* ds, const QVector<FieldColumn>& columns,
@@ -155,4 +154,19 @@ void TFieldGrid::keyReleaseEvent(QKeyEvent* e) {
 void TFieldGrid::mousePressEvent(QMouseEvent* e) {
     emit MouseDown();
     QTableView::mousePressEvent(e);
+}
+
+bool TFieldGrid::focusNextPrevChild(bool next) {
+    if (!tabKeyNavigation() || !isVisible() || !isEnabled())
+        return QTableView::focusNextPrevChild(next);
+    const QModelIndex current = currentIndex();
+    if (current.isValid()) {
+        const int step = next ? 1 : -1;
+        for (int c = current.column() + step; c >= 0 && c < m_model->columnCount(); c += step)
+            if (!isColumnHidden(c)) {
+                setCurrentIndex(m_model->index(current.row(), c));
+                return true;
+            }
+    }
+    return QWidget::focusNextPrevChild(next);
 }

@@ -59,6 +59,9 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
     void keyReleaseEvent(QKeyEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
+    // Tab moves between the cells of the current row; past its last cell (first, with
+    // Shift+Tab) the focus goes on to the next control instead of wrapping into the next row.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void applyColumns();

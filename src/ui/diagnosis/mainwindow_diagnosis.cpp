@@ -359,8 +359,9 @@ public:
     }
 
     bool AskCancel() override {
-        return AskYesNo(QStringLiteral("cancellation of diagnosis"),
-                        QStringLiteral("Cancel diagnosis ?"), &w);
+        // The measured points are thrown away on Yes: Enter answers No.
+        return AskDestructive(QStringLiteral("cancellation of diagnosis"),
+                              QStringLiteral("Cancel diagnosis ?"), &w);
     }
 
 private:
@@ -469,7 +470,7 @@ void TForm1::ToolButton12Click() {
             .arg(ADODataSet2->asInteger(QStringLiteral("Nomer_Izm")))
             .arg(QLocale().toString(ADODataSet2->asDate(QStringLiteral("Data_Izmer")),
                                     QLocale::ShortFormat));
-    if (!AskYesNo(QStringLiteral("Deletion of diagnosis"), which, this)) return;
+    if (!AskDestructive(QStringLiteral("Deletion of diagnosis"), which, this)) return;
     Records->RemoveCurrent(CurrentCardIndex());
     Vivod_Conva();
     if (ADODataSet2->IsEmpty()) {

@@ -91,11 +91,29 @@ QLabel* label(QWidget* parent, const char* name, const QString& text, const QRec
     return l;
 }
 
+// The step between two labels: 1, 2 or 5 times a power of ten that divides the range into at
+// most 8 parts, so that the labels read 0, 5, 10, 15 rather than 3.8, 7.5, 11.3.
+double roundStep(double span) {
+    if (!(span > 0)) return 1;
+    double power = std::pow(10.0, std::floor(std::log10(span)) - 1);
+    for (int decade = 0; decade < 3; ++decade, power *= 10)
+        for (double m : {1.0, 2.0, 5.0}) {
+            const double parts = span / (m * power);
+            if (parts <= 8 + 1e-9 && std::abs(parts - std::round(parts)) < 1e-6) return m * power;
+        }
+    return span; // no round step divides it: the two ends only
+}
+
 QValueAxis* axis(double min, double max, const QString& title, bool grid = true) {
     auto* a = new QValueAxis;
     a->setRange(min, max);
     a->setTitleText(title);
     a->setGridLineVisible(grid);
+    const double step = roundStep(max - min);
+    a->setTickType(QValueAxis::TicksDynamic);
+    a->setTickAnchor(min);
+    a->setTickInterval(step);
+    a->setLabelFormat(step == std::floor(step) ? QStringLiteral("%d") : QStringLiteral("%.1f"));
     return a;
 }
 

@@ -23,6 +23,8 @@ TFIO::TFIO(QWidget* parent) : QDialog(parent) {
     Button2->setObjectName(QStringLiteral("Button2"));
     Button1->setAutoDefault(false);
     Button2->setAutoDefault(false);
+    // Enter in the name box accepts, as Ok does.
+    Button1->setDefault(true);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();

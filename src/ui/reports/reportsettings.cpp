@@ -139,7 +139,8 @@ void TFileOption::Button5Click() {
 }
 
 void TFileOption::Button3Click() {
-    if (!AskYesNo(QStringLiteral("Doctor removal"), QStringLiteral("Remuve dortor?"), this)) return;
+    if (!AskDestructive(QStringLiteral("Doctor removal"), QStringLiteral("Remuve dortor?"), this))
+        return;
     QListWidgetItem* selected = ListBox1->currentItem();
     if (selected && selected->isSelected()) delete ListBox1->takeItem(ListBox1->row(selected));
     if (ListBox1->count() < kMaxDoctors) updateNewAvailable(false);

@@ -105,6 +105,10 @@ routequery::Choice TForm8::choice() const {
 void TForm8::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
     CommandBoundary::Run([this] { FormShow(); });
+    // The keyboard starts on the route choice: arrows pick the kind, Enter takes it (Ok is
+    // the default button).
+    const int chosen = kind();
+    RadioItems[chosen >= 0 ? chosen : 0]->setFocus(Qt::TabFocusReason);
 }
 
 void TForm8::hideEvent(QHideEvent* e) {

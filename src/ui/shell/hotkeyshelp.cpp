@@ -8,7 +8,8 @@
 TForm7::TForm7(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("Form7"));
     setWindowTitle(QStringLiteral("Помощь"));
-    resize(330, 480);
+    // Fixed: the lines fit, and the window manager then draws no resize handle under it.
+    setFixedSize(330, 480);
 
     Memo1 = new QPlainTextEdit(this);
     Memo1->setObjectName(QStringLiteral("Memo1"));

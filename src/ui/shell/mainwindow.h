@@ -177,6 +177,9 @@ public:
     // The window's key preview; true when the key was consumed and must not reach the
     // focused control.
     bool FormKeyDown(QKeyEvent* key);
+    // The frame's own keys, looked at before FormKeyDown: F10 to the menus, Ctrl+Tab and
+    // Ctrl+Shift+Tab between the pages. True when consumed.
+    bool FrameKeyDown(QKeyEvent* key);
     void N1Click();  // "File" title: card index page
     void N15Click(); // "Card index" title: card index page
     void N25Click(); // "KORVEX diagnosis" title: diagnosis page

@@ -19,6 +19,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProxyStyle>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
@@ -31,9 +32,26 @@ void TForm1::RunCommand(const std::function<void()>& command) {
 
 // ---------------------------------------------------------------- menu bar
 
+namespace {
+// Alt pressed and released alone puts the menu bar in keyboard mode (the first title
+// highlighted, arrows to move, Enter or Down to open), as on the desktops the doctors know.
+// Qt leaves that to the style; this one says yes for the menu bar only.
+class MenuBarKeysStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override {
+        if (hint == QStyle::SH_MenuBar_AltKeyNavigation) return 1;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+} // namespace
+
 void TForm1::buildMenus() {
     QMenuBar* bar = menuBar();
     bar->setObjectName(QStringLiteral("MainMenu1"));
+    auto* keysStyle = new MenuBarKeysStyle;
+    keysStyle->setParent(bar);
+    bar->setStyle(keysStyle);
 
     // A top-level menu whose title also runs a command when it is clicked (before it opens).
     auto topMenu = [&](const char* name, const QString& caption, void (TForm1::*onTitle)()) {
@@ -61,33 +79,33 @@ void TForm1::buildMenus() {
         return a;
     };
 
-    QMenu* file = topMenu("N1", QStringLiteral("File"), &TForm1::N1Click);
+    QMenu* file = topMenu("N1", QStringLiteral("&File"), &TForm1::N1Click);
     N1 = file->menuAction();
-    N11 = item(file, "N11", QStringLiteral("New base"), 30, &TForm1::N11Click);
-    N4 = item(file, "N4", QStringLiteral("Open"), 0, &TForm1::N4Click);
-    N5 = item(file, "N5", QStringLiteral("Save as"), 2, &TForm1::N5Click);
+    N11 = item(file, "N11", QStringLiteral("&New base"), 30, &TForm1::N11Click);
+    N4 = item(file, "N4", QStringLiteral("&Open"), 0, &TForm1::N4Click);
+    N5 = item(file, "N5", QStringLiteral("Save &as"), 2, &TForm1::N5Click);
     N6 = separator(file, "N6");
-    N38 = item(file, "N38", QStringLiteral("Settings of the report"), -1, &TForm1::N38Click);
+    N38 = item(file, "N38", QStringLiteral("Settings of the &report"), -1, &TForm1::N38Click);
     N36 = separator(file, "N36");
-    N7 = item(file, "N7", QStringLiteral("Exit"), -1, &TForm1::N7Click);
+    N7 = item(file, "N7", QStringLiteral("E&xit"), -1, &TForm1::N7Click);
 
-    QMenu* cards = topMenu("N15", QStringLiteral("Card index"), &TForm1::N15Click);
+    QMenu* cards = topMenu("N15", QStringLiteral("&Card index"), &TForm1::N15Click);
     N15 = cards->menuAction();
-    N16 = item(cards, "N16", QStringLiteral("New card"), 75, &TForm1::ToolButton6Click);
-    N17 = item(cards, "N17", QStringLiteral("Edit"), 77, &TForm1::ToolButton16Click);
-    N19 = item(cards, "N19", QStringLiteral("Delete"), 5, &TForm1::ToolButton17Click);
-    N20 = item(cards, "N20", QStringLiteral("alpthabetical"), 43, &TForm1::ToolButton18Click);
-    N21 = item(cards, "N21", QStringLiteral("Numerical"), 44, &TForm1::ToolButton19Click);
-    N22 = item(cards, "N22", QStringLiteral("By date"), 45, &TForm1::ToolButton20Click);
-    N23 = item(cards, "N23", QStringLiteral("Search"), 13, &TForm1::ToolButton21Click);
+    N16 = item(cards, "N16", QStringLiteral("&New card"), 75, &TForm1::ToolButton6Click);
+    N17 = item(cards, "N17", QStringLiteral("&Edit"), 77, &TForm1::ToolButton16Click);
+    N19 = item(cards, "N19", QStringLiteral("&Delete"), 5, &TForm1::ToolButton17Click);
+    N20 = item(cards, "N20", QStringLiteral("&alpthabetical"), 43, &TForm1::ToolButton18Click);
+    N21 = item(cards, "N21", QStringLiteral("N&umerical"), 44, &TForm1::ToolButton19Click);
+    N22 = item(cards, "N22", QStringLiteral("&By date"), 45, &TForm1::ToolButton20Click);
+    N23 = item(cards, "N23", QStringLiteral("&Search"), 13, &TForm1::ToolButton21Click);
 
-    QMenu* diag = topMenu("N25", QStringLiteral("KORVEX diagnosis"), &TForm1::N25Click);
+    QMenu* diag = topMenu("N25", QStringLiteral("KORVEX &diagnosis"), &TForm1::N25Click);
     N25 = diag->menuAction();
-    N26 = item(diag, "N26", QStringLiteral("New diagnosis"), 73, &TForm1::ToolButton22Click);
-    N27 = item(diag, "N27", QStringLiteral("Save"), 2, &TForm1::ToolButton23Click);
-    N28 = item(diag, "N28", QStringLiteral("Delete"), 5, &TForm1::ToolButton12Click);
-    N30 = item(diag, "N30", QStringLiteral("Cancel"), 15, &TForm1::ToolButton24Click);
-    N31 = item(diag, "N31", QStringLiteral("Automatic mode"), 82, nullptr);
+    N26 = item(diag, "N26", QStringLiteral("&New diagnosis"), 73, &TForm1::ToolButton22Click);
+    N27 = item(diag, "N27", QStringLiteral("&Save"), 2, &TForm1::ToolButton23Click);
+    N28 = item(diag, "N28", QStringLiteral("&Delete"), 5, &TForm1::ToolButton12Click);
+    N30 = item(diag, "N30", QStringLiteral("&Cancel"), 15, &TForm1::ToolButton24Click);
+    N31 = item(diag, "N31", QStringLiteral("&Automatic mode"), 82, nullptr);
     N31->setCheckable(true);
     // A checkable action flips its own mark before it reports the trigger; N31Click flips
     // it itself, so undo Qt's flip first.
@@ -95,23 +113,24 @@ void TForm1::buildMenus() {
         N31->setChecked(!N31->isChecked());
         N31Click();
     });
-    N32 = item(diag, "N32", QStringLiteral("Show promt"), 39, &TForm1::N32Click);
-    N33 = item(diag, "N33", QStringLiteral("Manual input"), 81, &TForm1::N33Click);
-    N34 = item(diag, "N34", QStringLiteral("Report"), 42, &TForm1::ToolButton15Click);
+    N32 = item(diag, "N32", QStringLiteral("Show &promt"), 39, &TForm1::N32Click);
+    N33 = item(diag, "N33", QStringLiteral("&Manual input"), 81, &TForm1::N33Click);
+    N34 = item(diag, "N34", QStringLiteral("&Report"), 42, &TForm1::ToolButton15Click);
 
-    QMenu* service = topMenu("N2", QStringLiteral("Service"), nullptr);
+    QMenu* service = topMenu("N2", QStringLiteral("&Service"), nullptr);
     N2 = service->menuAction();
-    PortMenu = service->addMenu(QStringLiteral("Port selection"));
+    PortMenu = service->addMenu(QStringLiteral("&Port selection"));
     PortMenu->setObjectName(QStringLiteral("PortMenu"));
     N10 = PortMenu->menuAction();
     N10->setObjectName(QStringLiteral("N10"));
     BuildPortMenu(PortMenu); // Com11..Com81, from the serial link
-    N18 = item(service, "N18", QStringLiteral("Compress database"), -1, &TForm1::N18Click);
-    J1 = item(service, "J1", QStringLiteral("Settings"), -1, &TForm1::J1Click);
+    N18 = item(service, "N18", QStringLiteral("&Compress database"), -1, &TForm1::N18Click);
+    J1 = item(service, "J1", QStringLiteral("S&ettings"), -1, &TForm1::J1Click);
 
-    QMenu* certificate = topMenu("N9", QStringLiteral("Certificate"), nullptr);
+    QMenu* certificate = topMenu("N9", QStringLiteral("Cer&tificate"), nullptr);
     N9 = certificate->menuAction();
-    N35 = item(certificate, "N35", QStringLiteral("Velmora PC certificate"), -1, &TForm1::N35Click);
+    N35 =
+        item(certificate, "N35", QStringLiteral("&Velmora PC certificate"), -1, &TForm1::N35Click);
 
     N29 = bar->addAction(QStringLiteral("Горячие клавиши"));
     N29->setObjectName(QStringLiteral("N29"));
@@ -170,10 +189,10 @@ void TForm1::N31Click() {
 void TForm1::N32Click() {
     if (!ToolButton10->isChecked()) {
         ToolButton10->setChecked(true);
-        N32->setText(QStringLiteral("Show a promt"));
+        N32->setText(QStringLiteral("Show a &promt"));
     } else {
         ToolButton10->setChecked(false);
-        N32->setText(QStringLiteral("Hide the promt "));
+        N32->setText(QStringLiteral("Hide the &promt "));
     }
     ToolButton10Click();
 }
@@ -274,12 +293,43 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
         const bool focusHere = focus && focus->window() == this;
         const bool firstStop = focusHere ? w == focus : w == this;
         if (firstStop && w->window() == this && isEnabled()) {
-            bool consumed = false;
-            RunCommand([&] { consumed = FormKeyDown(static_cast<QKeyEvent*>(event)); });
+            bool consumed = FrameKeyDown(static_cast<QKeyEvent*>(event));
+            if (!consumed)
+                RunCommand([&] { consumed = FormKeyDown(static_cast<QKeyEvent*>(event)); });
             if (consumed) return true;
         }
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+bool TForm1::FrameKeyDown(QKeyEvent* key) {
+    const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+    if (key->key() == Qt::Key_F10 && mods == Qt::NoModifier) {
+        // F10 opens the first menu that can be used now (during a diagnosis "File" is not).
+        for (QAction* title : menuBar()->actions())
+            if (title->isVisible() && title->isEnabled() && title->menu()) {
+                menuBar()->setActiveAction(title);
+                return true;
+            }
+        return true;
+    }
+    // Ctrl+Tab and Ctrl+Shift+Tab step through the pages whose tabs are shown, whichever
+    // control has the focus (a grid would otherwise take the Tab for its cells).
+    const bool tab = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
+    if (tab && (mods & Qt::ControlModifier) && !(mods & (Qt::AltModifier | Qt::MetaModifier))) {
+        const bool back = key->key() == Qt::Key_Backtab || (mods & Qt::ShiftModifier);
+        const int n = PageControl1->count();
+        int page = PageControl1->currentIndex();
+        for (int step = 1; step < n; ++step) {
+            page = (page + (back ? n - 1 : 1)) % n;
+            if (PageControl1->isTabVisible(page) && PageControl1->isTabEnabled(page)) {
+                RunCommand([&] { PageControl1->setCurrentIndex(page); });
+                break;
+            }
+        }
+        return true;
+    }
+    return false;
 }
 
 bool TForm1::FormKeyDown(QKeyEvent* key) {

@@ -3,7 +3,10 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QGuiApplication>
+#include <QSpacerItem>
+#include <QStyle>
 #include <cstdio>
 
 namespace {
@@ -77,7 +80,23 @@ QMessageBox::StandardButton Prompts::message(QWidget* parent, Kind kind, const Q
     box.setText(text);
     box.setStandardButtons(buttons);
     box.setDefaultButton(defaultButton);
+    fitCaption(box);
     return QMessageBox::StandardButton(box.exec());
+}
+
+void Prompts::fitCaption(QMessageBox& box) {
+    // The title bar's font is the window manager's; the application font with a bold face is
+    // a fair measure of it. The buttons and the margins of the title bar need about as much
+    // room again as three buttons' width.
+    QFont title = box.font();
+    title.setBold(true);
+    const int buttons = box.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &box) * 4;
+    const int wanted = QFontMetrics(title).horizontalAdvance(box.windowTitle()) + buttons + 24;
+    // QMessageBox lays itself out again when shown and ignores a minimum width; a spacer in
+    // its grid holds the width open.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(new QSpacerItem(wanted, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                      grid->rowCount(), 0, 1, grid->columnCount());
 }
 
 std::unique_ptr<QFileDialog> Prompts::makeFileDialog(QWidget* parent,
@@ -139,11 +158,17 @@ bool AskYesNo(const QString& caption, const QString& text, QWidget* parent) {
                                        QMessageBox::Yes) == QMessageBox::Yes;
 }
 
+bool AskDestructive(const QString& caption, const QString& text, QWidget* parent) {
+    return Prompts::instance().message(parent, Prompts::Kind::Question, caption, text,
+                                       QMessageBox::Yes | QMessageBox::No,
+                                       QMessageBox::No) == QMessageBox::Yes;
+}
+
 QMessageBox::StandardButton ScriptedPrompts::message(QWidget*, Kind kind, const QString& caption,
                                                      const QString& text,
                                                      QMessageBox::StandardButtons,
                                                      QMessageBox::StandardButton defaultButton) {
-    const Message m{kind, caption, text};
+    const Message m{kind, caption, text, defaultButton};
     messages << m;
     if (onMessage) onMessage(m);
     return answers.isEmpty() ? defaultButton : answers.takeFirst();

@@ -32,6 +32,7 @@ public:
         Kind kind;
         QString caption;
         QString text;
+        QMessageBox::StandardButton defaultButton = QMessageBox::NoButton; // what Enter answers
     };
 
     virtual ~Prompts() = default;
@@ -60,6 +61,9 @@ public:
     static void install(Prompts* p);
 
     static bool headless();
+    // Widens a box so that the window manager has room for the whole caption beside the
+    // title bar's buttons (a short question under a long caption is otherwise cut).
+    static void fitCaption(QMessageBox& box);
 };
 
 // The application's title, used as the caption of plain messages.
@@ -71,8 +75,11 @@ void ShowMessage(const QString& text, QWidget* parent = nullptr);
 void ShowAttention(const QString& text, QWidget* parent = nullptr);
 // A warning with the application's title that stays up while the program goes on.
 void ShowNotice(const QString& text, QWidget* parent = nullptr);
-// Question with Yes and No; true on Yes.
+// Question with Yes and No; true on Yes. Enter answers Yes.
 bool AskYesNo(const QString& caption, const QString& text, QWidget* parent = nullptr);
+// Question before a command that throws data away (delete, cancel a diagnosis): Yes and No,
+// true on Yes, and Enter answers No, so that a key pressed by habit loses nothing.
+bool AskDestructive(const QString& caption, const QString& text, QWidget* parent = nullptr);
 
 // A service that answers from a script and records every message (tests).
 class ScriptedPrompts : public Prompts {

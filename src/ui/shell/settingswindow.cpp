@@ -92,7 +92,8 @@ TForm6::TForm6(QWidget* parent) : QDialog(parent, Qt::Tool) {
     lay->addWidget(PageControl1);
     CommandBoundary::Connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
     CommandBoundary::Connect(Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
-    resize(420, 300);
+    // A tool window keeps its size: the window manager then draws no resize handle under it.
+    setFixedSize(sizeHint().expandedTo(QSize(420, 300)));
 }
 
 TForm1* TForm6::mainWindow() const {
