@@ -85,8 +85,7 @@ struct Phase {
 };
 
 // Runs the event loop for `ms` of wall time; `tick` (if any) every `everyMs`.
-Phase run(PaintCounter& table, int ms, int everyMs,
-          const std::function<void()>& tick) {
+Phase run(PaintCounter& table, int ms, int everyMs, const std::function<void()>& tick) {
     QTimer feed;
     if (tick) {
         feed.setTimerType(Qt::PreciseTimer);
@@ -161,8 +160,7 @@ int main(int argc, char** argv) {
     const Phase shown = run(table, seconds * 1000, 0, {});
     std::printf("diagnosis page showing a diagnosis, %d s: UI thread %.2f %% of a core "
                 "(goal < 1 %%: %s), %d table paints\n",
-                seconds, shown.cpuPercent, shown.cpuPercent < 1.0 ? "met" : "MISSED",
-                shown.paints);
+                seconds, shown.cpuPercent, shown.cpuPercent < 1.0 ? "met" : "MISSED", shown.paints);
 
     // The point phase of a running diagnosis after the settling time, manual capture.
     w->DiagnosisActive = true;
@@ -176,8 +174,8 @@ int main(int argc, char** argv) {
     const Phase measuring = run(table, seconds * 1000, 10, [&] {
         // A point current wandering between 4.0 and 13.9 uA.
         const int tenths = 40 + (n++ * 7) % 100;
-        const char frame[4] = {char(0xEB), char(((tenths / 100) << 4) | ((tenths / 10) % 10)),
-                               0x00, char(0xF0 | (tenths % 10))};
+        const char frame[4] = {char(0xEB), char(((tenths / 100) << 4) | ((tenths / 10) % 10)), 0x00,
+                               char(0xF0 | (tenths % 10))};
         link->Arrive(QByteArray(frame, 4));
     });
     std::printf("measuring, a point current frame every 10 ms, %d s: UI thread %.2f %% of a "

@@ -162,8 +162,7 @@ void TestPortSearch::receiverNoticesModeReport_data() {
     QTest::newRow("report followed by a standby frame") << QByteArray("R2") + standby << '2';
     QTest::newRow("report between point currents")
         << QByteArray::fromHex("eb0900f5") + "R0" + QByteArray::fromHex("eb0900f5") << '0';
-    QTest::newRow("report in a backlog") << standby.repeated(6) + "R2" + standby.repeated(6)
-                                         << '2';
+    QTest::newRow("report in a backlog") << standby.repeated(6) + "R2" + standby.repeated(6) << '2';
     QTest::newRow("mode 7 is no report") << QByteArray("R7") << char(0);
     QTest::newRow("digits of a reading are no report") << reading << char(0);
     QTest::newRow("digits of readings in a backlog") << reading.repeated(8) << char(0);
@@ -281,9 +280,10 @@ void TestPortSearch::searchFindsStreamingSimulator() {
     for (const auto& m : prompts.messages)
         texts << m.text;
     QVERIFY(texts.size() >= 2);
-    QCOMPARE(texts.last(), QStringLiteral("Found in your computer :\n\rAvailable ports - 1 \n\rDevice "
-                                          "Connected to => COM_2 \n\rPerform necessary settings "
-                                          "in the program.\n\r"));
+    QCOMPARE(texts.last(),
+             QStringLiteral("Found in your computer :\n\rAvailable ports - 1 \n\rDevice "
+                            "Connected to => COM_2 \n\rPerform necessary settings "
+                            "in the program.\n\r"));
     QCOMPARE(portTest.FoundPort, 2);
     QVERIFY(w->VaComm1->Active());
     QCOMPARE(w->VaComm1->PortNum(), 2);

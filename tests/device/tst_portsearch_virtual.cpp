@@ -163,8 +163,8 @@ void TestPortSearchVirtual::search_data() {
                        ">COM5", ">COM6", ">COM7", "Connection to  => COM8"}
         << QStringLiteral("xxxxxxx.") << QStringLiteral(".......x") << 8;
     // A device that keeps sending frames after its mode report is found all the same.
-    const QStringList com3{">COM1", ">COM2", "Connection to  => COM3", ">COM4",
-                           ">COM5", ">COM6", ">COM7", ">COM8"};
+    const QStringList com3{">COM1", ">COM2", "Connection to  => COM3", ">COM4", ">COM5", ">COM6",
+                           ">COM7", ">COM8"};
     const QString foundOnCom3 =
         QStringLiteral("Found in your computer :\n\rAvailable ports - 1 \n\rDevice Connected to "
                        "=> COM_3 \n\rPerform necessary settings in the program.\n\r");

@@ -243,7 +243,8 @@ void TestLiveWindow::wholeAutomaticDiagnosis() {
         QVERIFY(trace->count() > 0);
         QCOMPARE(gauge(f.w, "CGauge1"), score * 10);
         // The level bar follows the contact.
-        QCOMPARE(levelBarShows(f.w->DiagPage->levelBar()), QStringLiteral("%1 segments").arg(score));
+        QCOMPARE(levelBarShows(f.w->DiagPage->levelBar()),
+                 QStringLiteral("%1 segments").arg(score));
         f.clock.advance(46 * 10 + f.w->PauseMs + 500);
         QCOMPARE(f.w->ADODataSet4->RecNo(), std::min(k, 86));
         // The marker moved on to the next point.
@@ -279,9 +280,10 @@ void TestLiveWindow::wholeAutomaticDiagnosis() {
 void TestLiveWindow::levelBarShowsTheLatestReading_data() {
     QTest::addColumn<QString>("then"); // the device's next frames, after 9 uA for a while
     QTest::addColumn<QString>("shown");
-    QTest::newRow("lower reading") << QStringLiteral("touch 4 100 0") << QStringLiteral("4 segments");
-    QTest::newRow("higher reading") << QStringLiteral("touch 12 100 0")
-                                    << QStringLiteral("12 segments");
+    QTest::newRow("lower reading")
+        << QStringLiteral("touch 4 100 0") << QStringLiteral("4 segments");
+    QTest::newRow("higher reading")
+        << QStringLiteral("touch 12 100 0") << QStringLiteral("12 segments");
     // The probe leaves the skin: the point gets the stub of a broken contact, alone.
     QTest::newRow("contact broken") << QStringLiteral("touch 0 100 0") << QStringLiteral("stub");
 }

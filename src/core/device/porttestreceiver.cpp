@@ -37,8 +37,8 @@ bool PortTestReceiver::take(std::uint8_t c, FrameBuffer& frameBytes) {
         InFrame = false;
     }
     if ((Length == 2 || Length == 4 || Length == 8) && Pos > 1) frameBytes.append(char(c));
-    if (Length == 2 && Pos == 2 && frameBytes.size() == 2 && frameBytes.at(0) == 'R' &&
-        c >= '0' && c <= '6')
+    if (Length == 2 && Pos == 2 && frameBytes.size() == 2 && frameBytes.at(0) == 'R' && c >= '0' &&
+        c <= '6')
         ModeReport = char(c);
     return true;
 }
@@ -64,8 +64,7 @@ void PortTestReceiver::tick(ByteSource& port, const std::function<void()>& purge
                 InFrame = false;
                 take(c, scratch);
             }
-            if ((Length == 2 && Pos == 2) || (Length == 4 && Pos == 5) ||
-                (Length == 8 && Pos == 9))
+            if ((Length == 2 && Pos == 2) || (Length == 4 && Pos == 5) || (Length == 8 && Pos == 9))
                 InFrame = false;
         }
         if (purge) purge();

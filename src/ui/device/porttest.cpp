@@ -302,7 +302,7 @@ void TFInform::fail(std::exception_ptr error) {
     } catch (...) {
     }
     m_searching = false;
-    close(); // FormClose puts the port menu and the main port back
+    close();                            // FormClose puts the port menu and the main port back
     if (error) ShowEscapedError(error); // none when the doctor cancelled
 }
 

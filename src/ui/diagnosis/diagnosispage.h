@@ -77,6 +77,6 @@ private:
     DataSet* m_list;
     DataSet* m_points;
     QImage m_level;
-    QPoint m_overlayAt;           // the selected value cell's top left in Panel8
+    QPoint m_overlayAt;            // the selected value cell's top left in Panel8
     bool m_overlaysQueued = false; // placeOverlays runs after the current paint
 };
