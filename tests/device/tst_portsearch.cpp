@@ -27,13 +27,18 @@ using portsearchtest::menuMarks;
 using portsearchtest::Watcher;
 
 namespace {
-// An input queue in memory.
+// An input queue in memory. A read with nothing waiting is counted: on a real port it waits
+// out the read time-out (a quarter of a second) before it gives up.
 class QueueSource : public ByteSource {
 public:
     QByteArray bytes;
+    int emptyReads = 0;
     int BytesWaiting() override { return int(bytes.size()); }
     bool ReadChar(char& c) override {
-        if (bytes.isEmpty()) return false;
+        if (bytes.isEmpty()) {
+            ++emptyReads;
+            return false;
+        }
         c = bytes.front();
         bytes.remove(0, 1);
         return true;
@@ -61,6 +66,9 @@ private slots:
     void receiverRules();
     void receiverKeepsStateAcrossPorts();
     void receiverSheds_floods();
+    void receiverNoticesModeReport_data();
+    void receiverNoticesModeReport();
+    void searchFindsStreamingSimulator();
     void searchFindsSimulatorOnCom3();
     void settingsWindowPages();
     void searchWithoutDevice_data();
@@ -129,18 +137,52 @@ void TestPortSearch::receiverKeepsStateAcrossPorts() {
     QCOMPARE(r.Pos, 4);
 }
 
+// A backlog is dropped without ever waiting for bytes that are not there: a port whose
+// device streamed while it was closed holds thousands of bytes, and a read after each purge
+// would wait a quarter of a second per byte.
 void TestPortSearch::receiverSheds_floods() {
     PortTestReceiver r;
     QueueSource q;
-    q.bytes = QByteArray(21, 'R');
-    int purges = 0;
+    q.bytes = QByteArray(4095, 'R');
     FrameBuffer fb(QByteArray("keep"));
     r.tick(
-        q, [&] { ++purges; }, fb);
-    QCOMPARE(purges, 21);
+        q, [&] { q.bytes.clear(); }, fb);
+    QCOMPARE(q.emptyReads, 0);
     QVERIFY(q.bytes.isEmpty());
     QCOMPARE(fb.toByteArray(), QByteArray("keep"));
     QVERIFY(!r.InFrame);
+}
+
+void TestPortSearch::receiverNoticesModeReport_data() {
+    QTest::addColumn<QByteArray>("input"); // arrives at once
+    QTest::addColumn<char>("report");      // ModeReport once everything is read
+    const QByteArray standby = QByteArray::fromHex("e80000f0");
+    const QByteArray reading = QByteArray::fromHex("eb5232f5"); // 52.x uA: digits "R2"
+    QTest::newRow("report alone") << QByteArray("R2") << '2';
+    QTest::newRow("report followed by a standby frame") << QByteArray("R2") + standby << '2';
+    QTest::newRow("report between point currents")
+        << QByteArray::fromHex("eb0900f5") + "R0" + QByteArray::fromHex("eb0900f5") << '0';
+    QTest::newRow("report in a backlog") << standby.repeated(6) + "R2" + standby.repeated(6) << '2';
+    QTest::newRow("mode 7 is no report") << QByteArray("R7") << char(0);
+    QTest::newRow("digits of a reading are no report") << reading << char(0);
+    QTest::newRow("digits of readings in a backlog") << reading.repeated(8) << char(0);
+}
+
+// The search asks for the mode and looks 400 ms later; a device that streams has sent
+// further frames meanwhile. The report is noticed wherever it came.
+void TestPortSearch::receiverNoticesModeReport() {
+    QFETCH(QByteArray, input);
+    QFETCH(char, report);
+    PortTestReceiver r;
+    QueueSource q;
+    q.bytes = input;
+    FrameBuffer fb;
+    for (int tick = 0; tick < 50 && !q.bytes.isEmpty(); ++tick)
+        r.tick(
+            q, [&] { q.bytes.clear(); }, fb);
+    QVERIFY(q.bytes.isEmpty());
+    QCOMPARE(r.ModeReport, report);
+    QCOMPARE(q.emptyReads, 0);
 }
 
 void TestPortSearch::searchFindsSimulatorOnCom3() {
@@ -204,6 +246,47 @@ void TestPortSearch::searchFindsSimulatorOnCom3() {
     w->SendToDevice('R');
     QTRY_COMPARE(w->State.DeviceMode, QLatin1Char('0'));
     QCOMPARE(w->StatusBar1->panelText(0), QStringLiteral("   Device in terapy mode"));
+
+    w->VaComm1_Close();
+    devsim.write("quit\n");
+    QVERIFY(devsim.state() == QProcess::NotRunning || devsim.waitForFinished(5000));
+}
+
+// devsim sends point currents all along, also while the search has its port closed: the
+// port holds a full backlog when it is opened, and frames keep coming after the mode report.
+// The search gets through it and names the device's port.
+void TestPortSearch::searchFindsStreamingSimulator() {
+    QProcess devsim;
+    devsim.start(QStringLiteral(KORVEX_APP_DIR "/devsim"), {});
+    QVERIFY(devsim.waitForStarted());
+    QVERIFY(devsim.waitForReadyRead(5000));
+    const QString simPath = QString::fromLocal8Bit(devsim.readLine()).trimmed();
+    QVERIFY(simPath.startsWith(QStringLiteral("/dev/")));
+    devsim.write("touch 9.5 100000 0.2\n");
+
+    Sandbox dir;
+    ScriptedPrompts prompts;
+    Prompts::install(&prompts);
+    auto w = windowfixture::makeWindow(dir, QStringLiteral("1"), {{2, simPath}});
+    TForm6 settings(w.get());
+    TFInform portTest(w.get());
+    settings.setPortTest(&portTest);
+    // Let the backlog build up before the search opens the port.
+    QTest::qWait(600);
+    settings.Button2Click(); // returns when the window has closed
+    Prompts::install(nullptr);
+
+    QStringList texts;
+    for (const auto& m : prompts.messages)
+        texts << m.text;
+    QVERIFY(texts.size() >= 2);
+    QCOMPARE(texts.last(),
+             QStringLiteral("Found in your computer :\n\rAvailable ports - 1 \n\rDevice "
+                            "Connected to => COM_2 \n\rPerform necessary settings "
+                            "in the program.\n\r"));
+    QCOMPARE(portTest.FoundPort, 2);
+    QVERIFY(w->VaComm1->Active());
+    QCOMPARE(w->VaComm1->PortNum(), 2);
 
     w->VaComm1_Close();
     devsim.write("quit\n");

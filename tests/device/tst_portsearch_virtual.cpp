@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <cerrno>
@@ -43,17 +44,21 @@ public:
     }
 };
 
-// The ports of a simulated computer: "d" a device that answers, "s" a port where nothing
-// answers, anything else no port; one character per number from COM1.
+// The ports of a simulated computer: "d" a device that answers, "b" one that sends standby
+// frames all along, "t" one that sends the currents of a touched point all along, "s" a port
+// where nothing answers, anything else no port; one character per number from COM1.
 class SimulatedPorts {
 public:
     explicit SimulatedPorts(const QString& layout) {
         for (int n = 1; n <= layout.size() && n <= 8; ++n) {
             const QChar kind = layout[n - 1];
-            if (kind != QLatin1Char('d') && kind != QLatin1Char('s')) continue;
+            if (!QStringLiteral("dsbt").contains(kind)) continue;
             auto link = std::make_unique<BreakableLink>();
             link->SetDevicePort(n);
             if (kind == QLatin1Char('s')) link->Command(QStringLiteral("silent"));
+            // Frames 10 ms apart, several of them within the 400 ms the search waits.
+            if (kind == QLatin1Char('b')) link->Command(QStringLiteral("standby"));
+            if (kind == QLatin1Char('t')) link->Command(QStringLiteral("touch 9.5 100000 0.2"));
             m_links[n] = std::move(link);
         }
     }
@@ -108,6 +113,8 @@ private slots:
     void search();
     void errorMidSearchRestoresState_data();
     void errorMidSearchRestoresState();
+    void cancelRestoresState_data();
+    void cancelRestoresState();
 };
 
 void TestPortSearchVirtual::search_data() {
@@ -155,6 +162,18 @@ void TestPortSearchVirtual::search_data() {
         << QStringList{">COM1", ">COM2", ">COM3", ">COM4",
                        ">COM5", ">COM6", ">COM7", "Connection to  => COM8"}
         << QStringLiteral("xxxxxxx.") << QStringLiteral(".......x") << 8;
+    // A device that keeps sending frames after its mode report is found all the same.
+    const QStringList com3{">COM1", ">COM2", "Connection to  => COM3", ">COM4", ">COM5", ">COM6",
+                           ">COM7", ">COM8"};
+    const QString foundOnCom3 =
+        QStringLiteral("Found in your computer :\n\rAvailable ports - 1 \n\rDevice Connected to "
+                       "=> COM_3 \n\rPerform necessary settings in the program.\n\r");
+    QTest::newRow("device in standby on COM3")
+        << QStringLiteral("..b.....") << foundOnCom3 << com3 << QStringLiteral("xx.xxxxx")
+        << QStringLiteral("..x.....") << 3;
+    QTest::newRow("device sending point currents on COM3")
+        << QStringLiteral("..t.....") << foundOnCom3 << com3 << QStringLiteral("xx.xxxxx")
+        << QStringLiteral("..x.....") << 3;
 }
 
 void TestPortSearchVirtual::search() {
@@ -282,6 +301,68 @@ void TestPortSearchVirtual::errorMidSearchRestoresState() {
     SettingsStore store;
     store.OpenKey(SettingsStore::MainKey, false);
     QCOMPARE(store.ReadString(QStringLiteral("Com_Port")), QStringLiteral("2"));
+}
+
+void TestPortSearchVirtual::cancelRestoresState_data() {
+    QTest::addColumn<QString>("phase"); // the heading when the doctor cancels
+    QTest::addColumn<int>("port");      // the port being tried then (0: before the first)
+    QTest::addColumn<bool>("escape");   // Esc instead of the Cancel button
+    QTest::newRow("before the first port") << QStringLiteral("Port test") << 0 << false;
+    QTest::newRow("while the bytes go out") << QStringLiteral("Port test") << 3 << false;
+    QTest::newRow("Esc while waiting for the answer")
+        << QStringLiteral("Device search") << 3 << true;
+}
+
+// The doctor stops the search half-way: the window closes at once without a report or an
+// error, and the port menu and the main port are as they were before the search.
+void TestPortSearchVirtual::cancelRestoresState() {
+    QFETCH(QString, phase);
+    QFETCH(int, port);
+    QFETCH(bool, escape);
+
+    VirtualSetup s(QStringLiteral("5"));
+    SimulatedPorts ports(QStringLiteral("s.b.s..."));
+    s.w->ComClick(2);
+    s.prompts.messages.clear();
+    const QString marksBefore = menuMarks(*s.w, &QAction::isChecked);
+    const QString enabledBefore = menuMarks(*s.w, &QAction::isEnabled);
+    QVERIFY(s.w->VaComm1->Active());
+
+    TForm6 settings(s.w.get());
+    TFInform portTest(s.w.get(), ports.source());
+    settings.setPortTest(&portTest);
+    bool cancelled = false;
+    Watcher doctor([&] {
+        if (!portTest.isVisible() || portTest.Label1->text() != phase) return false;
+        if (port == 0 ? portTest.CommPort != nullptr
+                      : (portTest.CommPort != ports.port(port) || !ports.port(port)->Active()))
+            return false;
+        if (s.prompts.messages.isEmpty()) return false; // the warning has been answered
+        s.mainLink->ClearWritten();
+        if (escape)
+            QTest::keyClick(&portTest, Qt::Key_Escape);
+        else
+            QTest::mouseClick(portTest.Button1, Qt::LeftButton);
+        cancelled = true;
+        return true;
+    });
+    settings.Button2Click(); // returns when the window has closed
+
+    QVERIFY(cancelled);
+    QVERIFY(portTest.isHidden());
+    QCOMPARE(portTest.Button1->text(), QStringLiteral("Cancel"));
+    // Only the warning before the search: no report, no error.
+    QCOMPARE(s.texts().size(), 1);
+    QCOMPARE(portTest.FoundPort, 0);
+    // It stopped there: the port after the one being tried was never asked for its mode.
+    QVERIFY(!ports.port(5)->Written().contains('R'));
+    QCOMPARE(menuMarks(*s.w, &QAction::isChecked), marksBefore);
+    QCOMPARE(menuMarks(*s.w, &QAction::isEnabled), enabledBefore);
+    QVERIFY(s.w->VaComm1->Active());
+    QCOMPARE(s.w->VaComm1->PortNum(), 2);
+    QCOMPARE(s.mainLink->Written(), QByteArray("R"));
+    for (int n = 1; n <= 8; ++n)
+        if (ports.port(n)) QVERIFY(!ports.port(n)->Active());
 }
 
 QTEST_MAIN(TestPortSearchVirtual)

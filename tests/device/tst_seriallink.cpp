@@ -123,11 +123,15 @@ void TestSerialLink::noReentryDuringDelayAndBacklogAsOne() {
         rec.counts << count;
         link.ReadText();
         if (rec.counts.size() == 1) {
-            // Bytes arriving in three pieces while the handler waits.
-            QTimer::singleShot(10, [&] { pty.send("ab"); });
-            QTimer::singleShot(30, [&] { pty.send("cde"); });
-            QTimer::singleShot(50, [&] { pty.send("fghijkl"); });
-            Delay(150);
+            // Bytes arriving in three pieces while the handler waits in Delay, which it does
+            // until the line has brought all of them, however slow the machine is.
+            pty.send("ab");
+            Delay(10);
+            pty.send("cde");
+            Delay(10);
+            pty.send("fghijkl");
+            for (int i = 0; i < 1000 && link.BytesWaiting() < 12; ++i)
+                Delay(10);
         }
         --rec.depth;
     });

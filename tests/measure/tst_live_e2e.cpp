@@ -89,17 +89,40 @@ void TestLiveEndToEnd::expressRouteAgainstDevsim() {
     const int points = w->ADODataSet4->RecordCount();
     QVERIFY(points > 0 && points < 87);
 
-    // The sweep determines Utest; after the settling time points are taken.
-    QTRY_VERIFY_WITH_TIMEOUT(w->PointPhase, 15000);
+    // The sweep determines Utest; after the settling time points are taken. A machine busy
+    // enough to drop the one frame that marks Utest leaves the program in the selection: the
+    // doctor then has the device sweep again.
+    int sweeps = 1;
+    while (!QTest::qWaitFor([&] { return bool(w->PointPhase); }, 15000)) {
+        if (sweeps == 3) {
+            QStringList texts;
+            for (const auto& m : prompts.messages)
+                texts << m.text;
+            QFAIL(qPrintable(QStringLiteral("Utest not determined after %1 sweeps: active %2, "
+                                            "last voltage %3, mode %4, messages: %5")
+                                 .arg(sweeps)
+                                 .arg(w->DiagnosisActive)
+                                 .arg(double(w->Engine->state().LastUtest))
+                                 .arg(w->DeviceMode)
+                                 .arg(texts.join(QStringLiteral(" | ")))));
+        }
+        devsim.write("sweep\n");
+        ++sweeps;
+    }
+    if (sweeps > 1) qInfo("Utest determined on sweep %d", sweeps);
     QTRY_VERIFY_WITH_TIMEOUT(!w->Timer6->isActive(), 10000);
 
     QList<int> order;
     const int field = w->ADODataSet4->FieldIndex(QStringLiteral("Ind_Toch"));
     for (int r = 0; r < points; ++r)
         order << w->ADODataSet4->valueAt(r, field).toInt();
+    // The doctor holds the probe on a point until the program has taken it (the table moves
+    // on to the next row, or the last row gets its score), then goes on to the next point at
+    // once: a new touch replaces the rest of the current one. Frames the program drops while
+    // it is busy only make a touch last longer, as at the device.
     const auto scoreOf = [](int r) { return 1 + (r * 5) % 14; };
     for (int r = 0; r < points; ++r) {
-        devsim.write(QStringLiteral("touch %1 120 0\n").arg(scoreOf(r)).toLatin1());
+        devsim.write(QStringLiteral("touch %1 3000 0\n").arg(scoreOf(r)).toLatin1());
         const int next = std::min(r + 1, points - 1);
         const bool taken = QTest::qWaitFor(
             [&] {
@@ -108,7 +131,7 @@ void TestLiveEndToEnd::expressRouteAgainstDevsim() {
                            : w->ADODataSet4->value(QStringLiteral("Base_Left")).toInt() ==
                                  scoreOf(r);
             },
-            8000);
+            30000);
         if (!taken) {
             const auto& st = w->Engine->state();
             QFAIL(qPrintable(QStringLiteral("point %1 (%2 uA) not taken: row %3, stable %4, "
@@ -122,8 +145,8 @@ void TestLiveEndToEnd::expressRouteAgainstDevsim() {
                                  .arg(prompts.messages.size())
                                  .arg(w->DeviceMode)));
         }
-        QTest::qWait(900); // the pause after the point
     }
+    devsim.write("stop\n"); // the probe leaves the last point
     w->ToolButton23->click();
     QTRY_VERIFY_WITH_TIMEOUT(!w->DiagnosisActive, 2000);
     DestroyForms();

@@ -87,11 +87,24 @@ void startDiagnosis(DiagnosisFixture& f) {
     QVERIFY(f.startNew([](TForm8* d) { d->Button2->click(); }));
 }
 
-bool blank(const QImage& image) {
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (image.pixelColor(x, y) != QColor(Qt::white)) return false;
-    return true;
+// What the level bar shows: "N segments" (segment s covers the columns 6s - 4 to 6s), the
+// stub of a broken contact ("stub"), or "nothing"; anything else on the picture is named.
+QString levelBarShows(const QImage& bar) {
+    const QColor white(Qt::white), grey(168, 168, 168);
+    auto at = [&](int x) { return bar.pixelColor(x, 7); };
+    int segments = 0;
+    while (segments < 15 && at(6 * (segments + 1) - 2) != white &&
+           at(6 * (segments + 1) - 2) != grey)
+        ++segments;
+    const bool stub = at(5) == grey;
+    // Everything right of what was found must be white.
+    const int end = segments ? 6 * segments + 1 : stub ? 8 : 0;
+    for (int y = 0; y < bar.height(); ++y)
+        for (int x = end; x < bar.width(); ++x)
+            if (bar.pixelColor(x, y) != white)
+                return QStringLiteral("stray pixel at %1,%2").arg(x).arg(y);
+    if (stub) return QStringLiteral("stub");
+    return segments ? QStringLiteral("%1 segments").arg(segments) : QStringLiteral("nothing");
 }
 
 } // namespace
@@ -105,6 +118,8 @@ private slots:
     void overloadFlash();
     void lowCurrentAlarm();
     void wholeAutomaticDiagnosis();
+    void levelBarShowsTheLatestReading_data();
+    void levelBarShowsTheLatestReading();
 };
 
 void TestLiveWindow::selectionReadings_data() {
@@ -226,7 +241,9 @@ void TestLiveWindow::wholeAutomaticDiagnosis() {
         // Mid-contact: the trace grows, the gauge follows the current.
         QVERIFY(trace->count() > 0);
         QCOMPARE(gauge(f.w, "CGauge1"), score * 10);
-        QVERIFY(!blank(f.w->DiagPage->levelBar())); // the level bar follows the contact
+        // The level bar follows the contact.
+        QCOMPARE(levelBarShows(f.w->DiagPage->levelBar()),
+                 QStringLiteral("%1 segments").arg(score));
         f.clock.advance(46 * 10 + f.w->PauseMs + 500);
         QCOMPARE(f.w->ADODataSet4->RecNo(), std::min(k, 86));
         // The marker moved on to the next point.
@@ -257,6 +274,37 @@ void TestLiveWindow::wholeAutomaticDiagnosis() {
                                     "Base_Right IS NOT NULL"))
                  .toInt(),
              0);
+}
+
+void TestLiveWindow::levelBarShowsTheLatestReading_data() {
+    QTest::addColumn<QString>("then"); // the device's next frames, after 9 uA for a while
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("lower reading")
+        << QStringLiteral("touch 4 100 0") << QStringLiteral("4 segments");
+    QTest::newRow("higher reading")
+        << QStringLiteral("touch 12 100 0") << QStringLiteral("12 segments");
+    // The probe leaves the skin: the point gets the stub of a broken contact, alone.
+    QTest::newRow("contact broken") << QStringLiteral("touch 0 100 0") << QStringLiteral("stub");
+}
+
+// The level bar shows the latest live reading only, never what an earlier one drew.
+void TestLiveWindow::levelBarShowsTheLatestReading() {
+    QFETCH(QString, then);
+    QFETCH(QString, shown);
+    DiagnosisFixture f(DiagnosisFixture::oneCard(), DeviceModel::Options{});
+    f.enterPage();
+    startDiagnosis(f);
+    f.clock.advance(3000);
+    QVERIFY(f.w->PointPhase);
+    f.clock.advance(MeasurementEngine::kSettleMs);
+    f.link->Command(QStringLiteral("touch 9 100 0"));
+    f.clock.advance(200); // fewer stable readings than take a point
+    QCOMPARE(levelBarShows(f.w->DiagPage->levelBar()), QStringLiteral("9 segments"));
+    QCOMPARE(f.w->ADODataSet4->RecNo(), 0);
+    f.link->Command(then); // the stream goes on with other readings, no point end between
+    f.clock.advance(200);
+    QCOMPARE(levelBarShows(f.w->DiagPage->levelBar()), shown);
+    QCOMPARE(f.w->ADODataSet4->RecNo(), 0);
 }
 
 QTEST_MAIN(TestLiveWindow)

@@ -264,6 +264,40 @@ private slots:
         QCOMPARE(r->ComboBox1->itemText(0), QStringLiteral("Маршрут1"));
     }
 
+    // The name of another route typed for route 2: when the box loses the focus or Enter is
+    // pressed, route 2 stays the route being edited; Save route renames it and stores its
+    // points, and route 3 keeps its name and contents.
+    void typedNameOfAnotherRouteRenamesTheCurrent_data() {
+        QTest::addColumn<bool>("enter");
+        QTest::newRow("focus goes to Save route") << false;
+        QTest::newRow("Enter in the box") << true;
+    }
+    void typedNameOfAnotherRouteRenamesTheCurrent() {
+        QFETCH(bool, enter);
+        Program p({QStringLiteral("UPDATE Table_Toch_Krv SET Mar3 = 0 WHERE Name_Toch = 'Lung'")});
+        RouteEditor* r = p.page();
+        p.chooseRoute(1);
+        QVERIFY(select(r->ListBox1, {QStringLiteral("Knee")}));
+        p.click(r->Button2);
+        QLineEdit* edit = r->ComboBox1->lineEdit();
+        edit->setFocus();
+        QTRY_VERIFY(edit->hasFocus());
+        edit->selectAll();
+        edit->insert(QStringLiteral("Маршрут3")); // typed (key clicks take Latin-1 only)
+        if (enter) QTest::keyClick(edit, Qt::Key_Return);
+        r->Button1->setFocus(); // the focus leaves the box, as a click on the button moves it
+        QCOMPARE(r->currentRoute(), 1);
+        QCOMPARE(entries(r->ListBox2), QStringList{"Knee"});
+        p.click(r->Button1);
+        QCOMPARE(p.fx->messageTexts(), QStringList{"Route is saved"});
+        QCOMPARE(storedOrder(p.data(), 2), QStringList{"Knee"});
+        QCOMPARE(storedOrder(p.data(), 3), QStringList{"Lung"});
+        QCOMPARE(p.setting(QStringLiteral("Mar2")), QStringLiteral("Маршрут3"));
+        QCOMPARE(p.setting(QStringLiteral("Mar3")), QStringLiteral("Маршрут3"));
+        QCOMPARE(r->ComboBox1->currentIndex(), 1);
+        QCOMPARE(r->currentRoute(), 1);
+    }
+
     // Route 3 chosen and changed, another page, back: the page shows route 1 again and Save
     // route writes route 1, not route 3.
     void leavingThePageReturnsToRoute1() {

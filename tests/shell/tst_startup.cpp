@@ -43,8 +43,8 @@ struct ProgramFolder {
         p.start(QStringLiteral(KORVEX_APP_DIR "/korvex"), {});
     }
 
-    // Waits until the program has written its settings back-to-back with the main window, i.e.
-    // construction finished (WorkDir is written in step 5; the splash follows).
+    // Waits until the program has made its main window: it writes WorkDir into its settings
+    // then, past the single-instance lock and the database, before the splash.
     bool waitUntilUp(QProcess& p, int ms = 20000) const {
         if (!p.waitForStarted(10000)) return false;
         QElapsedTimer t;
@@ -129,10 +129,15 @@ void TestStartup::killedCopyDoesNotBlockNextStart() {
     QVERIFY(first.waitForFinished());
     QVERIFY(QFile::exists(folder.dir.filePath("tempfile.tmp"))); // stale file left behind
 
+    // The next copy gets past the lock and makes its window: WorkDir, removed here, is
+    // written again (however long the start takes on a busy machine).
+    {
+        QSettings s(folder.ini(), QSettings::IniFormat);
+        s.remove("Software/Velmora-PK/WorkDir");
+    }
     QProcess next;
     folder.startProgram(next);
-    QVERIFY(next.waitForStarted());
-    QTest::qWait(1500);
+    QVERIFY(folder.waitUntilUp(next));
     QCOMPARE(next.state(), QProcess::Running);
     // And it holds the lock now.
     QProcess third;

@@ -17,6 +17,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
+#include <QPushButton>
 #include <QRadialGradient>
 #include <QScreen>
 #include <algorithm>
@@ -123,6 +124,14 @@ TFInform::TFInform(QWidget* parent, PortLinkSource links)
     Label11->adjustSize();
     Label11->hide();
 
+    // The doctor can always stop the search (a port that hangs, or simply the wrong moment):
+    // everything is put back as it was before.
+    Button1 = new QPushButton(QStringLiteral("Cancel"), this);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Button1->setGeometry(width() - 90, height() - 30, 80, 24);
+    Button1->setAutoDefault(false);
+    connect(Button1, &QPushButton::clicked, this, &TFInform::CancelSearch);
+
     TimerStart = makeTimer(m_time, this, "TimerStart", 1000);
     Timer1 = makeTimer(m_time, this, "Timer1", 50);
     Timer2 = makeTimer(m_time, this, "Timer2", 25);
@@ -219,9 +228,18 @@ void TFInform::showEvent(QShowEvent* e) {
 }
 
 void TFInform::keyPressEvent(QKeyEvent* e) {
-    // No way out but the end of the search (Esc would close a dialog).
-    if (e->key() == Qt::Key_Escape) return;
+    // Esc is the Cancel button: it stops the search and puts everything back (a plain dialog
+    // would only close the window, leaving the search running underneath).
+    if (e->key() == Qt::Key_Escape) {
+        CancelSearch();
+        return;
+    }
     QDialog::keyPressEvent(e);
+}
+
+void TFInform::CancelSearch() {
+    if (!m_searching || m_failed) return;
+    fail(nullptr);
 }
 
 void TFInform::setLineColour(int n, const QColor& c) {
@@ -272,6 +290,8 @@ void TFInform::pump() {
 
 void TFInform::fail(std::exception_ptr error) {
     if (m_failed) return; // the search has already stopped and said why
+    // The search may still be waiting further down the stack: its next wait sees m_failed and
+    // ends it quietly.
     m_failed = true;
     TimerStart->stop();
     Timer2->stop();
@@ -282,17 +302,17 @@ void TFInform::fail(std::exception_ptr error) {
     } catch (...) {
     }
     m_searching = false;
-    close(); // FormClose puts the port menu and the main port back
-    ShowEscapedError(error);
+    close();                            // FormClose puts the port menu and the main port back
+    if (error) ShowEscapedError(error); // none when the doctor cancelled
 }
 
 void TFInform::search() {
-    // 1.
+    // Nothing from an earlier search counts.
     for (int& s : PortState)
         s = 0;
     closePort();
 
-    // 2. Which ports can be opened at all.
+    // Which ports can be opened at all.
     for (int n = 1; n <= 8; ++n) {
         ArrowPort = n;
         Label11->show();
@@ -316,7 +336,7 @@ void TFInform::search() {
         }
     }
 
-    // 3.
+    // Between the two rounds: the arrow goes, the animation starts over.
     Label11->hide();
     Timer2->stop();
     Timer1->stop();
@@ -327,7 +347,7 @@ void TFInform::search() {
     setTextColour(Label11, Qt::green);
     Label1->setText(QStringLiteral("Device search"));
 
-    // 4. Which available port answers "R" with a mode report.
+    // Which available port answers "R" with a mode report.
     QString answer;
     for (int n = 1; n <= 8; ++n) {
         ArrowPort = n;
@@ -341,10 +361,16 @@ void TFInform::search() {
             if (openPort(n)) {
                 wait(5);
                 CommPort->PurgeReadWrite();
+                // Only a report that answers this "R" counts; a device that streams frames
+                // has replaced it in FrameBytes by the time the wait is over, so the
+                // receiver's record of it is what is looked at.
+                Receiver.ModeReport = 0;
                 CommPort->WriteChar('R');
                 wait(400);
                 const QByteArray fb = state().FrameBytes;
-                if (fb.size() >= 2 && fb[0] == 'R' && fb[1] >= '0' && fb[1] <= '6') {
+                const bool inFrameBytes =
+                    fb.size() >= 2 && fb[0] == 'R' && fb[1] >= '0' && fb[1] <= '6';
+                if (Receiver.ModeReport != 0 || inFrameBytes) {
                     PortState[n - 1] = 2;
                     answer = QStringLiteral("Connection to  => COM") + QString::number(n);
                     wait(200);
@@ -364,13 +390,11 @@ void TFInform::search() {
         }
     }
 
-    // 5.
     Label11->hide();
     Timer2->stop();
     CommTimer->stop();
     wait(500);
 
-    // 6.
     QString report;
     if (AvailableCount == 0) {
         report = QStringLiteral("No Available port in you computer\n\r");
@@ -388,11 +412,10 @@ void TFInform::search() {
     Prompts::instance().message(this, Prompts::Kind::Warning, QStringLiteral("Attention"), report,
                                 QMessageBox::Ok, QMessageBox::Ok);
 
-    // 7.
     closePort();
     if (CommPort) CommPort->SetPortNum(0);
 
-    // 8.
+    // Without a device the animation runs on a little longer before the window closes.
     if (FoundPort == 0) {
         wait(2000);
         Timer1->stop();

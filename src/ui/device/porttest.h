@@ -11,7 +11,8 @@
 // A search is all or nothing: when an error ends it (in the search itself or in the
 // receiving timer) the port menu's enabled items and marks and the main port come back as
 // they were before the search, and the error is shown once. While the search runs the window
-// cannot be closed from outside; it closes itself when the search ends.
+// cannot be closed from outside; it closes itself when the search ends, or when the doctor
+// presses Cancel (or Esc), which puts everything back as after an error, without a message.
 #include "base/runstate.h"
 #include "device/linksource.h"
 #include "device/porttestreceiver.h"
@@ -22,6 +23,7 @@
 
 class QFrame;
 class QLabel;
+class QPushButton;
 class ClockTimer;
 class DeviceLink;
 class TForm1;
@@ -42,6 +44,7 @@ public:
     QLabel* Label1;       // heading
     QLabel* PortLines[8]; // Label3..Label10: ">COM1".. ">COM8"
     QLabel* Label11;      // the arrow
+    QPushButton* Button1; // "Cancel"
     ClockTimer* TimerStart;
     ClockTimer* Timer1;
     ClockTimer* Timer2;
@@ -65,6 +68,8 @@ public:
     void Timer1Timer();
     void Timer2Timer();
     void CommTimerTimer();
+    // Stops a running search: the port menu and the main port come back as before it.
+    void CancelSearch();
 
     // The main window whose port menu, main port and FrameBytes the search uses.
     void setMainWindow(TForm1* w) { m_main = w; }
@@ -94,7 +99,8 @@ private:
     // Message-pumping waits of the search; they end the search once it has failed.
     void wait(int ms);
     void pump();
-    // An error ended the search: stop, put everything back, say it once.
+    // An error ended the search (or, `error` empty, the doctor cancelled it): stop, put
+    // everything back, say it once.
     void fail(std::exception_ptr error);
     void rememberState();
     void restoreState();

@@ -115,6 +115,9 @@ DiagnosisPage::DiagnosisPage(TForm1& main, DataSet* list, DataSet* points, QWidg
     Image6->setObjectName(QStringLiteral("Image6"));
     Image6->setGeometry(1, 1, 100, 17);
     Image6->setPixmap(QPixmap::fromImage(m_level));
+    // The picture covers the whole label: a new bar repaints the label alone, not the table
+    // cell under it (once per frame while a point is measured).
+    Image6->setAttribute(Qt::WA_OpaquePaintEvent);
     Panel5->hide(); // shown over the first selected value cell
 
     Panel6 = panel(Panel8, "Panel6", QRect(0, 0, 33, 19), false);
@@ -122,6 +125,7 @@ DiagnosisPage::DiagnosisPage(TForm1& main, DataSet* list, DataSet* points, QWidg
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Edit1->setGeometry(0, 0, 33, 19);
     Panel6->hide();
+    // Both overlays lie over the table (made after it, so above it): nothing restacks them.
 
     CommandBoundary::Connect(DBGrid1, &TFieldGrid::KeyDown, this,
                              [this](int key, bool& handled) { DBGrid1KeyDown(key, handled); });
@@ -184,20 +188,39 @@ void DiagnosisPage::drawScoreOf(int column) {
 }
 
 void DiagnosisPage::valueCellPainted(int row, int column, const QRect& cell, bool selected) {
-    Image6->setVisible(m_points->Active() && !m_points->IsEmpty());
+    // A paint only draws. Showing, hiding, moving or raising a widget over the table asks for
+    // another paint of the table, so doing it here would keep the table painting for ever and
+    // the UI thread busy (the receiving handler then falls behind and frames are lost): the
+    // overlays are put right once the paint is over, and only when they are not right yet.
     if (column == LeftColumn && !BarPending && m_list->Active() && !m_list->IsEmpty() &&
         m_points->Active() && !m_points->IsEmpty()) {
         BarPending = true;
         const int f = m_points->FieldIndex(QStringLiteral("Base_Left"));
         if (f >= 0) DrawPanelCanvas(float(m_points->valueAt(row, f).toInt()));
     }
-    if (!selected) return;
-    const QPoint at = DBGrid2->viewport()->mapTo(Panel8, cell.topLeft());
-    if (Panel5->pos() != at) Panel5->move(at);
-    if (Panel6->pos() != at - QPoint(32, 0)) Panel6->move(at - QPoint(32, 0));
-    if (!Panel5->isVisible()) Panel5->show();
-    Panel5->raise();
-    Panel6->raise();
+    if (selected) m_overlayAt = DBGrid2->viewport()->mapTo(Panel8, cell.topLeft());
+    const bool overlaysRight =
+        Image6->isVisibleTo(Panel5) == (m_points->Active() && !m_points->IsEmpty()) &&
+        (!selected || (Panel5->isVisibleTo(Panel8) && Panel5->pos() == m_overlayAt &&
+                       Panel6->pos() == m_overlayAt - QPoint(32, 0)));
+    if (overlaysRight || m_overlaysQueued) return;
+    m_overlaysQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this, follow = selected] {
+            m_overlaysQueued = false;
+            placeOverlays(follow);
+        },
+        Qt::QueuedConnection);
+}
+
+void DiagnosisPage::placeOverlays(bool followSelection) {
+    const bool rows = m_points->Active() && !m_points->IsEmpty();
+    if (Image6->isVisibleTo(Panel5) != rows) Image6->setVisible(rows);
+    if (!followSelection) return;
+    if (Panel5->pos() != m_overlayAt) Panel5->move(m_overlayAt);
+    if (Panel6->pos() != m_overlayAt - QPoint(32, 0)) Panel6->move(m_overlayAt - QPoint(32, 0));
+    if (!Panel5->isVisibleTo(Panel8)) Panel5->show();
 }
 
 // ---------------------------------------------------------------- diagnosis list

@@ -5,6 +5,7 @@
 // handlers; they use these widgets and the diagnosis records.
 #include <QImage>
 #include <QObject>
+#include <QPoint>
 
 class DataSet;
 class QFrame;
@@ -66,6 +67,9 @@ protected:
 
 private:
     void showLevelBar();
+    // Puts the level bar's picture (shown while the point set has rows) and, when
+    // `followSelection`, the overlays over the selected cell where the last paint found them.
+    void placeOverlays(bool followSelection);
     void drawScoreOf(int column); // bar of the current row's value in `column`
     int score(int column) const;
 
@@ -73,4 +77,6 @@ private:
     DataSet* m_list;
     DataSet* m_points;
     QImage m_level;
+    QPoint m_overlayAt;            // the selected value cell's top left in Panel8
+    bool m_overlaysQueued = false; // placeOverlays runs after the current paint
 };

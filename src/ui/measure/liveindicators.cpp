@@ -326,6 +326,9 @@ void LiveIndicators::ShowDiagnosisCurrent(float v) {
 }
 
 void LiveIndicators::RefreshLevelBar(float v) {
+    // The live reading replaces what the bar showed: drawn over it, a lower reading would
+    // leave the higher one's segments standing, and a stub over the old bar.
+    m_main.DiagPage->ClearLevelBar();
     m_main.DiagPage->DrawPanelCanvas(v);
 }
 

@@ -13,6 +13,7 @@
 #include <QDragEnterEvent>
 #include <QGridLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QMimeData>
 #include <QPushButton>
@@ -153,6 +154,11 @@ RouteEditor::RouteEditor(TForm1& main, DataSet* points, Connection* connection, 
     ComboBox1->setEditable(true);
     ComboBox1->setInsertPolicy(QComboBox::NoInsert);
     ComboBox1->setCompleter(nullptr);
+    // Nor does the box switch to the route whose name was typed when it loses the focus or
+    // Enter is pressed (QComboBox does that on its line edit's editingFinished): the lists
+    // would load that route and Save route would store its lists under the typed name. Only
+    // picking a name from the list chooses another route.
+    QObject::disconnect(ComboBox1->lineEdit(), &QLineEdit::editingFinished, ComboBox1, nullptr);
     ComboBox1->setMinimumWidth(200);
 
     auto* grid = new QGridLayout(panel);
@@ -203,9 +209,9 @@ QString RouteEditor::RouteStatement(int route) {
 }
 
 void RouteEditor::TabSheet5Show() {
-    // 1. Only the (empty) Routes tool bar.
+    // The page has no commands of its own: only its empty tool bar.
     m_main.ShowPageToolBar(m_toolBar);
-    // 2.-3. Route 1 in the lists; 4. its name selected.
+    // Entering the page always starts from route 1: unsaved changes of any route are dropped.
     if (ComboBox1->count() > 0) ComboBox1->setCurrentIndex(0);
     loadRoute(0);
 }
@@ -290,20 +296,18 @@ void RouteEditor::ListBox2DragDrop(QObject* source) {
 void RouteEditor::Button1Click() {
     const int route = m_route;
     const QString name = ComboBox1->currentText();
-    // 1. Typing a name into the box before saving renames the current route.
+    // Typing a name into the box before saving renames the current route.
     ComboBox1->setItemText(route, name);
-    // 2. The names go to the settings first: a refused write ends the save before the point
-    // table is touched. 3. The route dialog reads them again each time it is shown.
+    // The names go to the settings first: a refused write ends the save before the point
+    // table is touched. The route dialog reads them again each time it is shown.
     m_names->OpenKey(SettingsStore::KrvKey, true);
     for (int i = 0; i < 5; ++i)
         m_names->WriteString(QStringLiteral("Mar%1").arg(i + 1),
                              i < ComboBox1->count() ? ComboBox1->itemText(i) : QString());
-    // 4.-6.
     storeRoute(route);
-    // 7.
+    // The box shows the saved route under its new name.
     ComboBox1->setItemText(route, name);
     ComboBox1->setCurrentIndex(route);
-    // 8.
     ShowMessage(QStringLiteral("Route is saved"), &m_main);
 }
 
