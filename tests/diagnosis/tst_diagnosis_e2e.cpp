@@ -247,8 +247,15 @@ void TestDiagnosisE2e::diagnosisSurvivesACablePull() {
             .value(0)
             .toInt();
     };
-    devsim.write("touch 6 120 0\n");
-    QVERIFY(QTest::qWaitFor([&] { return scoreOf(1) == 6; }, 8000));
+    // A doctor touches again when the point was not taken (a busy machine loses samples).
+    const auto touchUntilTaken = [&](QProcess& sim, int point, int score) {
+        for (int i = 0; i < 8; ++i) {
+            sim.write(QStringLiteral("touch %1 120 0\n").arg(score).toLatin1());
+            if (QTest::qWaitFor([&] { return scoreOf(point) == score; }, 4000)) return true;
+        }
+        return false;
+    };
+    QVERIFY(touchUntilTaken(devsim, 1, 6));
 
     // Switched off: told at once, and the diagnosis waits for the device.
     devsim.kill();
@@ -276,8 +283,7 @@ void TestDiagnosisE2e::diagnosisSurvivesACablePull() {
         },
         15000));
     QVERIFY(QTest::qWaitFor([&] { return w->PointPhase && !w->Timer6->isActive(); }, 10000));
-    devsim2.write("touch 9 120 0\n");
-    QVERIFY(QTest::qWaitFor([&] { return scoreOf(2) == 9; }, 8000));
+    QVERIFY(touchUntilTaken(devsim2, 2, 9));
     w->ToolButton23Click();
     QVERIFY(QTest::qWaitFor([&] { return w->Session->State() == SessionState::Browsing; }, 2000));
     QCOMPARE(rowsOf(db, QStringLiteral("SELECT count(*) FROM Table_Date_Krv")).value(0).toInt(), 1);

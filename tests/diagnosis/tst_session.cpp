@@ -199,6 +199,7 @@ struct Rig : SessionView {
         events << QStringLiteral("not stored %1%2").arg(point).arg(first ? " first" : "");
     }
     void ShowStoredAgain() override { events << QStringLiteral("stored again"); }
+    void ShowRouteComplete() override { events << QStringLiteral("complete"); }
     bool AskCancel() override {
         events << QStringLiteral("ask");
         return answerCancel;

@@ -69,6 +69,13 @@ void TestCaptureReplay::edgeCases_data() {
         << (QStringList{"active 1"} << repeat("frame EA 7 2.05 F", 90) << determined
                                     << "frame EB 0.20")
         << (repeat("-", 90) << "utest 2.10" << "-");
+    // A sweep whose last frame was lost: the device is back in standby, so it sweeps again.
+    QTest::newRow("standby after an unfinished sweep sweeps again")
+        << QStringList{"active 1", "frame EA 5 2.05 F", "frame E8 0", "frame E8 0"}
+        << QStringList{"-", "resume", "-"};
+    QTest::newRow("standby after a sweep that found no Utest does nothing")
+        << QStringList{"active 1", "frame EA 5 2.05 F", "frame EA 12 3.97 C", "frame E8 0"}
+        << QStringList{"-", "alarm", "-"};
     QTest::newRow("standby without Utest does nothing")
         << QStringList{"active 1", "frame E8 0", "frame E4 999"} << QStringList{"-", "-"};
 
@@ -116,10 +123,10 @@ void TestCaptureReplay::edgeCases_data() {
         << QStringList{"active 1", determined, "settled", "active 0", "active 1", "frame EB 15.20"}
         << QStringList{"utest 2.10", "-"};
 
-    // "Porog" counts only until the first contact sample, which forces 70.
-    QTest::newRow("porog 0 takes at once, until a contact")
+    // "Porog" counts only until the first contact sample, which forces 70; no sample, no point.
+    QTest::newRow("porog 0 takes nothing without a touch")
         << QStringList{"active 1", "porog 0", "frame EB 0.10", "frame EB 5.00", "frame EB 0.10"}
-        << QStringList{"store 50 L; pause 2400", "-", "hold 50 L"};
+        << QStringList{"-", "-", "hold 50 L"};
 
     QTest::newRow("manual: end frame after currents stores truncated")
         << QStringList{"auto 0",        "active 1",      "frame EB 7.90", "frame EB 7.90",
@@ -129,9 +136,9 @@ void TestCaptureReplay::edgeCases_data() {
         << QStringList{"auto 0", "active 1", "frame EC 7.90"} << QStringList{"-"};
     QTest::newRow("manual: nothing outside a diagnosis")
         << QStringList{"auto 0", "frame EB 7.90", "frame EC 7.90"} << QStringList{"-", "-"};
-    QTest::newRow("manual: 16 and more truncate too")
+    QTest::newRow("manual: 16 and more are off the scale, nothing stored")
         << QStringList{"auto 0", "active 1", "column 5", "frame EB 18.00", "frame EC 18.00"}
-        << QStringList{"-", "store 18 R"};
+        << QStringList{"-", "-"};
 
     QTest::newRow("frame-replay output is taken as it is")
         << QStringList{"# a session", "", "active 1", "mode 32 2", "-", determined}

@@ -168,7 +168,7 @@ void TestLiveEndToEnd::expressRouteAgainstDevsim() {
                                .arg(order[r])) &&
                     q.next());
             QCOMPARE(q.value(0).toInt(), scoreOf(r));
-            QVERIFY(q.value(1).isNull());
+            QCOMPARE(q.value(1).toInt(), 0); // the side never touched: no value
         }
     }
     QSqlDatabase::removeDatabase(QStringLiteral("e2e"));

@@ -270,8 +270,9 @@ void TestLiveWindow::wholeAutomaticDiagnosis() {
                         .arg(order[r]));
         QCOMPARE(stored.toInt(), 1 + (r + 1) % 14);
     }
+    // The side never touched holds 0, "no value".
     QCOMPARE(f.query(QStringLiteral("SELECT count(*) FROM Tabl_Izmer_Krv WHERE "
-                                    "Base_Right IS NOT NULL"))
+                                    "ifnull(Base_Right, 0) <> 0"))
                  .toInt(),
              0);
 }

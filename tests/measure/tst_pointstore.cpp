@@ -10,7 +10,7 @@ class TestPointStore : public QObject {
 private slots:
     void storeWritesSideAndMovesOn_data();
     void storeWritesSideAndMovesOn();
-    void lastRowStaysAndIsOverwritten();
+    void lastPointKeepsItsScore();
     void holdStaysOnTheRow();
     void utestGoesToTheRunningDiagnosisByKey();
     void nothingStoredBeforeUtestOrIntoAnotherDiagnosis();
@@ -42,12 +42,23 @@ void TestPointStore::storeWritesSideAndMovesOn() {
     QCOMPARE(db.store.Target().row, stored ? 1 : 0);
 }
 
-void TestPointStore::lastRowStaysAndIsOverwritten() {
+// The last point of the shown route taken, further touches (a point or an interrupted
+// contact's 50) store nothing and say the route is complete; the doctor selecting the cell
+// again measures it anew.
+void TestPointStore::lastPointKeepsItsScore() {
     MeasureDb db;
+    int complete = 0;
+    db.store.onComplete = [&] { ++complete; };
     db.store.Select(86, PointSide::Left);
     db.store.StorePoint(db.store.Target(), 7);
-    QCOMPARE(db.store.Target().row, 86);
     QCOMPARE(db.score(87, true), 7);
+    QCOMPARE(complete, 1);
+    QVERIFY(db.store.Complete());
+    db.store.StorePoint(db.store.Target(), 12);
+    db.store.HoldPoint(db.store.Target(), 50);
+    QCOMPARE(db.score(87, true), 7);
+    QCOMPARE(complete, 3);
+    db.store.Select(86, PointSide::Left);
     db.store.StorePoint(db.store.Target(), 12);
     QCOMPARE(db.score(87, true), 12);
 }

@@ -99,6 +99,8 @@ private slots:
     void nonNumericSettingEndsStart_data();
     void nonNumericSettingEndsStart();
     void shutdownWritesSettingsBack();
+    void porogOutOfRangeGetsTheDefault_data();
+    void porogOutOfRangeGetsTheDefault();
     void errorInCommandIsShownAndLoopGoesOn();
     void sortKeyFromSettingsNeverReachesSql();
 };
@@ -198,6 +200,27 @@ void TestStartup::nonNumericSettingEndsStart() {
     QCOMPARE(s.value("Software/Velmora-PK/Porog").toString(), QString("70"));
     next.kill();
     next.waitForFinished();
+}
+
+// A threshold of no stable samples would take a point on every frame without contact: the
+// doctor is told and the program's own 70 is used.
+void TestStartup::porogOutOfRangeGetsTheDefault_data() {
+    QTest::addColumn<QString>("value");
+    QTest::newRow("0") << "0";
+    QTest::newRow("-5") << "-5";
+}
+
+void TestStartup::porogOutOfRangeGetsTheDefault() {
+    QFETCH(QString, value);
+    WindowSandbox box({{"Porog", value}});
+    fixtures::makeDatabase(box.dir.filePath("etalon.ett"));
+    TForm1 w;
+    QCOMPARE(w.StableThreshold, 70);
+    QStringList texts;
+    for (const auto& m : box.prompts.messages)
+        texts << m.text;
+    QVERIFY2(texts.filter(QStringLiteral("Porog = ") + value).size() == 1,
+             qPrintable(texts.join('|')));
 }
 
 void TestStartup::shutdownWritesSettingsBack() {

@@ -21,11 +21,13 @@ void DiagnosisPointStore::Begin(qint64 card, int number, bool utestKnown) {
     m_card = card;
     m_number = number;
     m_utestKnown = utestKnown;
+    m_complete = false;
     m_target = PointTarget{0, PointSide::Left};
 }
 
 void DiagnosisPointStore::End() {
     m_failing = false;
+    m_complete = false;
     m_card = 0;
     m_number = 0;
     m_utestKnown = false;
@@ -34,6 +36,12 @@ void DiagnosisPointStore::End() {
 
 bool DiagnosisPointStore::store(const PointTarget& target, int score, bool moveOn) {
     if (!Running() || !m_utestKnown || target.side == PointSide::None) return false;
+    const bool lastRow = target.row + 1 >= m_records.PointRowCount();
+    if (m_complete && lastRow) {
+        // A taken last point keeps its score: the route is complete.
+        if (onComplete) onComplete();
+        return false;
+    }
     const QString field = target.side == PointSide::Left ? QStringLiteral("Base_Left")
                                                          : QStringLiteral("Base_Right");
     try {
@@ -50,11 +58,12 @@ bool DiagnosisPointStore::store(const PointTarget& target, int score, bool moveO
         m_failing = false;
         if (onStoredAgain) onStoredAgain();
     }
-    if (moveOn) {
-        // The last row stays the target.
-        const int next = target.row + 1 < m_records.PointRowCount() ? target.row + 1 : target.row;
-        m_target = PointTarget{next, target.side};
-        if (onMoved) onMoved(next);
+    if (moveOn && lastRow) {
+        m_complete = true;
+        if (onComplete) onComplete();
+    } else if (moveOn) {
+        m_target = PointTarget{target.row + 1, target.side};
+        if (onMoved) onMoved(target.row + 1);
     }
     return true;
 }

@@ -23,8 +23,14 @@ public:
     int Number() const { return m_number; }
     bool UtestKnown() const { return m_utestKnown; }
 
-    // The doctor selected a cell of the measurement table.
-    void Select(int row, PointSide side) { m_target = PointTarget{row, side}; }
+    // The doctor selected a cell of the measurement table (a completed route's last point can
+    // then be measured again).
+    void Select(int row, PointSide side) {
+        m_target = PointTarget{row, side};
+        m_complete = false;
+    }
+    // The last row of the shown points has its score: further touches store nothing.
+    bool Complete() const { return m_complete; }
 
     PointTarget Target() const override { return m_target; }
     void StorePoint(const PointTarget& target, int score) override;
@@ -43,6 +49,8 @@ public:
     std::function<void(int point, PointSide side, const QString& reason)> onStoreFailed;
     // The first score stored after failures.
     std::function<void()> onStoredAgain;
+    // The last row got its score, or a touch came after that (and was not stored).
+    std::function<void()> onComplete;
 
 private:
     bool store(const PointTarget& target, int score, bool moveOn);
@@ -53,5 +61,6 @@ private:
     int m_number = 0;
     bool m_utestKnown = false;
     bool m_failing = false;
+    bool m_complete = false;
     PointTarget m_target;
 };

@@ -96,6 +96,7 @@ DiagnosisSession::DiagnosisSession(RunState& run, DiagnosisRecords& records, Ses
         m_failureShown = true;
     };
     m_store.onStoredAgain = [this] { m_view.ShowStoredAgain(); };
+    m_store.onComplete = [this] { m_view.ShowRouteComplete(); };
     m_store.onUtest = [this] {
         if (m_state == S::UtestSelection) setState(S::Measuring);
     };

@@ -92,6 +92,8 @@ public:
                                  bool first) = 0;
     // Points are stored again after failures.
     virtual void ShowStoredAgain() = 0;
+    // Every point of the shown route has its score; touches now store nothing.
+    virtual void ShowRouteComplete() = 0;
     // "Cancel diagnosis ?"; true on Yes.
     virtual bool AskCancel() = 0;
 };

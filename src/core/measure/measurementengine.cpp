@@ -59,7 +59,15 @@ void MeasurementEngine::HandleFrame(const DecodedFrame& frame, FrameUse& use) {
     // 1. By header.
     switch (frame.header) {
     case FrameHeader::KorvexStandby:
-        if (m_run.ResumePending) restartDevice();
+        if (m_run.ResumePending) {
+            restartDevice();
+        } else if (m_st.SweepOpen && m_run.DiagnosisActive && !m_run.PointPhase) {
+            // The device is back in standby although the sweep never ended here: its last
+            // frame (Utest, or the end without one) was lost on a busy line. Sweep again
+            // rather than wait for a frame that will not come.
+            m_st.SweepOpen = false;
+            restartDevice();
+        }
         m_display.ResetReadings();
         break;
     case FrameHeader::PointCurrent:
@@ -75,6 +83,7 @@ void MeasurementEngine::HandleFrame(const DecodedFrame& frame, FrameUse& use) {
         // 2. The selection reading.
         float I = frame.value;
         const float U = frame.voltage;
+        m_st.SweepOpen = frame.marker == FrameMarker::Ordinary;
         m_st.LastUtest = U;
         m_st.UtestValue = U;
         if (I == 0 && U > 0) m_st.UtestValue = 0.1f;
@@ -152,10 +161,11 @@ void MeasurementEngine::manualCapture(const DecodedFrame& frame, float v) {
     } else if (frame.header == FrameHeader::PointEnd) {
         // M2.
         m_display.ManualChartEnd();
-        if (m_st.ManualPending) {
+        // 16 µA and more is off the scale: no score codes it, so nothing is stored.
+        if (m_st.ManualPending && v < kCaptureBelow) {
             m_store.StorePoint(m_store.Target(), PointScore(v, ScoreRounding::Truncate));
-            m_st.ManualPending = false;
         }
+        m_st.ManualPending = false;
     }
 }
 
@@ -202,7 +212,8 @@ void MeasurementEngine::automaticCapture(float v) {
     }
 
     // A5. Taking the point.
-    if (m_st.StableCount >= m_run.StableThreshold) {
+    // At least one stable sample: a threshold of 0 must not take a point without a touch.
+    if (m_st.StableCount > 0 && m_st.StableCount >= m_run.StableThreshold) {
         if (m_sound) m_output.PlayPointSound();
         m_store.StorePoint(m_store.Target(), PointScore(v, ScoreRounding::RoundHalfDown));
         m_display.ChartPointTaken();

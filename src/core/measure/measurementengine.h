@@ -36,6 +36,7 @@ struct MeasurementState {
     int ReferenceAge = 0;       // contact samples since ReferenceValue was renewed
     bool ContactOn = false;     // a contact (sample above 0.4 µA) is under way on the current cell
     bool ManualPending = false; // a point current was seen since the last point end frame
+    bool SweepOpen = false;     // selection frames came, but neither its end nor Utest yet
 };
 
 // The window's timers: Timer6 (settling, 6000 ms) and Timer8 (mode watch, 4000 ms). A timer

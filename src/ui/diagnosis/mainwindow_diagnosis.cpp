@@ -354,6 +354,11 @@ public:
                    &w);
     }
 
+    void ShowRouteComplete() override {
+        w.StatusBar1->setPanelText(
+            0, QStringLiteral("   All points of the route are measured: press Save (F2)"));
+    }
+
     void ShowStoredAgain() override {
         w.StatusBar1->setPanelText(0, QStringLiteral("   Points are stored again"));
     }

@@ -153,6 +153,17 @@ TForm1::TForm1(QWidget* parent, LinkFactory links)
 
     // 6.
     StableThreshold = IntegerSetting(QStringLiteral("Porog"));
+    // No point can be taken on fewer than one stable sample: a threshold of 0 or less would
+    // take a point on every frame without contact.
+    if (StableThreshold < 1 || StableThreshold > 10000) {
+        Prompts::instance().message(
+            this, Prompts::Kind::Warning, applicationTitle(),
+            QStringLiteral("The setting Porog = %1 is out of its range (1 to 10000): 70 is used.")
+                    .arg(StableThreshold) +
+                Reg->resetAdvice(),
+            QMessageBox::Ok, QMessageBox::Ok);
+        StableThreshold = 70;
+    }
     PauseMs = IntegerSetting(QStringLiteral("Pause"));
 
     // 7.
