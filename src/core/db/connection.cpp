@@ -360,6 +360,11 @@ void Connection::Open() {
 
     checkDatabaseFile(fi.absoluteFilePath());
 
+    if (m_lock.lockShared(fi.absoluteFilePath(), kBusyTimeoutMs) == DatabaseLock::Result::Busy)
+        throw KorvexError(QStringLiteral("The database '%1' is being compressed by another copy of "
+                                         "the program. Open it again when that has finished.")
+                              .arg(fi.absoluteFilePath()));
+
     QSqlDatabase db = QSqlDatabase::contains(m_connName)
                           ? QSqlDatabase::database(m_connName, false)
                           : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connName);
@@ -369,7 +374,10 @@ void Connection::Open() {
     // as it is. Reads work; each write fails with the engine's "readonly database" error.
     const bool readOnly = !fi.isWritable() || !(fi.permissions() & QFileDevice::WriteOwner);
     db.setConnectOptions(readOnly ? QStringLiteral("QSQLITE_OPEN_READONLY") : QString());
-    if (!db.open()) throw KorvexError(engineMessage(db.lastError()));
+    if (!db.open()) {
+        m_lock.release();
+        throw KorvexError(engineMessage(db.lastError()));
+    }
     {
         // A file that is not a database opens; the first read tells.
         QSqlQuery q(db);
@@ -377,6 +385,7 @@ void Connection::Open() {
             const QString msg = engineMessage(q.lastError());
             q.finish();
             db.close();
+            m_lock.release();
             throw KorvexError(msg);
         }
         // Durability: a rollback journal with full sync on every commit. A committed
@@ -478,6 +487,7 @@ void Connection::Close() {
     }
     QSqlDatabase db = database();
     db.close();
+    m_lock.release(); // after the engine's close: see DatabaseLock
     m_open = false;
     m_tables.clear();
     m_columns.clear();

@@ -15,6 +15,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include "base/databaselock.h"
+
 class DataSet;
 struct sqlite3;
 struct sqlite3_stmt;
@@ -72,7 +74,10 @@ public:
     void setConnectionString(const QString& s);
     QString connectionString() const { return m_connectionString; }
 
-    void Open(); // throws KorvexError with the engine's message; the file is left as it was
+    // Throws KorvexError with the engine's message; the file is left as it was. Takes a shared
+    // lock on the file first (DatabaseLock), waiting up to kBusyTimeoutMs while another copy
+    // is replacing it.
+    void Open();
     void Close();
     bool Connected() const { return m_open; }
     QString filePath() const { return m_filePath; }
@@ -136,6 +141,8 @@ private:
 
     QString m_connectionString;
     QString m_connName;
+    // Held while the connection is open: no other copy replaces the file meanwhile.
+    DatabaseLock m_lock;
     QString m_filePath;
     QStringList m_requiredTables;
     bool m_open = false;
