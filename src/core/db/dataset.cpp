@@ -31,6 +31,21 @@ bool isBlankAsShown(const QVariant& stored) {
 }
 } // namespace
 
+QString shownLine(const QString& text, int maxChars) {
+    qsizetype end = text.size();
+    for (qsizetype i = 0; i < text.size() && i <= maxChars; ++i) {
+        const QChar c = text[i];
+        if (c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar::LineSeparator ||
+            c == QChar::ParagraphSeparator) {
+            end = i;
+            break;
+        }
+    }
+    if (end > maxChars) end = text[maxChars].isLowSurrogate() ? maxChars - 1 : maxChars;
+    if (end == text.size()) return text;
+    return text.left(end) + QChar(0x2026);
+}
+
 class DataSetModel : public QAbstractTableModel {
 public:
     explicit DataSetModel(DataSet* ds) : QAbstractTableModel(ds), m_ds(ds) {}
@@ -60,7 +75,7 @@ public:
         case FieldKind::Float:
             return QLocale().toString(v.toDouble(), 'g', 15);
         default:
-            return v.toString();
+            return shownLine(v.toString());
         }
     }
     QVariant headerData(int section, Qt::Orientation o, int role) const override {
