@@ -174,22 +174,19 @@ QString quotedName(const QString& name) {
 }
 
 // The same rule as valueInRange, as an SQL condition that is true for a value out of range;
-// empty when every value of the column can be read.
+// empty when every value of the column can be read. The engine orders every text and blob
+// after every number and gives no answer for an empty field, so a range test alone finds
+// texts in number columns too (and costs a third of testing the type as well: the tables of
+// measurements are long).
 QString outOfRangeCondition(const ColumnInfo& c) {
     const QString n = quotedName(c.name);
     switch (c.kind) {
     case FieldKind::Integer:
         if (c.bounded)
-            return QStringLiteral("(%1 IS NOT NULL AND NOT (typeof(%1) IN ('integer', "
-                                            "'real') AND %1 BETWEEN %2 AND %3))")
-                                 .arg(n)
-                                 .arg(c.minValue)
-                                 .arg(c.maxValue);
+            return QStringLiteral("%1 NOT BETWEEN %2 AND %3").arg(n).arg(c.minValue).arg(c.maxValue);
         return QStringLiteral("typeof(%1) IN ('text', 'blob')").arg(n);
     case FieldKind::Bool:
-        return QStringLiteral("(%1 IS NOT NULL AND NOT (typeof(%1) = 'integer' AND "
-                                        "%1 IN (0, 1)))")
-                             .arg(n);
+        return QStringLiteral("%1 NOT IN (0, 1)").arg(n);
     case FieldKind::Float:
     case FieldKind::DateTime:
         return QStringLiteral("typeof(%1) IN ('text', 'blob')").arg(n);
@@ -255,8 +252,8 @@ bool valueInRange(const ColumnInfo& c, sqlite3_stmt* st, int i) {
         }
         return false;
     case FieldKind::Bool:
-        if (type != SQLITE_INTEGER) return false;
-        return sqlite3_column_int64(st, i) == 0 || sqlite3_column_int64(st, i) == 1;
+        if (type != SQLITE_INTEGER && type != SQLITE_FLOAT) return false;
+        return sqlite3_column_double(st, i) == 0 || sqlite3_column_double(st, i) == 1;
     case FieldKind::Float:
     case FieldKind::DateTime:
         return type == SQLITE_INTEGER || type == SQLITE_FLOAT;
