@@ -1,5 +1,6 @@
 // New base, Open, Save as and Compress database on the real main window, with the file
 // dialogs answered by the scripted prompt service, checked against the files on disk.
+#include "base/databaselock.h"
 #include "base/korvexerror.h"
 #include "cards/newcard.h"
 #include "db/connection.h"
@@ -25,6 +26,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QUuid>
+#include <thread>
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>
 #endif
@@ -104,6 +106,8 @@ private slots:
     void compressHonoursTheFileMode();
     void compressWithRelativePath_data();
     void compressWithRelativePath();
+    void compressRefusedWhileAnotherCopyHasTheFile();
+    void openWaitsForACompressionOfAnotherCopy();
 };
 
 void TestFileCommands::openAnotherDatabase() {
@@ -633,3 +637,73 @@ void TestFileCommands::compressWithRelativePath() {
 
 QTEST_MAIN(TestFileCommands)
 #include "tst_filecommands.moc"
+
+// Another copy of the program (a connection of its own, which holds the file as a copy does)
+// works on the file: Compress refuses and changes nothing, both go on storing; once the other
+// copy has closed the file, Compress replaces it.
+void TestFileCommands::compressRefusedWhileAnotherCopyHasTheFile() {
+    WindowFixture f;
+    const QString db = f.w->Db_Path;
+    Connection other;
+    other.setConnectionString(Connection::BuildConnectionString(db));
+    other.Open();
+    const QByteArray before = contents(db);
+
+    f.w->N18->trigger();
+
+    QCOMPARE(f.prompts.messages.size(), 1);
+    const QString text = f.prompts.messages.first().text;
+    QVERIFY2(text.contains("was not compressed") && text.contains("open in another copy"),
+             qPrintable(text));
+    QCOMPARE(contents(db), before);
+    QVERIFY(!QFile::exists(f.file("temp.vlm")));
+    // Both copies still store on the same file.
+    other.Execute(QStringLiteral("INSERT INTO Card_Index (Number, Famili) VALUES (7, 'Orlov')"));
+    QVERIFY(addCard(f, "Zimina"));
+    QStringList cards = rows(db, "Card_Index");
+    QCOMPARE(cards.size(), 5);
+    QVERIFY(cards.join('\n').contains("Orlov") && cards.join('\n').contains("Zimina"));
+
+    other.Close();
+    f.prompts.messages.clear();
+    f.w->N18->trigger();
+    QCOMPARE(f.messageTexts(), QStringList{"Optimisation was successful"});
+    QCOMPARE(rows(db, "Card_Index"), cards);
+    QVERIFY(addCard(f, "Belova"));
+    QCOMPARE(rows(db, "Card_Index").size(), 6);
+}
+
+// A copy that opens the file while another one replaces it waits, then works on the new file,
+// never on the replaced one.
+void TestFileCommands::openWaitsForACompressionOfAnotherCopy() {
+    QTemporaryDir dir;
+    const QString db = fixtures::makeDatabase(
+        dir.filePath("data.vlm"), {"INSERT INTO Card_Index (Number, Famili) VALUES (1, 'Old')"});
+    const QString replacement = fixtures::makeDatabase(
+        dir.filePath("new.vlm"), {"INSERT INTO Card_Index (Number, Famili) VALUES (1, 'New')"});
+    DatabaseLock compressing;
+    QCOMPARE(compressing.lockExclusive(db), DatabaseLock::Result::Locked);
+
+    QString seen;
+    QString failure;
+    std::thread copy([&] {
+        Connection c;
+        c.setConnectionString(Connection::BuildConnectionString(db));
+        try {
+            c.Open();
+            DataSet cards(&c, QStringLiteral("cards"));
+            cards.setCommandText(QStringLiteral("select * from Card_Index"));
+            cards.Open();
+            seen = cards.asString(QStringLiteral("Famili"));
+        } catch (const KorvexError& e) {
+            failure = e.message();
+        }
+    });
+    QThread::msleep(300); // the copy is waiting by now
+    QVERIFY(QFile::rename(db, db + ".old"));
+    QVERIFY(QFile::rename(replacement, db));
+    compressing.release();
+    copy.join();
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    QCOMPARE(seen, QStringLiteral("New"));
+}

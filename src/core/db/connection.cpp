@@ -99,7 +99,189 @@ int compareText(void* order, int bytes1, const void* text1, int bytes2, const vo
 void destroyTextOrder(void* order) {
     delete static_cast<TextOrder*>(order);
 }
+
+// The widths the schema declares for whole numbers: byte, 16-bit and 32-bit integers.
+void setRangeOfDeclaredType(ColumnInfo& c, const QString& declared) {
+    const QString t = declared.toUpper();
+    if (c.kind != FieldKind::Integer) return;
+    c.bounded = true;
+    if (t.contains(QLatin1String("BYTE")) || t.contains(QLatin1String("TINYINT"))) {
+        c.minValue = 0;
+        c.maxValue = 255;
+    } else if (t.contains(QLatin1String("SMALLINT")) || t.contains(QLatin1String("SHORT"))) {
+        c.minValue = -32768;
+        c.maxValue = 32767;
+    } else if (t.contains(QLatin1String("LONG"))) {
+        c.minValue = -2147483648LL;
+        c.maxValue = 2147483647LL;
+    } else {
+        c.bounded = false;
+    }
+}
+
+QVariant defaultOf(const QVariant& d) {
+    if (d.isNull()) return {};
+    QString s = d.toString().trimmed();
+    if (s.startsWith(QLatin1Char('(')) && s.endsWith(QLatin1Char(')')))
+        s = s.mid(1, s.size() - 2).trimmed();
+    if (s.startsWith(QLatin1Char('\'')) && s.endsWith(QLatin1Char('\'')))
+        return s.mid(1, s.size() - 2).replace(QLatin1String("''"), QLatin1String("'"));
+    if (s.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0) return 1;
+    if (s.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0) return 0;
+    if (s.contains(QLatin1Char('.'))) return s.toDouble();
+    if (s.compare(QLatin1String("null"), Qt::CaseInsensitive) != 0) return s.toLongLong();
+    return {};
+}
+
+// The tables of a database in the order they were created, with their columns.
+QHash<QString, QList<ColumnInfo>> readTables(const QSqlDatabase& db, QStringList& order) {
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral(
+            "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%' "
+            "ORDER BY rowid")))
+        throw KorvexError(engineMessage(q.lastError()));
+    QStringList names;
+    while (q.next())
+        names << q.value(0).toString();
+    q.finish();
+    QHash<QString, QList<ColumnInfo>> tables;
+    for (const QString& table : names) {
+        QSqlQuery info(db);
+        info.prepare(QStringLiteral(
+            "SELECT name, type, dflt_value, pk FROM pragma_table_info(?)"));
+        info.addBindValue(table);
+        if (!info.exec()) throw KorvexError(engineMessage(info.lastError()));
+        QList<ColumnInfo> cols;
+        while (info.next()) {
+            ColumnInfo c;
+            c.name = info.value(0).toString();
+            c.primaryKey = info.value(3).toInt() != 0;
+            const QString declared = info.value(1).toString();
+            c.kind = Connection::kindOfDeclaredType(declared, c.primaryKey, &c.maxLength);
+            setRangeOfDeclaredType(c, declared);
+            c.defaultValue = defaultOf(info.value(2));
+            cols << c;
+        }
+        order << table;
+        tables.insert(table.toLower(), cols);
+    }
+    return tables;
+}
+
+QString quotedName(const QString& name) {
+    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QLatin1String("\"\"")) +
+           QLatin1Char('"');
+}
+
+// The same rule as valueInRange, as an SQL condition that is true for a value out of range;
+// empty when every value of the column can be read. The engine orders every text and blob
+// after every number and gives no answer for an empty field, so a range test alone finds
+// texts in number columns too (and costs a third of testing the type as well: the tables of
+// measurements are long).
+QString outOfRangeCondition(const ColumnInfo& c) {
+    const QString n = quotedName(c.name);
+    switch (c.kind) {
+    case FieldKind::Integer:
+        if (c.bounded)
+            return QStringLiteral("%1 NOT BETWEEN %2 AND %3").arg(n).arg(c.minValue).arg(c.maxValue);
+        return QStringLiteral("typeof(%1) IN ('text', 'blob')").arg(n);
+    case FieldKind::Bool:
+        return QStringLiteral("%1 NOT IN (0, 1)").arg(n);
+    case FieldKind::Float:
+    case FieldKind::DateTime:
+        return QStringLiteral("typeof(%1) IN ('text', 'blob')").arg(n);
+    case FieldKind::Text:
+        if (c.maxLength > 0)
+            return QStringLiteral("(typeof(%1) = 'text' AND length(%1) > %2)").arg(n).arg(c.maxLength);
+        return QString();
+    default:
+        return QString();
+    }
+}
+
+// Reads every table once and collects the rows holding values out of range.
+OutOfRangeValues findOutOfRange(const QSqlDatabase& db) {
+    OutOfRangeValues found;
+    QStringList order;
+    const QHash<QString, QList<ColumnInfo>> tables = readTables(db, order);
+    for (const QString& table : std::as_const(order)) {
+        const QList<ColumnInfo> cols = tables.value(table.toLower());
+        QStringList conditions;
+        QStringList names;
+        QString key = QStringLiteral("row");
+        for (const ColumnInfo& c : cols) {
+            if (c.kind == FieldKind::AutoNumber) key = c.name;
+            const QString condition = outOfRangeCondition(c);
+            if (condition.isEmpty()) continue;
+            conditions << QLatin1Char('(') + condition + QLatin1Char(')');
+            names << c.name;
+        }
+        if (conditions.isEmpty()) continue;
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        // A table without the engine's row number (WITHOUT ROWID) is not one of ours: skipped.
+        if (!q.exec(QStringLiteral("SELECT rowid, %1 FROM %2 WHERE %3")
+                        .arg(conditions.join(QStringLiteral(", ")), quotedName(table),
+                             conditions.join(QStringLiteral(" OR ")))))
+            continue;
+        while (q.next()) {
+            ++found.rowCount;
+            if (found.rows.size() >= OutOfRangeValues::kMaxListed) continue;
+            OutOfRangeRow row{table, key, q.value(0).toLongLong(), {}};
+            for (int i = 0; i < names.size(); ++i)
+                if (q.value(i + 1).toInt() != 0) row.columns << names[i];
+            found.rows << row;
+        }
+    }
+    return found;
+}
 } // namespace
+
+bool valueInRange(const ColumnInfo& c, sqlite3_stmt* st, int i) {
+    const int type = sqlite3_column_type(st, i);
+    if (type == SQLITE_NULL) return true;
+    switch (c.kind) {
+    case FieldKind::Integer:
+        if (type == SQLITE_INTEGER) {
+            const qint64 v = sqlite3_column_int64(st, i);
+            return !c.bounded || (v >= c.minValue && v <= c.maxValue);
+        }
+        if (type == SQLITE_FLOAT) {
+            const double v = sqlite3_column_double(st, i);
+            return !c.bounded || (v >= double(c.minValue) && v <= double(c.maxValue));
+        }
+        return false;
+    case FieldKind::Bool:
+        if (type != SQLITE_INTEGER && type != SQLITE_FLOAT) return false;
+        return sqlite3_column_double(st, i) == 0 || sqlite3_column_double(st, i) == 1;
+    case FieldKind::Float:
+    case FieldKind::DateTime:
+        return type == SQLITE_INTEGER || type == SQLITE_FLOAT;
+    case FieldKind::Text:
+        if (c.maxLength <= 0 || type != SQLITE_TEXT) return true;
+        // A UTF-8 text has at least one byte per character: short texts need no counting.
+        if (sqlite3_column_bytes(st, i) <= c.maxLength) return true;
+        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)),
+                                 sqlite3_column_bytes(st, i))
+                   .size() <= c.maxLength;
+    default:
+        return true;
+    }
+}
+
+QString OutOfRangeValues::describe(int maxLines) const {
+    QStringList lines;
+    for (const OutOfRangeRow& r : rows) {
+        if (lines.size() >= maxLines) break;
+        lines << QStringLiteral("%1, %2 %3: %4")
+                     .arg(r.table, r.key)
+                     .arg(r.row)
+                     .arg(r.columns.join(QStringLiteral(", ")));
+    }
+    if (rowCount > lines.size())
+        lines << QStringLiteral("... and %1 more rows").arg(rowCount - lines.size());
+    return lines.join(QLatin1Char('\n'));
+}
 
 Connection::Connection(QObject* parent) : QObject(parent) {
     m_connName = QStringLiteral("korvex-%1").arg(g_connectionCounter.fetchAndAddRelaxed(1));
@@ -175,6 +357,11 @@ void Connection::Open() {
 
     checkDatabaseFile(fi.absoluteFilePath());
 
+    if (m_lock.lockShared(fi.absoluteFilePath(), kBusyTimeoutMs) == DatabaseLock::Result::Busy)
+        throw KorvexError(QStringLiteral("The database '%1' is being compressed by another copy of "
+                                         "the program. Open it again when that has finished.")
+                              .arg(fi.absoluteFilePath()));
+
     QSqlDatabase db = QSqlDatabase::contains(m_connName)
                           ? QSqlDatabase::database(m_connName, false)
                           : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connName);
@@ -184,7 +371,10 @@ void Connection::Open() {
     // as it is. Reads work; each write fails with the engine's "readonly database" error.
     const bool readOnly = !fi.isWritable() || !(fi.permissions() & QFileDevice::WriteOwner);
     db.setConnectOptions(readOnly ? QStringLiteral("QSQLITE_OPEN_READONLY") : QString());
-    if (!db.open()) throw KorvexError(engineMessage(db.lastError()));
+    if (!db.open()) {
+        m_lock.release();
+        throw KorvexError(engineMessage(db.lastError()));
+    }
     {
         // A file that is not a database opens; the first read tells.
         QSqlQuery q(db);
@@ -192,6 +382,7 @@ void Connection::Open() {
             const QString msg = engineMessage(q.lastError());
             q.finish();
             db.close();
+            m_lock.release();
             throw KorvexError(msg);
         }
         // Durability: a rollback journal with full sync on every commit. A committed
@@ -218,7 +409,7 @@ void Connection::Open() {
     emit AfterConnect();
 }
 
-void Connection::CheckFile(const QString& path) {
+OutOfRangeValues Connection::CheckFile(const QString& path) {
     const QFileInfo fi(path);
     if (path.isEmpty() || !fi.exists() || !fi.isFile())
         throw KorvexError(QStringLiteral("Could not find file '%1'.").arg(fi.absoluteFilePath()));
@@ -229,6 +420,7 @@ void Connection::CheckFile(const QString& path) {
         QStringLiteral("korvex-check-%1").arg(g_connectionCounter.fetchAndAddRelaxed(1));
     QString error;       // the engine refused to open or to check the file
     QStringList damages; // what the check found
+    OutOfRangeValues outOfRange;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         db.setDatabaseName(file);
@@ -238,29 +430,38 @@ void Connection::CheckFile(const QString& path) {
             error = engineMessage(db.lastError());
         } else {
             QSqlQuery q(db);
+            // The check looks at the pages only: a value that breaks a column's constraint
+            // is found below, by row and column, and does not make the file unusable.
+            // Without this the engine would also report every such row, and its first 20
+            // lines could hide real damage behind them.
+            q.exec(QStringLiteral("PRAGMA ignore_check_constraints=1"));
             // "ok" as the only row when every page is sound, otherwise one row per damage
             // found (at most 20), or an error when the engine cannot walk the file at all.
             if (!q.exec(QStringLiteral("PRAGMA quick_check(20)"))) {
                 error = engineMessage(q.lastError());
             } else {
+                // The engine heads its findings with the name of the schema it checked.
                 while (q.next())
-                    damages << q.value(0).toString();
+                    for (const QString& line : q.value(0).toString().split(QLatin1Char('\n')))
+                        if (line != QLatin1String("*** in database main ***")) damages << line;
                 if (q.lastError().isValid()) error = engineMessage(q.lastError());
-                if (damages == QStringList{QStringLiteral("ok")})
-                    damages.clear();
-                else if (damages.isEmpty() && error.isEmpty())
+                if (damages.isEmpty() && error.isEmpty())
                     error = QStringLiteral("the integrity check gave no answer");
+                damages.removeAll(QStringLiteral("ok"));
             }
             q.finish();
+            if (damages.isEmpty() && error.isEmpty()) {
+                try {
+                    outOfRange = findOutOfRange(db);
+                } catch (const KorvexError& e) {
+                    error = e.message();
+                }
+            }
         }
         db.close();
     }
     QSqlDatabase::removeDatabase(name);
     if (!damages.isEmpty()) {
-        // The engine heads its findings with the name of the schema it checked.
-        QStringList lines = damages.join(QLatin1Char('\n')).split(QLatin1Char('\n'));
-        lines.removeAll(QStringLiteral("*** in database main ***"));
-        damages = lines;
         throw KorvexError(QStringLiteral("The database file '%1' is damaged: database disk image "
                                          "is malformed.\n%2")
                               .arg(file, damages.join(QLatin1Char('\n'))));
@@ -268,6 +469,7 @@ void Connection::CheckFile(const QString& path) {
     if (!error.isEmpty())
         throw KorvexError(
             QStringLiteral("The database file '%1' cannot be used: %2").arg(file, error));
+    return outOfRange;
 }
 
 void Connection::Close() {
@@ -282,6 +484,7 @@ void Connection::Close() {
     }
     QSqlDatabase db = database();
     db.close();
+    m_lock.release(); // after the engine's close: see DatabaseLock
     m_open = false;
     m_tables.clear();
     m_columns.clear();
@@ -408,52 +611,13 @@ void Connection::setUpSession() {
 }
 
 void Connection::readSchema() {
-    QSqlDatabase db = database();
-    QSqlQuery q(db);
-    if (!q.exec(QStringLiteral(
-            "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%' "
-            "ORDER BY rowid")))
-        throw KorvexError(engineMessage(q.lastError()));
-    QStringList names;
-    while (q.next())
-        names << q.value(0).toString();
-    q.finish();
-    for (const QString& table : names) {
-        QSqlQuery info(db);
-        info.prepare(QStringLiteral("SELECT name, type, dflt_value, pk FROM pragma_table_info(?)"));
-        info.addBindValue(table);
-        if (!info.exec()) throw KorvexError(engineMessage(info.lastError()));
-        QList<ColumnInfo> cols;
-        while (info.next()) {
-            ColumnInfo c;
-            c.name = info.value(0).toString();
-            c.primaryKey = info.value(3).toInt() != 0;
-            c.kind = kindOfDeclaredType(info.value(1).toString(), c.primaryKey, &c.maxLength);
-            const QVariant d = info.value(2);
-            if (!d.isNull()) {
-                QString s = d.toString().trimmed();
-                if (s.startsWith(QLatin1Char('(')) && s.endsWith(QLatin1Char(')')))
-                    s = s.mid(1, s.size() - 2).trimmed();
-                if (s.startsWith(QLatin1Char('\'')) && s.endsWith(QLatin1Char('\'')))
-                    c.defaultValue =
-                        s.mid(1, s.size() - 2).replace(QLatin1String("''"), QLatin1String("'"));
-                else if (s.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
-                    c.defaultValue = 1;
-                else if (s.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
-                    c.defaultValue = 0;
-                else if (s.contains(QLatin1Char('.')))
-                    c.defaultValue = s.toDouble();
-                else if (s.compare(QLatin1String("null"), Qt::CaseInsensitive) != 0)
-                    c.defaultValue = s.toLongLong();
-            }
-            cols << c;
+    m_tables = readTables(database(), m_tableOrder);
+    for (const QString& table : std::as_const(m_tableOrder))
+        for (const ColumnInfo& c : m_tables.value(table.toLower())) {
             if (!m_columns.contains(c.name.toLower())) m_columns.insert(c.name.toLower(), c);
             if (c.kind == FieldKind::Text || c.kind == FieldKind::Memo)
                 m_textColumns.insert(c.name.toLower());
         }
-        m_tableOrder << table;
-        m_tables.insert(table.toLower(), cols);
-    }
 }
 
 QList<ColumnInfo> Connection::tableColumns(const QString& table) const {

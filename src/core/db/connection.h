@@ -15,6 +15,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include "base/databaselock.h"
+
 class DataSet;
 struct sqlite3;
 struct sqlite3_stmt;
@@ -27,6 +29,34 @@ struct ColumnInfo {
     int maxLength = 0;     // text(n); 0 = unbounded
     QVariant defaultValue; // the column default, already in stored form
     bool primaryKey = false;
+    // Whole numbers of a declared width (byte, 16 and 32 bits) lie in [minValue, maxValue].
+    bool bounded = false;
+    qint64 minValue = 0;
+    qint64 maxValue = 0;
+};
+
+// Whether a value the engine holds is one the program can read for this column: a number
+// in the column's width for integers (0 or 1 for yes/no), a number for floating-point and
+// dates, a text of at most its length for text(n). Files written by other tools or by older
+// versions can hold anything the engine stores (a byte of 300, a text in a number column); such
+// a value is out of range: shown blank and never written back.
+bool valueInRange(const ColumnInfo& column, sqlite3_stmt* st, int index);
+
+// Rows of a database file that hold values out of range, found before the file is opened.
+struct OutOfRangeRow {
+    QString table;
+    QString key;     // the table's autonumber column, or "row" for the engine's row number
+    qint64 row = 0;  // its value
+    QStringList columns;
+};
+struct OutOfRangeValues {
+    QList<OutOfRangeRow> rows; // the first kMaxListed rows found
+    qint64 rowCount = 0;       // every row found
+    bool isEmpty() const { return rowCount == 0; }
+    // One line per row ("Tabl_Izmer_Krv, Index 17: Base_Left, Base_Right"), at most
+    // `maxLines`, then how many more rows there are.
+    QString describe(int maxLines = 20) const;
+    static constexpr int kMaxListed = 200;
 };
 
 class Connection : public QObject {
@@ -44,16 +74,21 @@ public:
     void setConnectionString(const QString& s);
     QString connectionString() const { return m_connectionString; }
 
-    void Open(); // throws KorvexError with the engine's message; the file is left as it was
+    // Throws KorvexError with the engine's message; the file is left as it was. Takes a shared
+    // lock on the file first (DatabaseLock), waiting up to kBusyTimeoutMs while another copy
+    // is replacing it.
+    void Open();
     void Close();
     bool Connected() const { return m_open; }
     QString filePath() const { return m_filePath; }
 
     // Looks a database file over before the program switches to it: the checks Open makes
     // on the file, then the engine's PRAGMA quick_check over every page, on a connection of
-    // its own that is closed again. Throws KorvexError naming the file and what is wrong;
-    // writes nothing (an interrupted write's journal is rolled back, as Open would do).
-    static void CheckFile(const QString& path);
+    // its own that is closed again. Throws KorvexError naming the file and what is wrong when
+    // pages are damaged; writes nothing (an interrupted write's journal is rolled back, as
+    // Open would do). Values out of range are no damage: the file opens, and they are
+    // returned so that the user can be told where they are.
+    static OutOfRangeValues CheckFile(const QString& path);
 
     // Tables a file must have to be opened (the program's own schema); empty = any database.
     void setRequiredTables(const QStringList& tables) { m_requiredTables = tables; }
@@ -106,6 +141,8 @@ private:
 
     QString m_connectionString;
     QString m_connName;
+    // Held while the connection is open: no other copy replaces the file meanwhile.
+    DatabaseLock m_lock;
     QString m_filePath;
     QStringList m_requiredTables;
     bool m_open = false;

@@ -12,6 +12,40 @@
 #include <memory>
 #include <sqlite3.h>
 
+namespace {
+// Stands in a row for a value out of range (see valueInRange): it reads as an empty field,
+// and the row keeps it until the user stores something else there, so that what the file
+// holds is never replaced by the blank the program shows instead.
+struct OutOfRange {};
+
+bool isOutOfRange(const QVariant& v) {
+    return v.metaType() == QMetaType::fromType<OutOfRange>();
+}
+
+// What a blank field gives back when the program stores the row without the user changing it:
+// an empty text, 0 or no. Storing it would replace the file's value with the blank.
+bool isBlankAsShown(const QVariant& stored) {
+    if (!stored.isValid() || stored.isNull()) return true;
+    if (stored.metaType().id() == QMetaType::QString) return stored.toString().isEmpty();
+    return stored.toDouble() == 0;
+}
+} // namespace
+
+QString shownLine(const QString& text, int maxChars) {
+    qsizetype end = text.size();
+    for (qsizetype i = 0; i < text.size() && i <= maxChars; ++i) {
+        const QChar c = text[i];
+        if (c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar::LineSeparator ||
+            c == QChar::ParagraphSeparator) {
+            end = i;
+            break;
+        }
+    }
+    if (end > maxChars) end = text[maxChars].isLowSurrogate() ? maxChars - 1 : maxChars;
+    if (end == text.size()) return text;
+    return text.left(end) + QChar(0x2026);
+}
+
 class DataSetModel : public QAbstractTableModel {
 public:
     explicit DataSetModel(DataSet* ds) : QAbstractTableModel(ds), m_ds(ds) {}
@@ -41,7 +75,7 @@ public:
         case FieldKind::Float:
             return QLocale().toString(v.toDouble(), 'g', 15);
         default:
-            return v.toString();
+            return shownLine(v.toString());
         }
     }
     QVariant headerData(int section, Qt::Orientation o, int role) const override {
@@ -138,6 +172,15 @@ void DataSet::Open() {
     }
 
     const int n = sqlite3_column_count(raw);
+    // The range rule of each column that belongs to a table (computed columns have none).
+    QVector<const ColumnInfo*> ranges(n, nullptr);
+    for (int i = 0; i < n; ++i) {
+        QString name = QString::fromUtf8(sqlite3_column_name(raw, i));
+        if (const int dot = int(name.lastIndexOf(QLatin1Char('.'))); dot >= 0)
+            name = name.mid(dot + 1);
+        const ColumnInfo* ci = m_conn->column(name);
+        if (ci && ci->kind != FieldKind::AutoNumber && ci->kind != FieldKind::Memo) ranges[i] = ci;
+    }
     QVector<Row> rows;
     int rc = sqlite3_step(raw);
     // Column kinds of computed columns come from the first row's values, as the engine has
@@ -149,7 +192,9 @@ void DataSet::Open() {
     for (; rc == SQLITE_ROW; rc = sqlite3_step(raw)) {
         Row r(n);
         for (int i = 0; i < n; ++i)
-            r[i] = nativevalues::columnValue(raw, i);
+            r[i] = ranges[i] && !valueInRange(*ranges[i], raw, i)
+                       ? QVariant::fromValue(OutOfRange{})
+                       : nativevalues::columnValue(raw, i);
         rows << std::move(r);
     }
     if (rc != SQLITE_DONE) throw KorvexError(QString::fromUtf8(sqlite3_errmsg(db)));
@@ -312,6 +357,7 @@ bool DataSet::LocateValue(const QString& field, const QVariant& value) {
     const int c = fieldOrThrow(field);
     const QVariant stored = toStored(c, value);
     for (int r = 0; r < m_rows.size(); ++r) {
+        if (isOutOfRange(m_rows[r][c])) continue;
         if (m_rows[r][c] == stored ||
             (!m_rows[r][c].isNull() && m_rows[r][c].toString() == stored.toString())) {
             m_bof = m_eof = false;
@@ -482,6 +528,7 @@ const DataSet::Row& DataSet::currentValues() const {
 }
 
 QVariant DataSet::fromStored(int col, const QVariant& v) const {
+    if (isOutOfRange(v)) return QVariant(QMetaType::fromType<QString>());
     if (v.isNull()) return v;
     switch (m_fields[col].kind) {
     case FieldKind::DateTime:
@@ -579,7 +626,10 @@ void DataSet::setValue(const QString& field, const QVariant& v) {
     const int c = fieldOrThrow(field);
     if (m_state != State::Edit && m_state != State::Insert)
         throw KorvexError(QStringLiteral("%1: Dataset not in edit or insert mode").arg(m_name));
-    m_buffer[c] = toStored(c, v);
+    QVariant stored = toStored(c, v);
+    // A window that writes back every field it shows (the card dialog) leaves a blank as it is.
+    if (isOutOfRange(m_buffer[c]) && isBlankAsShown(stored)) return;
+    m_buffer[c] = std::move(stored);
     m_changed[c] = true;
     m_modified = true;
 }

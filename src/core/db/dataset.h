@@ -16,6 +16,11 @@
 
 class DataSetModel;
 
+// The first line of a text, at most `maxChars` characters, and "…" when anything was left
+// out: what a grid cell, a label or a caption shows of a text of any length. Laying out a
+// whole text of a megabyte for one line would hold the window for seconds.
+QString shownLine(const QString& text, int maxChars = 200);
+
 class DataSet : public QObject {
     Q_OBJECT
 public:

@@ -1,4 +1,5 @@
 #include "db/filecompress.h"
+#include "base/databaselock.h"
 #include "base/korvexerror.h"
 #include "db/connection.h"
 #include "db/disksync.h"
@@ -23,6 +24,14 @@ void CompressInPlace(const QString& dbPath) {
     const QString temp = CompressTempPath(dbPath);
     if (DatabaseMarkedReadOnly(file))
         throw KorvexError(QStringLiteral("The database '%1' is marked read-only.").arg(file));
+    // Another copy of the program working on the file would go on writing to the file this
+    // replaces, and fail: the file is replaced only while nobody else has it open. The lock
+    // also keeps copies from opening it until the new file is in place.
+    DatabaseLock lock;
+    if (lock.lockExclusive(file) == DatabaseLock::Result::Busy)
+        throw KorvexError(QStringLiteral("The database '%1' is open in another copy of the "
+                                         "program. Close it there, then compress it again.")
+                              .arg(file));
     CompactDatabase(file, temp); // refuses an existing temp.vlm, removes its own partial copy
     // The engine creates the copy with the default mode; a private database stays private.
     // Only the owner, group and others bits: Qt would also turn "the current user may"

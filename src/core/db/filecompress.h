@@ -5,8 +5,9 @@
 // "temp.vlm" beside it, flushed to disk and then renamed over the file in one step, so at
 // every moment the folder holds either the old or the new database, never neither.
 // The new file keeps the old one's permissions. Throws KorvexError and leaves the file
-// untouched when it is marked read-only, when the copy cannot be made (for example because
-// "temp.vlm" already exists) or cannot replace the file.
+// untouched when it is marked read-only, when another copy of the program (or another
+// connection) has it open, when the copy cannot be made (for example because "temp.vlm"
+// already exists) or cannot replace the file.
 void CompressInPlace(const QString& dbPath);
 
 // A database file marked read-only (no write permission for its owner, or none for us) is

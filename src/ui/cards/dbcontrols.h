@@ -7,16 +7,38 @@
 #include <QPlainTextEdit>
 
 class DataSet;
+class QMimeData;
 
+// A memo field. The editor lays a paragraph out as a whole, and the time that takes grows
+// faster than the paragraph: a pasted text of a megabyte without a line break would hold the
+// window for minutes. A paragraph longer than kLongParagraph is therefore shown in pieces of
+// about kPiece characters, each a paragraph of the editor marked as continuing the one before;
+// the field's text never holds those breaks (text() leaves them out, and so do copy and drag).
 class TDBMemo : public QPlainTextEdit {
     Q_OBJECT
 public:
     TDBMemo(DataSet* ds, const QString& field, QWidget* parent = nullptr);
     QString field() const { return m_field; }
     void refresh();
+    // The text as the field holds it.
+    QString text() const;
+
+    static constexpr int kLongParagraph = 4000;
+    static constexpr int kPiece = 1000;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+    void insertFromMimeData(const QMimeData* source) override;
+    QMimeData* createMimeDataFromSelection() const override;
 
 private:
     void userChanged();
+    void load(const QString& text);
+    // The text of the document between two positions, without the breaks between pieces.
+    QString textBetween(int from, int to) const;
+    // Paragraphs starting after `from` up to `to` are the user's own: an inserted line break
+    // takes the marks of the paragraph it was typed into.
+    void markOwnParagraphs(int from, int to);
 
     DataSet* m_ds;
     QString m_field;

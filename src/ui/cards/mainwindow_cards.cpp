@@ -181,9 +181,9 @@ void TForm1::DeleteCurrentCard() {
 void TForm1::TabSheet4Show() {
     QString patient;
     if (hasCards(ADODataSet1))
-        patient = ADODataSet1->asString(QStringLiteral("Famili")) + QLatin1Char(' ') +
-                  ADODataSet1->asString(QStringLiteral("Name")) + QLatin1Char(' ') +
-                  ADODataSet1->asString(QStringLiteral("Otches"));
+        patient = shownLine(ADODataSet1->asString(QStringLiteral("Famili"))) + QLatin1Char(' ') +
+                  shownLine(ADODataSet1->asString(QStringLiteral("Name"))) + QLatin1Char(' ') +
+                  shownLine(ADODataSet1->asString(QStringLiteral("Otches")));
     setWindowTitle(QStringLiteral("Velmora PC KORVEX      ") + patient);
     ShowPageToolBar(ToolBar1);
 }

@@ -13,6 +13,20 @@
 #include <QFileInfo>
 #include <utility>
 
+namespace {
+// Said once, when the file has been opened: where the values are that the program shows
+// blank. Nothing is changed in the file; the doctor (or whoever wrote the file) can mend them.
+void tellOutOfRange(const QString& file, const OutOfRangeValues& found, QWidget* parent) {
+    if (found.isEmpty()) return;
+    ShowMessage(QStringLiteral("The database %1 holds values out of range:\n%2\n\nThey are shown "
+                               "blank and are left in the file as they are. Everything else in "
+                               "the database can be used as usual.")
+                    .arg(QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath()),
+                         found.describe()),
+                parent);
+}
+} // namespace
+
 void TForm1::CreateDataSets() {
     ADOConnection1 = new Connection(this);
     ADOConnection1->setObjectName(QStringLiteral("ADOConnection1"));
@@ -87,7 +101,7 @@ void TForm1::ADOConnection1AfterConnect() {
 
 void TForm1::SwitchDatabase(const QString& file) {
     // Damaged pages are found before anything changes; the current file stays open.
-    Connection::CheckFile(file);
+    const OutOfRangeValues outOfRange = Connection::CheckFile(file);
 
     const QString previous = Db_Path;
     // Back to the file the program had; what went wrong there too is added to the message.
@@ -117,6 +131,7 @@ void TForm1::SwitchDatabase(const QString& file) {
         reconnectPrevious();
         throw;
     }
+    tellOutOfRange(file, outOfRange, this);
 }
 
 void TForm1::CheckDatabaseAtStart() {
@@ -135,8 +150,9 @@ void TForm1::CheckDatabaseAtStart() {
     }
     QString reason;
     try {
-        Connection::CheckFile(Db_Path);
+        const OutOfRangeValues outOfRange = Connection::CheckFile(Db_Path);
         OpenCurrentDatabase();
+        tellOutOfRange(Db_Path, outOfRange, this);
         return;
     } catch (const KorvexError& e) {
         reason = e.message();
@@ -191,13 +207,15 @@ void TForm1::OpenDefaultDatabase(const QString& configured, const QString& reaso
     // The file is in the program's folder: open it from there.
     QDir::setCurrent(dir.absolutePath());
     Db_Path = QStringLiteral("default.vlm");
+    OutOfRangeValues outOfRange;
     try {
-        if (defaultExists) Connection::CheckFile(Db_Path);
+        if (defaultExists) outOfRange = Connection::CheckFile(Db_Path);
         OpenCurrentDatabase();
     } catch (const KorvexError& e) {
         throw KorvexError(QStringLiteral("The database %1 cannot be opened either:\n%2")
                               .arg(shownDefault, e.message()));
     }
+    tellOutOfRange(Db_Path, outOfRange, this);
     Reg->WriteString(QStringLiteral("Path"), QStringLiteral("default.vlm"));
 }
 
