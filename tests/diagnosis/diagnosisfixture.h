@@ -23,8 +23,8 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTest>
-#include <QToolButton>
 #include <QTimer>
+#include <QToolButton>
 #include <functional>
 
 struct DiagnosisFixture {
@@ -125,7 +125,8 @@ struct DiagnosisFixture {
             const SessionState s = w->Session->State();
             return s == SessionState::DeviceCheck || s == SessionState::DataCheck;
         };
-        RunClockUntil(clock, [&] { return !starting(); }, 5000);
+        RunClockUntil(
+            clock, [&] { return !starting(); }, 5000);
         if (!w->Session->HasDiagnosis()) return false;
         if (TForm8* d = w->windows().routes; d && d->isVisible()) {
             if (answer) answer(d);

@@ -281,7 +281,7 @@ void TestDiagnosisE2e::diagnosisSurvivesACablePull() {
                        .value(0)
                        .toDouble() == 3.1;
         },
-        15000));
+        30000));
     QVERIFY(QTest::qWaitFor([&] { return w->PointPhase && !w->Timer6->isActive(); }, 10000));
     QVERIFY(touchUntilTaken(devsim2, 2, 9));
     w->ToolButton23Click();

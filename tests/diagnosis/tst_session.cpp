@@ -85,8 +85,8 @@ struct Rig : SessionView {
         ports.onWrite = [this](char c) {
             if (link) link->WriteChar(c);
         };
-        session = std::make_unique<DiagnosisSession>(run, records, *this,
-                                                     [this] { return link.get(); });
+        session =
+            std::make_unique<DiagnosisSession>(run, records, *this, [this] { return link.get(); });
         engine = std::make_unique<MeasurementEngine>(run, ports, session->Store(), ports);
         engine->SetModesAtStart(true, false);
         session->SetEngine(engine.get());
@@ -130,7 +130,9 @@ struct Rig : SessionView {
     }
 
     // Every stored value of the saved diagnoses 1 and 2, in one text.
-    QString saved() const { return dump(QStringLiteral("Nomer_Izm <= 2"), QStringLiteral("Ind_izmer <= 2")); }
+    QString saved() const {
+        return dump(QStringLiteral("Nomer_Izm <= 2"), QStringLiteral("Ind_izmer <= 2"));
+    }
     QString dump(const QString& diagnoses, const QString& rows) const {
         const QString name = QUuid::createUuid().toString();
         QString out;
@@ -290,10 +292,11 @@ void TestSession::commandsDuringTheStart_data() {
     QTest::addColumn<Moment>("moment");
     QTest::addColumn<QString>("command");
     const QList<QPair<const char*, Moment>> moments{{"before B", Moment::BeforeB},
-                                                   {"awaiting R2", Moment::AwaitingAnswer},
-                                                   {"selection view", Moment::SelectionView}};
+                                                    {"awaiting R2", Moment::AwaitingAnswer},
+                                                    {"selection view", Moment::SelectionView}};
     for (const auto& [name, moment] : moments)
-        for (const char* command : {"Esc", "Del", "F4 Utest", "F4 point", "card change", "F5", "F2"})
+        for (const char* command :
+             {"Esc", "Del", "F4 Utest", "F4 point", "card change", "F5", "F2"})
             QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(name, command)))
                 << moment << QString::fromLatin1(command);
 }
@@ -375,8 +378,7 @@ void TestSession::cancelAtEveryState() {
     QCOMPARE(rig.saved(), before);
     QVERIFY(!rig.run.DiagnosisActive);
     QVERIFY(!rig.run.ResumePending);
-    if (asked && moment != Moment::DeviceLost)
-        QVERIFY(rig.link->Written().endsWith("iZBRZ"));
+    if (asked && moment != Moment::DeviceLost) QVERIFY(rig.link->Written().endsWith("iZBRZ"));
 }
 
 // The port closes: during the start, the start fails as without a device; during the
@@ -503,9 +505,9 @@ void TestSession::failedStoresAreSaidOnceAndTheRowWaits() {
     Rig rig;
     QVERIFY(runTo(rig, Moment::Measuring));
     rig.touch(4);
-    fixtures::execSql(rig.path, {QStringLiteral(
-                                    "CREATE TRIGGER full BEFORE UPDATE ON Tabl_Izmer_Krv BEGIN "
-                                    "SELECT RAISE(ABORT, 'database or disk is full'); END")});
+    fixtures::execSql(rig.path,
+                      {QStringLiteral("CREATE TRIGGER full BEFORE UPDATE ON Tabl_Izmer_Krv BEGIN "
+                                      "SELECT RAISE(ABORT, 'database or disk is full'); END")});
     rig.touch(5);
     rig.touch(6);
     QCOMPARE(rig.events.filter(QStringLiteral("not stored")),

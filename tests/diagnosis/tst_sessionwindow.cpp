@@ -123,7 +123,8 @@ void TestSessionWindow::saveLeavesNoRestartBehind() {
     DiagnosisFixture f(DiagnosisFixture::oneCard(), korvexDevice());
     f.enterPage();
     QVERIFY(f.startNew());
-    QVERIFY(RunClockUntil(f.clock, [&] { return f.w->Session->State() == SessionState::Measuring; }));
+    QVERIFY(
+        RunClockUntil(f.clock, [&] { return f.w->Session->State() == SessionState::Measuring; }));
     f.clock.advance(MeasurementEngine::kSettleMs + 100);
     auto* legend = f.w->findChild<QWidget*>(QStringLiteral("Panel1"));
     QVERIFY(legend);

@@ -2,7 +2,7 @@
 // The run-time state shared by the device link, the measurement engine, the diagnosis
 // lifecycle, the port search and the windows. One object per program run, owned by the main
 // window and handed by reference to everything else that reads or writes it (the frame
-// decoder, the port search, the coming engine and lifecycle, tests). There are no copies:
+// decoder, the port search, the measurement engine, the diagnosis session, tests). There are no copies:
 // whoever changes a field changes it for all. UI thread only, no locking.
 #include <QByteArray>
 #include <QByteArrayView>

@@ -34,7 +34,8 @@ void DiagnosisPointStore::End() {
     m_target = PointTarget{};
 }
 
-bool DiagnosisPointStore::store(const PointTarget& target, int score, bool moveOn) {
+bool DiagnosisPointStore::store(const PointTarget& given, int score, bool moveOn) {
+    const PointTarget target = given; // `given` may be m_target itself, which moves below
     if (!Running() || !m_utestKnown || target.side == PointSide::None) return false;
     const bool lastRow = target.row + 1 >= m_records.PointRowCount();
     if (m_complete && lastRow) {
@@ -42,8 +43,8 @@ bool DiagnosisPointStore::store(const PointTarget& target, int score, bool moveO
         if (onComplete) onComplete();
         return false;
     }
-    const QString field = target.side == PointSide::Left ? QStringLiteral("Base_Left")
-                                                         : QStringLiteral("Base_Right");
+    const QString field =
+        target.side == PointSide::Left ? QStringLiteral("Base_Left") : QStringLiteral("Base_Right");
     try {
         if (!m_records.StoreScore(m_card, m_number, target.row, field, score)) return false;
     } catch (const std::exception& e) {

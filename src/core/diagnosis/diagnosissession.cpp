@@ -6,7 +6,6 @@
 #include "diagnosis/diagnosisrecords.h"
 #include "measure/measurementengine.h"
 
-
 namespace {
 using S = SessionState;
 using C = SessionCommand;
@@ -66,13 +65,20 @@ bool SessionAllows(SessionState state, SessionCommand command) {
 
 const char* SessionStateName(SessionState state) {
     switch (state) {
-    case S::Browsing: return "browsing";
-    case S::DeviceCheck: return "device check";
-    case S::DataCheck: return "data check";
-    case S::UtestSelection: return "Utest selection";
-    case S::Measuring: return "measuring";
-    case S::DeviceLost: return "device lost";
-    case S::Closing: return "closing";
+    case S::Browsing:
+        return "browsing";
+    case S::DeviceCheck:
+        return "device check";
+    case S::DataCheck:
+        return "data check";
+    case S::UtestSelection:
+        return "Utest selection";
+    case S::Measuring:
+        return "measuring";
+    case S::DeviceLost:
+        return "device lost";
+    case S::Closing:
+        return "closing";
     }
     return "?";
 }
@@ -80,9 +86,9 @@ const char* SessionStateName(SessionState state) {
 const QString DiagnosisSession::kNotTurnedOn =
     QStringLiteral("Device in not turned on or the Com-port is not chosen\n      Check Com-port "
                    "settings\n  Turn the device on and try again.");
-const QString DiagnosisSession::kDeviceLost = QStringLiteral(
-    "The connection with the device is lost.\nThe points measured so far are kept.\n"
-    "Check the cable: the diagnosis goes on as soon as the device is back.");
+const QString DiagnosisSession::kDeviceLost =
+    QStringLiteral("The connection with the device is lost.\nThe points measured so far are kept.\n"
+                   "Check the cable: the diagnosis goes on as soon as the device is back.");
 const QString DiagnosisSession::kDeviceBack =
     QStringLiteral("   The device is back: the diagnosis goes on");
 

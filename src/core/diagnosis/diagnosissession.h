@@ -88,8 +88,7 @@ public:
     virtual void ShowAttention(const QString& text) = 0;
     // A point was not stored (the file cannot be written): said in a box the first time,
     // in the status bar while it goes on failing.
-    virtual void ShowStoreFailed(int point, PointSide side, const QString& reason,
-                                 bool first) = 0;
+    virtual void ShowStoreFailed(int point, PointSide side, const QString& reason, bool first) = 0;
     // Points are stored again after failures.
     virtual void ShowStoredAgain() = 0;
     // Every point of the shown route has its score; touches now store nothing.
@@ -102,12 +101,12 @@ class DiagnosisSession : public QObject {
     Q_OBJECT
 public:
     // Waits of the start and the closing commands, in ms.
-    static constexpr int kPurgeWaitMs = 300;    // after the purge, before "B"
-    static constexpr int kFirstLookMs = 1000;   // after "B": the first look for "R2"
+    static constexpr int kPurgeWaitMs = 300;       // after the purge, before "B"
+    static constexpr int kFirstLookMs = 1000;      // after "B": the first look for "R2"
     static constexpr int kAnswerDeadlineMs = 3000; // after "B": no "R2" by then is no device
-    static constexpr int kDataCheckMs = 200;    // the selection view before the data check
-    static constexpr int kCommandStepMs = 150;  // between the closing commands
-    static constexpr int kReopenMs = 1000;      // a lost port is tried again this often
+    static constexpr int kDataCheckMs = 200;       // the selection view before the data check
+    static constexpr int kCommandStepMs = 150;     // between the closing commands
+    static constexpr int kReopenMs = 1000;         // a lost port is tried again this often
 
     static const QString kNotTurnedOn;
     static const QString kDeviceLost;

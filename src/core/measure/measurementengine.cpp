@@ -56,7 +56,7 @@ bool MeasurementEngine::Settling() const {
 void MeasurementEngine::HandleFrame(const DecodedFrame& frame, FrameUse& use) {
     float v = frame.value;
 
-    // 1. By header.
+    // What every frame of its kind does, diagnosis or not.
     switch (frame.header) {
     case FrameHeader::KorvexStandby:
         if (m_run.ResumePending) {
@@ -80,7 +80,7 @@ void MeasurementEngine::HandleFrame(const DecodedFrame& frame, FrameUse& use) {
     }
 
     if (frame.header == FrameHeader::UtestSelection && m_run.DiagnosisActive) {
-        // 2. The selection reading.
+        // A reading of the test-voltage sweep.
         float I = frame.value;
         const float U = frame.voltage;
         m_st.SweepOpen = frame.marker == FrameMarker::Ordinary;
@@ -94,7 +94,7 @@ void MeasurementEngine::HandleFrame(const DecodedFrame& frame, FrameUse& use) {
         m_display.ShowSelectionReading(I, m_st.LastUtest);
 
         if (frame.marker == FrameMarker::UtestDetermined) {
-            // 3. Utest determined.
+            // Utest determined: stored, and the device is told to measure points.
             m_display.ShowDeterminedCurrent(I);
             m_store.StoreUtest(m_st.UtestValue);
             m_run.UtestWhole = int(m_st.UtestValue);
@@ -112,19 +112,19 @@ void MeasurementEngine::HandleFrame(const DecodedFrame& frame, FrameUse& use) {
             m_output.WriteChar('I');
             m_run.PointPhase = true;
         } else if (frame.marker == FrameMarker::UtestEnd) {
-            // 4. The determination ended; at 3.97 V it found no Utest.
+            // The determination ended; at 3.97 V it found no Utest.
             m_run.PointPhase = false;
             if (std::lround(double(m_st.LastUtest) * 100.0) == 397) m_display.LowCurrentAlarm();
             throw SilentStop{};
         }
     }
 
-    // 6. The level bar follows the live reading while points are measured automatically.
+    // The level bar follows the live reading while points are measured automatically.
     if (m_run.PointPhase && m_automatic && m_run.DiagnosisActive && !Settling() &&
         v > kLevelBarAbove)
         m_display.RefreshLevelBar(v);
 
-    // 7. The link marker.
+    // The link marker says a frame was heard.
     m_run.LinkMarker = QString::number(frame.header & 0x0F);
     m_display.SetLinkMarker(m_run.LinkMarker);
 

@@ -25,7 +25,7 @@ public:
 
     static QString num(float v) { return QString::number(double(v), 'g', 6); }
     static QString side(PointSide s) {
-        return s == PointSide::Left ? QStringLiteral("L")
+        return s == PointSide::Left    ? QStringLiteral("L")
                : s == PointSide::Right ? QStringLiteral("R")
                                        : QStringLiteral("-");
     }
@@ -46,25 +46,57 @@ public:
     void ShowSelectionReading(float I, float U) override {
         if (recording()) note("ShowSelectionReading " + num(I) + " " + num(U));
     }
-    void ResetReadings() override { if (recording()) note("ResetReadings"); }
+    void ResetReadings() override {
+        if (recording()) note("ResetReadings");
+    }
     void PlotSelectionPoint(float U, float I) override {
         if (recording()) note("PlotSelectionPoint " + num(U) + " " + num(I));
     }
-    void ShowDeterminedCurrent(float I) override { if (recording()) note("ShowDeterminedCurrent " + num(I)); }
-    void ShowDiagnosisCurrent(float v) override { if (recording()) note("ShowDiagnosisCurrent " + num(v)); }
-    void RefreshLevelBar(float v) override { if (recording()) note("RefreshLevelBar " + num(v)); }
-    void ChartIdle() override { if (recording()) note("ChartIdle"); }
-    void ChartContact(float v) override { if (recording()) note("ChartContact " + num(v)); }
-    void ChartPointTaken() override { if (recording()) note("ChartPointTaken"); }
-    void ManualChartSample(float v) override { if (recording()) note("ManualChartSample " + num(v)); }
-    void ManualChartEnd() override { if (recording()) note("ManualChartEnd"); }
-    void LowCurrentAlarm() override { if (recording()) note("LowCurrentAlarm"); }
-    void ShowPointLayout() override { if (recording()) note("ShowPointLayout"); }
-    void ShowMeasurementView() override { if (recording()) note("ShowMeasurementView"); }
-    void RestoreSelectionView() override { if (recording()) note("RestoreSelectionView"); }
-    void EnablePointCommands() override { if (recording()) note("EnablePointCommands"); }
-    void SetStatusText(const QString& text) override { if (recording()) note("SetStatusText" + text); }
-    void SetLinkMarker(const QString& marker) override { if (recording()) note("SetLinkMarker " + marker); }
+    void ShowDeterminedCurrent(float I) override {
+        if (recording()) note("ShowDeterminedCurrent " + num(I));
+    }
+    void ShowDiagnosisCurrent(float v) override {
+        if (recording()) note("ShowDiagnosisCurrent " + num(v));
+    }
+    void RefreshLevelBar(float v) override {
+        if (recording()) note("RefreshLevelBar " + num(v));
+    }
+    void ChartIdle() override {
+        if (recording()) note("ChartIdle");
+    }
+    void ChartContact(float v) override {
+        if (recording()) note("ChartContact " + num(v));
+    }
+    void ChartPointTaken() override {
+        if (recording()) note("ChartPointTaken");
+    }
+    void ManualChartSample(float v) override {
+        if (recording()) note("ManualChartSample " + num(v));
+    }
+    void ManualChartEnd() override {
+        if (recording()) note("ManualChartEnd");
+    }
+    void LowCurrentAlarm() override {
+        if (recording()) note("LowCurrentAlarm");
+    }
+    void ShowPointLayout() override {
+        if (recording()) note("ShowPointLayout");
+    }
+    void ShowMeasurementView() override {
+        if (recording()) note("ShowMeasurementView");
+    }
+    void RestoreSelectionView() override {
+        if (recording()) note("RestoreSelectionView");
+    }
+    void EnablePointCommands() override {
+        if (recording()) note("EnablePointCommands");
+    }
+    void SetStatusText(const QString& text) override {
+        if (recording()) note("SetStatusText" + text);
+    }
+    void SetLinkMarker(const QString& marker) override {
+        if (recording()) note("SetLinkMarker " + marker);
+    }
     void ShowModeMessage(const QString& text) override {
         if (recording()) note("ShowModeMessage");
         messages << text;
@@ -75,9 +107,15 @@ public:
     void SetModeButtonPressed(bool on) override {
         if (recording()) note(QStringLiteral("SetModeButtonPressed %1").arg(on));
     }
-    void InvertModeButtonAndMenuMark() override { if (recording()) note("InvertModeButtonAndMenuMark"); }
-    void SetSoundVisible(bool on) override { if (recording()) note(QStringLiteral("SetSoundVisible %1").arg(on)); }
-    void ShowCurrentChartPanel() override { if (recording()) note("ShowCurrentChartPanel"); }
+    void InvertModeButtonAndMenuMark() override {
+        if (recording()) note("InvertModeButtonAndMenuMark");
+    }
+    void SetSoundVisible(bool on) override {
+        if (recording()) note(QStringLiteral("SetSoundVisible %1").arg(on));
+    }
+    void ShowCurrentChartPanel() override {
+        if (recording()) note("ShowCurrentChartPanel");
+    }
 
     // ---- point store ----
     PointTarget Target() const override { return PointTarget{row, SideOfColumn(column)}; }
@@ -99,7 +137,9 @@ public:
         if (onWrite) onWrite(c);
         if (recording()) note(QStringLiteral("write %1").arg(QLatin1Char(c)));
     }
-    void PlayPointSound() override { if (recording()) note("sound"); }
+    void PlayPointSound() override {
+        if (recording()) note("sound");
+    }
 
 private:
     // Texts are only made when someone reads them (the benchmark runs with neither).

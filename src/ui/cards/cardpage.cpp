@@ -11,6 +11,7 @@
 #include "db/connection.h"
 #include "db/dataset.h"
 #include "db/statements.h"
+#include "diagnosis/diagnosisrecords.h"
 #include "shell/mainwindow.h"
 
 #include <QDate>
@@ -228,12 +229,12 @@ void CardPage::OpenPatientDiagnoses() {
     m_main.UtestWhole = 0;
     const qlonglong card = m_cards->value(QStringLiteral("index")).toLongLong();
     m_main.PageControl1->setCurrentWidget(m_main.TabSheet2);
-    // New diagnosis is offered while the card has fewer than 10 diagnoses.
+    // New diagnosis is offered while the card has room for another diagnosis.
     QSqlQuery q(m_connection->database());
     q.prepare(statements::DiagnosisCountOfCard());
     q.addBindValue(card);
     if (!q.exec() || !q.next()) throw KorvexError(q.lastError().text());
-    setNamedEnabled(&m_main, "ToolButton22", q.value(0).toInt() < 10);
+    setNamedEnabled(&m_main, "ToolButton22", q.value(0).toInt() < DiagnosisRecords::MaxDiagnoses);
 }
 
 void CardPage::AfterInsert() {

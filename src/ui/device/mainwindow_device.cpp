@@ -103,7 +103,7 @@ void TForm1::Start_Prog() {
     VaComm1->SetPortNum(0);
     for (const char* gauge : {"CGauge1", "CGauge2"})
         if (QObject* g = findChild<QObject*>(QLatin1String(gauge))) g->setProperty("value", 0);
-    // 2. Ports the scan did not find cannot be chosen.
+    // Ports the scan did not find cannot be chosen.
     for (int n = 1; n <= 8; ++n)
         m_portItems[n - 1]->setEnabled(PortAvailable[n - 1]);
 }
@@ -122,10 +122,10 @@ void TForm1::RescanPorts() {
 
 void TForm1::OpenConfiguredPort() {
     ensureDeviceLink();
-    // 3. The configured number becomes the port number; its item carries the mark.
+    // The configured number becomes the port number; its item carries the mark.
     VaComm1->SetPortNum(ComPortNumber);
     if (QAction* item = PortMenuItem(ComPortNumber)) item->setChecked(true);
-    // 4.
+    // A port the scan did not find is said, with the system's reason where it gave one.
     const bool available =
         ComPortNumber >= 1 && ComPortNumber <= 8 && PortAvailable[ComPortNumber - 1];
     if (!available) {

@@ -1,4 +1,5 @@
 #include "diagnosis/diagnosispage.h"
+#include "diagnosis/diagnosisrecords.h"
 #include "diagnosis/diagnosissession.h"
 #include "base/commandboundary.h"
 #include "cards/dbcontrols.h"
@@ -230,7 +231,7 @@ void DiagnosisPage::DBGrid1KeyDown(int key, bool& handled) {
         if (m_main.Allows(SessionCommand::Cancel)) {
             m_main.ToolButton24Click();
         } else if (m_main.Allows(SessionCommand::ListReset)) {
-            m_main.ToolButton22->setEnabled(m_list->RecordCount() < 10);
+            m_main.ToolButton22->setEnabled(m_list->RecordCount() < DiagnosisRecords::MaxDiagnoses);
             m_main.SetPageTabVisible(m_main.TabSheet1, true);
             m_main.SetPageTabVisible(m_main.TabSheet3, true);
             m_main.ResetGauges(QStringLiteral("0"));

@@ -11,17 +11,17 @@
 #include "diagnosis/diagnosispage.h"
 #include "diagnosis/diagnosisrecords.h"
 #include "diagnosis/diagnosissession.h"
-#include "measure/measurementengine.h"
 #include "diagnosis/fieldgrid.h"
 #include "measure/manualinput.h"
+#include "measure/measurementengine.h"
 #include "routes/routedialog.h"
 #include "shell/mainwindow.h"
 #include "shell/prompts.h"
 
 #include <QAction>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
-#include <QDir>
 #include <QLocale>
 #include <QTabBar>
 #include <QTabWidget>
@@ -105,12 +105,12 @@ void TForm1::Draw_Shape1(bool left) {
 // ---------------------------------------------------------------- page entry and display
 
 void TForm1::TabSheet2Show() {
-    // 1.
+    // The maps and the list share the page's top left; the notes sit under the list.
     for (const char* name : {"Panel13", "Panel14"})
         if (auto* p = findChild<QWidget*>(QLatin1String(name))) p->move(1, 0);
     DiagPage->DBGrid1->move(1, 0);
     DiagPage->DBMemo3->setGeometry(DiagPage->DBMemo3->x(), 444, DiagPage->DBMemo3->width(), 161);
-    // 2.
+    // Browsing: the device reports its mode, and only the list's commands are offered.
     SetControlVisible("Tok_Panel1", false);
     SendToDevice('R');
     SetControlVisible("Panel4", false);
@@ -124,7 +124,7 @@ void TForm1::TabSheet2Show() {
     for (QAction* a : {N27, N31, N30, N33})
         a->setEnabled(false);
     UtestWhole = 0;
-    // 3.
+    // The patient's name in the caption.
     const auto text = [this](const char* f) {
         return ADODataSet1->Active() && !ADODataSet1->IsEmpty()
                    ? ADODataSet1->asString(QLatin1String(f))
@@ -132,23 +132,19 @@ void TForm1::TabSheet2Show() {
     };
     setWindowTitle(QStringLiteral("Velmora PC KORVEX      ") + text("Famili") + QLatin1Char(' ') +
                    text("Name") + QLatin1Char(' ') + text("Otches"));
-    // 4.
     ShowNoConnectionIfSilent(QStringLiteral("   No connection with the device "));
-    // 5.
     Records->OpenList(CurrentCardIndex());
-    // 6.
+    // A card holds at most MaxDiagnoses diagnoses.
     const int count = Records->Count();
     ToolButton22->setEnabled(count < DiagnosisRecords::MaxDiagnoses);
     N26->setEnabled(count < DiagnosisRecords::MaxDiagnoses);
-    // 7.
+    // Delete, the prompt and the report need a diagnosis to act on.
     for (QObject* o : std::initializer_list<QObject*>{ToolButton12, ToolButton10, N28, N34})
         o->setProperty("enabled", count > 0);
     if (count == 0) DiagPage->ClearLevelBar();
-    // 8.
     Vivod_Conva();
-    // 9.
     ShowPageToolBar(ToolBar3);
-    // 10.
+    // Both grids lay out again for the page's size.
     RelayoutDiagnosisGrids(251, 252);
 }
 
@@ -157,9 +153,8 @@ void TForm1::TabSheet2Hide() {
 }
 
 void TForm1::Vivod_Conva() {
-    // 1.
     Records->ShowCurrent(CurrentCardIndex());
-    // 2.
+    // The first point selected on the left side, with its bar.
     if (Records->Count() > 0) {
         ADODataSet4->First();
         DiagPage->DBGrid2->SetSelectedIndex(DiagnosisPage::LeftColumn);
@@ -167,7 +162,6 @@ void TForm1::Vivod_Conva() {
         if (!ADODataSet4->IsEmpty() && ADODataSet4->asInteger(QStringLiteral("Base_Left")) != 0)
             DrawPanelCanvas(float(ADODataSet4->asInteger(QStringLiteral("Base_Left"))));
     }
-    // 3.
     SetDiagnosisCaption(kFullCaption);
 }
 
@@ -382,12 +376,13 @@ public:
 
 void TForm1::BuildDiagnosisSession() {
     auto* holder = new SessionViewHolder(*this);
-    Session = new DiagnosisSession(State, *Records, holder->view,
-                                   [this] {
-                                       ensureDeviceLink();
-                                       return VaComm1;
-                                   },
-                                   this);
+    Session = new DiagnosisSession(
+        State, *Records, holder->view,
+        [this] {
+            ensureDeviceLink();
+            return VaComm1;
+        },
+        this);
     // The table's selected cell is where the next value goes.
     CommandBoundary::Connect(DiagPage->DBGrid2, &TFieldGrid::CurrentCellChanged, this,
                              [this](int row, int column) {

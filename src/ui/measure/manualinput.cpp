@@ -131,17 +131,17 @@ void ManualInput::Edit1KeyDown(int key) {
         m_diagnosis.Edit1->clear();
         return;
     }
-    // 4. "0" is a reading of zero; "00" is no value.
+    // "0" is a reading of zero; "00" is no value.
     if (text == QLatin1String("0")) {
         storeSide(50);
         return;
     }
-    // 5.
+    // A whole microampere value on the scale.
     if (value <= 15) {
         storeSide(value);
         return;
     }
-    // 6. Out of the scale: dropped, the row stays.
+    // Out of the scale: dropped, the row stays.
     m_diagnosis.Edit1->clear();
 }
 

@@ -39,7 +39,7 @@ struct Forms {
 
 Forms& forms();
 
-// Creates the windows in the documented order; the main window first (its construction runs
+// Creates the windows, the main window first (its construction runs
 // the start-up steps and the splash), then its FormCreate, then the others, and hands each
 // window what it works on. Returns the main window. An error escapes.
 // The one place that knows every window: nothing else reaches them through forms() (tests

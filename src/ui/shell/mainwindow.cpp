@@ -124,22 +124,22 @@ TForm1::TForm1(QWidget* parent, LinkFactory links)
     // The window sees every key before its controls (hot keys).
     qApp->installEventFilter(this);
 
-    // 1. The Utest entry and display panels sit at the top right of the diagnosis page.
+    // The Utest entry and display panels sit at the top right of the diagnosis page.
     for (const char* name : {"Panel4", "Panel3"})
         if (auto* p = findChild<QWidget*>(QLatin1String(name))) p->move(704, 0);
 
-    // 2. First start: the main key holds no values of its own. A settings file that only
+    // First start: the main key holds no values of its own. A settings file that only
     // has a subkey (port names written by hand) is still a first start.
     if (!Reg->KeyHasValues(SettingsStore::MainKey)) Reg->WriteFirstStartDefaults();
 
-    // 3.
+    // The database the doctor used last.
     Reg->OpenKey(SettingsStore::MainKey, true);
     Db_Path = Reg->ReadString(QStringLiteral("Path"));
 
-    // 4.
+    // A missing or unusable file falls back to default.vlm before anything reads it.
     CheckDatabaseAtStart();
 
-    // 5. First start: the program's folder becomes WorkDir and Path a full path.
+    // First start: the program's folder becomes WorkDir and Path a full path.
     Reg->OpenKey(SettingsStore::MainKey, true);
     if (Reg->ReadString(QStringLiteral("WorkDir")).isEmpty()) {
         const QString full =
@@ -151,7 +151,7 @@ TForm1::TForm1(QWidget* parent, LinkFactory links)
                          QFileInfo(Db_Path).isAbsolute() ? Db_Path : workDir + Db_Path);
     }
 
-    // 6.
+    // The capture settings: stable samples that take a point, and the pause after it.
     StableThreshold = IntegerSetting(QStringLiteral("Porog"));
     // No point can be taken on fewer than one stable sample: a threshold of 0 or less would
     // take a point on every frame without contact.
@@ -166,17 +166,17 @@ TForm1::TForm1(QWidget* parent, LinkFactory links)
     }
     PauseMs = IntegerSetting(QStringLiteral("Pause"));
 
-    // 7.
+    // The card list opens in the order the doctor chose last.
     Sort_Key = Reg->ReadString(QStringLiteral("SortMet"));
 
-    // 8.
+    // Automatic mode and sound as they were left.
     CheckBox1->setChecked(BooleanSetting(QStringLiteral("Auto")));
     ToolButton8->setChecked(CheckBox1->isChecked());
     N31->setChecked(ToolButton8->isChecked()); // the menu's mark starts in step with the button
     CheckBox3->setChecked(BooleanSetting(QStringLiteral("Sound")));
     Engine->SetModesAtStart(CheckBox1->isChecked(), CheckBox3->isChecked());
 
-    // 9.
+    // File commands, the legend hidden until a diagnosis shows the map, date and version.
     for (const char* name : {"N4", "N5"})
         if (auto* a = findChild<QAction*>(QLatin1String(name))) a->setEnabled(true);
     if (auto* p = findChild<QWidget*>(QStringLiteral("Panel1"))) p->hide();
@@ -185,30 +185,26 @@ TForm1::TForm1(QWidget* parent, LinkFactory links)
     StatusBar1->setPanelText(
         2, QStringLiteral("Ver %1.%2").arg(KORVEX_VERSION_MAJOR).arg(KORVEX_VERSION_MINOR));
 
-    // 10.
+    // The program opens on the card index, with no frame heard from the device yet.
     PageControl1->setCurrentWidget(TabSheet1);
     SetLinkMarker(QStringLiteral("1"));
 
-    // 11. Availability scan, then the configured port number.
+    // Availability scan, then the configured port number.
     Start_Prog();
     Reg->OpenKey(SettingsStore::MainKey, true);
     ComPortNumber = IntegerSetting(QStringLiteral("Com_Port"));
 
-    // 12.
     OpenCardList();
 
-    // 13.
     OpenConfiguredPort();
 
-    // 14.
+    // Relative paths (pictures, sound, temp.vlm) are the working folder's.
     Reg->OpenKey(SettingsStore::MainKey, true);
     const QString workDir = Reg->ReadString(QStringLiteral("WorkDir"));
     if (!workDir.isEmpty()) QDir::setCurrent(workDir);
 
-    // 15.
     LoadRouteNames();
 
-    // 16.
     ShowSplash();
 }
 
@@ -357,7 +353,7 @@ void TForm1::FormClose() {
         else
             DiscardDiagnosis();
     }
-    // 3.
+    // The settings the next start reads; Porog always goes back to the program's own 70.
     Reg->OpenKey(SettingsStore::MainKey, true);
     Reg->WriteString(QStringLiteral("Porog"), QStringLiteral("70"));
     Reg->WriteString(QStringLiteral("Pause"), QString::number(PauseMs));
@@ -367,7 +363,6 @@ void TForm1::FormClose() {
                      CheckBox1->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
     Reg->WriteString(QStringLiteral("Sound"),
                      CheckBox3->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
-    // 4.
     Reg->CloseKey();
     if (auto* p = findChild<QWidget*>(QStringLiteral("Tok_Panel1"))) p->hide();
 }

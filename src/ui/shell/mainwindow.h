@@ -2,7 +2,7 @@
 // The main window: owner of the connection, the data sets, the serial link, the timers and the
 // run-time state shared by the device link, the measurement and the diagnosis subsystems.
 // It conducts; the logic lives in the plain classes of each subsystem. Handlers keep their
-// documented names and may be defined in the subsystem's own source file.
+// names the menus and tests know them by and may be defined in the subsystem's own file.
 #include "base/runstate.h"
 #include "device/linksource.h"
 
@@ -200,7 +200,7 @@ public:
 
     // ---- database (Part of the database subsystem) ----
     void CreateDataSets();
-    void CheckDatabaseAtStart(); // construction step 4
+    void CheckDatabaseAtStart(); // the file checked before anything reads it
     // Close, connection string for Db_Path, open (the after-connect step included). On any
     // error the connection is left closed, never half open on the file.
     void OpenCurrentDatabase();
@@ -209,14 +209,14 @@ public:
     // reconnected. Afterwards Db_Path, the setting Path and the connection name one file.
     void SwitchDatabase(const QString& file);
     void ADOConnection1AfterConnect();
-    void OpenCardList(); // construction step 12
+    void OpenCardList(); // the card list, in the remembered order
 
     // ---- device link ----
-    void Start_Prog(); // availability scan, construction step 11
+    void Start_Prog(); // availability scan of COM1..COM8
     // The availability scan again, each time the port menu opens: ports plugged in since
     // become selectable, ports gone since are disabled. The open port keeps its item.
     void RescanPorts();
-    void OpenConfiguredPort(); // construction step 13
+    void OpenConfiguredPort(); // the port of the settings, said when absent
     void VaComm1_Close();
     void SendToDevice(char c);
     void VaComm1_Open();
@@ -290,7 +290,7 @@ public:
     bool NewDiagnosisRunning = false; // New diagnosis is waiting for the device
 
     // ---- routes ----
-    void LoadRouteNames(); // construction step 15
+    void LoadRouteNames(); // the five individual routes' names from the settings
     void TabSheet5Show();
     // The route editor page; built by BuildRouteEditor (at the latest on the page's first show).
     RouteEditor* Routes = nullptr;
