@@ -10,6 +10,7 @@
 #include "diagnosis/diagnosispage.h"
 #include "measure/liveindicators.h"
 #include "shell/forms.h"
+#include "measure/measurementengine.h"
 #include "shell/mainwindow.h"
 #include "shell/prompts.h"
 #include "shell/splash.h"
@@ -100,9 +101,10 @@ int main(int argc, char** argv) {
     w->DiagnosisActive = true;
     w->PointPhase = true;
     w->UtestWhole = 2;
+    // Manual capture, set on the engine itself: the window's "Mode" command belongs to a
+    // diagnosis started by New diagnosis, which this benchmark puts in place by hand.
     w->CheckBox1->setChecked(false);
-    w->ToolButton8Click(); // the engine follows the box: manual capture
-    if (w->CheckBox1->isChecked()) w->ToolButton8Click();
+    w->Engine->CheckBox1Click(false);
     w->Live->ShowMeasurementView();
     app.processEvents();
 
