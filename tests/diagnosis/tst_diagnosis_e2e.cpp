@@ -1,12 +1,12 @@
 // New diagnosis end to end in real time: the real window on its serial link, port COM1 mapped
 // to the pseudo-terminal of the device simulator (devsim, a process of its own), over a copy of
 // the built template.
-#include "diagnosis/diagnosissession.h"
 #include "base/settingsstore.h"
-#include "db/dataset.h"
 #include "base/timeservice.h"
+#include "db/dataset.h"
 #include "device/devicelink.h"
 #include "diagnosis/diagnosisrecords.h"
+#include "diagnosis/diagnosissession.h"
 #include "routes/routedialog.h"
 #include "shell/forms.h"
 #include "shell/mainwindow.h"
@@ -163,8 +163,8 @@ void TestDiagnosisE2e::newDiagnosisThroughPort() {
         // page is free again.
         QVERIFY(QTest::qWaitFor([&] { return w->Session->Allows(SessionCommand::Save); }, 8000));
         w->ToolButton23Click();
-        QVERIFY(QTest::qWaitFor(
-            [&] { return w->Session->State() == SessionState::Browsing; }, 2000));
+        QVERIFY(
+            QTest::qWaitFor([&] { return w->Session->State() == SessionState::Browsing; }, 2000));
         QVERIFY(!w->DiagnosisActive);
         QCOMPARE(count(QStringLiteral("Tabl_Izmer_Krv")), 87);
         QVERIFY(w->PageControl1->isTabVisible(0));
@@ -185,12 +185,58 @@ void TestDiagnosisE2e::newDiagnosisThroughPort() {
 
 namespace {
 // A device simulator in KORVEX mode on a pseudo-terminal of its own.
-bool startDevsim(QProcess& devsim, QString& path) {
-    devsim.start(QStringLiteral(KORVEX_APP_DIR "/devsim"), {QStringLiteral("--mode"), "2"});
+bool startDevsim(QProcess& devsim, QString& path, const QStringList& options = {}) {
+    devsim.start(QStringLiteral(KORVEX_APP_DIR "/devsim"),
+                 QStringList{QStringLiteral("--mode"), QStringLiteral("2")} + options);
     if (!devsim.waitForStarted() || !devsim.waitForReadyRead(5000)) return false;
     path = QString::fromLocal8Bit(devsim.readLine()).trimmed();
     return !path.isEmpty();
 }
+
+// The real window on a copy of the template with one card, COM1 plugged into `simPath`, the
+// diagnosis page shown; everything undone when it goes.
+struct PortWindow {
+    Sandbox dir;
+    QString db;
+    ScriptedPrompts prompts;
+    TForm1* w = nullptr;
+
+    PortWindow(const QString& simPath, const QString& pauseMs = QString()) {
+        dir.enter();
+        dir.plugIn(1, simPath);
+        db = dir.filePath(QStringLiteral("data.vlm"));
+        QFile::copy(QStringLiteral(KORVEX_APP_DIR "/etalon.ett"), db);
+        QFile(db).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        fixtures::execSql(db, {QStringLiteral("INSERT INTO Card_Index (Number, Famili) VALUES "
+                                              "(1, 'Ivanova')")});
+        const QString ini = dir.filePath(QStringLiteral("settings.ini"));
+        SettingsStore::setDefaultFile(ini);
+        {
+            SettingsStore store(ini);
+            store.WriteFirstStartDefaults();
+            store.OpenKey(SettingsStore::MainKey, true);
+            store.WriteString(QStringLiteral("Path"), db);
+            store.WriteString(QStringLiteral("WorkDir"), dir.path() + QLatin1Char('/'));
+            store.WriteString(QStringLiteral("Com_Port"), QStringLiteral("1"));
+            if (!pauseMs.isEmpty()) store.WriteString(QStringLiteral("Pause"), pauseMs);
+        }
+        TForm9::displayMs = 0;
+        Prompts::install(&prompts);
+        w = CreateForms();
+        w->resize(1200, 800);
+        w->show();
+        w->ActivatePage(w->TabSheet2);
+    }
+    ~PortWindow() {
+        DestroyForms();
+        Prompts::install(nullptr);
+        SettingsStore::setDefaultFile(QString());
+    }
+    bool starting() const {
+        const SessionState s = w->Session->State();
+        return s == SessionState::DeviceCheck || s == SessionState::DataCheck;
+    }
+};
 } // namespace
 
 // The device is switched off in the middle of a diagnosis (the simulator killed) and another
@@ -201,44 +247,14 @@ void TestDiagnosisE2e::diagnosisSurvivesACablePull() {
     QProcess devsim;
     QString simPath;
     QVERIFY(startDevsim(devsim, simPath));
-    Sandbox dir;
-    dir.enter();
-    QVERIFY(dir.plugIn(1, simPath));
-    const QString db = dir.filePath(QStringLiteral("data.vlm"));
-    QVERIFY(QFile::copy(QStringLiteral(KORVEX_APP_DIR "/etalon.ett"), db));
-    QFile(db).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-    fixtures::execSql(db, {QStringLiteral("INSERT INTO Card_Index (Number, Famili) VALUES (1, "
-                                          "'Ivanova')")});
-    const QString ini = dir.filePath(QStringLiteral("settings.ini"));
-    SettingsStore::setDefaultFile(ini);
-    {
-        SettingsStore store(ini);
-        store.WriteFirstStartDefaults();
-        store.OpenKey(SettingsStore::MainKey, true);
-        store.WriteString(QStringLiteral("Path"), db);
-        store.WriteString(QStringLiteral("WorkDir"), dir.path() + QLatin1Char('/'));
-        store.WriteString(QStringLiteral("Com_Port"), QStringLiteral("1"));
-        store.WriteString(QStringLiteral("Pause"), QStringLiteral("800"));
-    }
-    TForm9::displayMs = 0;
-    ScriptedPrompts prompts;
-    Prompts::install(&prompts);
-    struct Cleanup {
-        ~Cleanup() {
-            DestroyForms();
-            Prompts::install(nullptr);
-            SettingsStore::setDefaultFile(QString());
-        }
-    } cleanup;
-    TForm1* w = CreateForms();
-    w->resize(1200, 800);
-    w->show();
-    w->ActivatePage(w->TabSheet2);
+    PortWindow f(simPath, QStringLiteral("800"));
+    TForm1* w = f.w;
+    const QString& db = f.db;
+    ScriptedPrompts& prompts = f.prompts;
     RouteCanceller routes;
     w->ToolButton22->click();
     // Utest, the settling time, then the first point.
-    QVERIFY(QTest::qWaitFor([&] { return w->Session->State() == SessionState::Measuring; },
-                            15000));
+    QVERIFY(QTest::qWaitFor([&] { return w->Session->State() == SessionState::Measuring; }, 15000));
     QVERIFY(QTest::qWaitFor([&] { return w->PointPhase && !w->Timer6->isActive(); }, 10000));
     const auto scoreOf = [&](int point) {
         return rowsOf(db, QStringLiteral("SELECT Base_Left FROM Tabl_Izmer_Krv WHERE Ind_izmer = "
@@ -260,8 +276,7 @@ void TestDiagnosisE2e::diagnosisSurvivesACablePull() {
     // Switched off: told at once, and the diagnosis waits for the device.
     devsim.kill();
     devsim.waitForFinished(5000);
-    QVERIFY(QTest::qWaitFor(
-        [&] { return w->Session->State() == SessionState::DeviceLost; }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return w->Session->State() == SessionState::DeviceLost; }, 5000));
     QVERIFY(prompts.messages.size() >= 1);
     QCOMPARE(prompts.messages.last().text, DiagnosisSession::kDeviceLost);
     QVERIFY(w->N2->isEnabled()); // the port can be chosen again
@@ -271,10 +286,9 @@ void TestDiagnosisE2e::diagnosisSurvivesACablePull() {
     // started, selects Utest, and the points go on from the next one.
     QProcess devsim2;
     QVERIFY(startDevsim(devsim2, simPath));
-    QVERIFY(dir.plugIn(1, simPath));
+    QVERIFY(f.dir.plugIn(1, simPath));
     devsim2.write("utest 3.1\nstandby\n");
-    QVERIFY(QTest::qWaitFor(
-        [&] { return w->Session->State() == SessionState::Measuring; }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return w->Session->State() == SessionState::Measuring; }, 5000));
     QVERIFY(QTest::qWaitFor(
         [&] {
             return rowsOf(db, QStringLiteral("SELECT Utest FROM Table_Date_Krv"))
@@ -297,41 +311,12 @@ void TestDiagnosisE2e::diagnosisSurvivesACablePull() {
 // diagnosis finds its answer. KORVEX_E2E_STARTS sets how many starts (3 unless set).
 void TestDiagnosisE2e::startsAfterStandbyIdling() {
     QProcess devsim;
-    devsim.start(QStringLiteral(KORVEX_APP_DIR "/devsim"),
-                 {QStringLiteral("--mode"), "2", QStringLiteral("--auto-touch"), "1500"});
-    QVERIFY(devsim.waitForStarted() && devsim.waitForReadyRead(5000));
-    const QString simPath = QString::fromLocal8Bit(devsim.readLine()).trimmed();
-    Sandbox dir;
-    dir.enter();
-    QVERIFY(dir.plugIn(1, simPath));
-    const QString db = dir.filePath(QStringLiteral("data.vlm"));
-    QVERIFY(QFile::copy(QStringLiteral(KORVEX_APP_DIR "/etalon.ett"), db));
-    QFile(db).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-    fixtures::execSql(db, {QStringLiteral("INSERT INTO Card_Index (Number, Famili) VALUES (1, "
-                                          "'Ivanova')")});
-    const QString ini = dir.filePath(QStringLiteral("settings.ini"));
-    SettingsStore::setDefaultFile(ini);
-    {
-        SettingsStore store(ini);
-        store.WriteFirstStartDefaults();
-        store.OpenKey(SettingsStore::MainKey, true);
-        store.WriteString(QStringLiteral("Path"), db);
-        store.WriteString(QStringLiteral("WorkDir"), dir.path() + QLatin1Char('/'));
-        store.WriteString(QStringLiteral("Com_Port"), QStringLiteral("1"));
-    }
-    TForm9::displayMs = 0;
-    ScriptedPrompts prompts;
-    Prompts::install(&prompts);
-    struct Cleanup {
-        ~Cleanup() {
-            DestroyForms();
-            Prompts::install(nullptr);
-            SettingsStore::setDefaultFile(QString());
-        }
-    } cleanup;
-    TForm1* w = CreateForms();
-    w->show();
-    w->ActivatePage(w->TabSheet2);
+    QString simPath;
+    QVERIFY(startDevsim(devsim, simPath, {QStringLiteral("--auto-touch"), QStringLiteral("1500")}));
+    PortWindow f(simPath);
+    TForm1* w = f.w;
+    const QString& db = f.db;
+    ScriptedPrompts& prompts = f.prompts;
     RouteCanceller routes;
     const int starts = qEnvironmentVariableIsSet("KORVEX_E2E_STARTS")
                            ? qEnvironmentVariableIntValue("KORVEX_E2E_STARTS")
@@ -340,19 +325,16 @@ void TestDiagnosisE2e::startsAfterStandbyIdling() {
     for (int i = 0; i < starts; ++i) {
         prompts.messages.clear();
         w->ToolButton22->click();
-        QVERIFY(QTest::qWaitFor(
-            [&] {
-                const SessionState s = w->Session->State();
-                return s != SessionState::DeviceCheck && s != SessionState::DataCheck;
-            },
-            10000));
-        if (w->Session->HasDiagnosis()) ++started;
-        else qWarning("start %d failed: %s", i, qPrintable(prompts.messages.value(0).text));
+        QVERIFY(QTest::qWaitFor([&] { return !f.starting(); }, 10000));
+        if (w->Session->HasDiagnosis())
+            ++started;
+        else
+            qWarning("start %d failed: %s", i, qPrintable(prompts.messages.value(0).text));
         QTest::qWait(3000);
         prompts.answers << QMessageBox::Yes;
         w->ToolButton24Click();
-        QVERIFY(QTest::qWaitFor(
-            [&] { return w->Session->State() == SessionState::Browsing; }, 3000));
+        QVERIFY(
+            QTest::qWaitFor([&] { return w->Session->State() == SessionState::Browsing; }, 3000));
         QTest::qWait(5000); // standby, with the device touching by itself
     }
     QCOMPARE(started, starts);

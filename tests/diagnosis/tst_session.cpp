@@ -419,6 +419,8 @@ void TestSession::portClosingAtEveryState() {
     // The port comes back on the reopen timer; the diagnosis goes on from the target row.
     QVERIFY(rig.until([&] { return rig.session->State() != SessionState::DeviceLost; }, 3000));
     QVERIFY(rig.events.contains("back"));
+    // Started again, the device selects Utest anew before the points go on.
+    QVERIFY(rig.until([&] { return rig.link->Written().endsWith("iZBRRI"); }, 5000));
     QVERIFY(rig.measuring());
     rig.touch(9);
     const int row = moment == Moment::Measuring ? 3 : 1;
@@ -446,7 +448,7 @@ void TestSession::diagnosisGoesOnWithAReplugedDevice() {
     rig.plug();
     rig.link->Command(QStringLiteral("standby"));
     QVERIFY(rig.until([&] { return rig.session->State() == SessionState::Measuring; }, 3000));
-    // Started again on its first standby frame, it selects Utest anew.
+    // Started again as soon as the port is open, it selects Utest anew.
     QVERIFY(rig.until([&] { return rig.link->Written().contains("iZBR"); }, 5000));
     QVERIFY(rig.until(
         [&] {

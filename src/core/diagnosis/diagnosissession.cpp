@@ -329,17 +329,7 @@ bool DiagnosisSession::Cancel() {
     disarm();
     setState(S::Closing);
     // The device's restart sequence, a step each 150 ms.
-    write('i');
-    after(kCommandStepMs, [this] {
-        write('Z');
-        after(kCommandStepMs, [this] {
-            write('B');
-            after(kCommandStepMs, [this] {
-                write('R');
-                finishCancel();
-            });
-        });
-    });
+    sendRestart([this] { finishCancel(); });
     return true;
 }
 
@@ -406,13 +396,31 @@ void DiagnosisSession::tryReopen() {
     }
     m_reopen->stop();
     l->PurgeReadWrite();
-    // A device that was switched off meanwhile is in standby: it is started again on its
-    // first standby frame, selects Utest anew, and the points go on from the target row. A
-    // device that stayed in point mode simply goes on.
-    m_run.ResumePending = true;
+    // Whatever the device did meanwhile (switched off and on, or left measuring points), it
+    // is started again and selects Utest anew; the points then go on from the target row.
+    m_run.PointPhase = false;
+    m_run.ResumePending = false;
+    if (m_engine) {
+        m_engine->Timer6()->stop();
+        m_engine->state() = MeasurementState{};
+    }
     setState(m_lostFrom);
     m_view.ShowDeviceBack(kDeviceBack);
-    write('R');
+    sendRestart([] {});
+}
+
+void DiagnosisSession::sendRestart(std::function<void()> done) {
+    write('i');
+    after(kCommandStepMs, [this, done] {
+        write('Z');
+        after(kCommandStepMs, [this, done] {
+            write('B');
+            after(kCommandStepMs, [this, done] {
+                write('R');
+                done();
+            });
+        });
+    });
 }
 
 // ---------------------------------------------------------------- stores

@@ -178,6 +178,8 @@ private:
     void disarm();
     void finishCancel();
     void tryReopen();
+    // "i", "Z", "B", "R", 150 ms apart, then `done`.
+    void sendRestart(std::function<void()> done);
     void clearDiagnosis();
 
     RunState& m_run;

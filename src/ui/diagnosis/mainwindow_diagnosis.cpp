@@ -12,6 +12,7 @@
 #include "diagnosis/diagnosisrecords.h"
 #include "diagnosis/diagnosissession.h"
 #include "diagnosis/fieldgrid.h"
+#include "measure/liveindicators.h"
 #include "measure/manualinput.h"
 #include "measure/measurementengine.h"
 #include "routes/routedialog.h"
@@ -321,6 +322,8 @@ public:
 
     void ShowDeviceBack(const QString& text) override {
         w.StatusBar1->setPanelText(0, text);
+        // The device selects Utest anew: the selection view until it has.
+        w.Live->RestoreSelectionView();
         w.ApplySessionState();
     }
 
