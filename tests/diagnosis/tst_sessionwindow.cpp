@@ -1,6 +1,7 @@
 // The real window, driven by keys as a doctor presses them while New diagnosis waits for the
 // device and while a saved diagnosis is browsed: no key may change or delete a saved
 // diagnosis, and a start ended by Esc leaves nothing behind.
+#include "cards/cardgrid.h"
 #include "diagnosis/diagnosispage.h"
 #include "diagnosis/fieldgrid.h"
 #include "diagnosisfixture.h"
@@ -57,6 +58,7 @@ private slots:
     void escDuringTheStart();
     void manualInputWhileBrowsingStoresNothing();
     void saveLeavesNoRestartBehind();
+    void wholeDiagnosisByKeys();
 };
 
 // F5, then Esc while the start waits (0.8 s: awaiting the device's answer; 1.4 s: the
@@ -140,6 +142,47 @@ void TestSessionWindow::saveLeavesNoRestartBehind() {
         QVERIFY2(p && !p->isVisible(), name);
     }
     QCOMPARE(legend->isVisible(), legendShown);
+}
+
+// A whole diagnosis with the keyboard alone: Enter on the card, F5, Enter in the routes
+// window, the device's touches, F2.
+void TestSessionWindow::wholeDiagnosisByKeys() {
+    DiagnosisFixture f(DiagnosisFixture::oneCard(), korvexDevice());
+    f.w->ActivatePage(f.w->TabSheet1);
+    QTest::keyClick(f.w->DBGrid4, Qt::Key_Return); // the card list has the keyboard
+    QCOMPARE(f.w->PageControl1->currentWidget(), f.w->TabSheet2);
+    f.press(Qt::Key_F5);
+    TForm8* routes = f.w->windows().routes;
+    QVERIFY(RunClockUntil(
+        f.clock, [&] { return routes->isVisible(); }, 5000));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QVERIFY(!routes->isVisible());
+    QVERIFY(RunClockUntil(f.clock, [&] {
+        return f.w->Session->State() == SessionState::Measuring && f.w->PointPhase;
+    }));
+    f.clock.advance(MeasurementEngine::kSettleMs + 100);
+    const int points = f.w->ADODataSet4->RecordCount();
+    QVERIFY(points >= 2);
+    const int first =
+        f.w->ADODataSet4->valueAt(0, f.w->ADODataSet4->FieldIndex("Nomer_Toch")).toInt();
+    const int second =
+        f.w->ADODataSet4->valueAt(1, f.w->ADODataSet4->FieldIndex("Nomer_Toch")).toInt();
+    for (int score : {6, 9}) {
+        f.link->Command(QStringLiteral("touch %1 90 0").arg(score));
+        f.clock.advance(91 * 10 + f.w->PauseMs + 500);
+    }
+    QVERIFY(f.finish([&] { f.press(Qt::Key_F2); }));
+    const auto scoreOf = [&](int point) {
+        return f
+            .query(QStringLiteral("SELECT Base_Left FROM Tabl_Izmer_Krv WHERE Ind_izmer = 1 "
+                                  "AND Ind_Toch = %1")
+                       .arg(point))
+            .toInt();
+    };
+    QCOMPARE(scoreOf(first), 6);
+    QCOMPARE(scoreOf(second), 9);
+    QCOMPARE(f.query(QStringLiteral("SELECT Utest FROM Table_Date_Krv")).toDouble(), 2.5);
+    QVERIFY(!f.w->DiagnosisActive);
 }
 
 QTEST_MAIN(TestSessionWindow)
