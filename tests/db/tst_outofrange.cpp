@@ -7,6 +7,8 @@
 #include "db/dataset.h"
 #include "support/windowfixture.h"
 
+#include "support/fixtures.h"
+
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -25,19 +27,7 @@ QByteArray contents(const QString& path) {
 
 // One value read straight from a file, with its type as the engine keeps it.
 QString stored(const QString& path, const QString& sql) {
-    QString out;
-    const QString name = QUuid::createUuid().toString();
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(path);
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-        if (db.open()) {
-            QSqlQuery q(db);
-            if (q.exec(sql) && q.next()) out = q.value(0).toString();
-        }
-    }
-    QSqlDatabase::removeDatabase(name);
-    return out;
+    return fixtures::queryValue(path, sql).toString();
 }
 
 // The statements a tool that ignores the constraints could have run.
@@ -66,10 +56,10 @@ QStringList hostileRows() {
 }
 
 const QStringList kHostileLines = {
-    "Card_Index, index 2: Famili",        "Card_Index, index 3: Name, Pol",
-    "Tabl_Izmer_Krv, Index 1: Base_Left", "Tabl_Izmer_Krv, Index 2: Base_Left",
+    "Card_Index, index 2: Famili",         "Card_Index, index 3: Name, Pol",
+    "Tabl_Izmer_Krv, Index 1: Base_Left",  "Tabl_Izmer_Krv, Index 2: Base_Left",
     "Tabl_Izmer_Krv, Index 3: Base_Right", "Table_Toch_Krv, index 1: Mar1",
-    "Table_Toch_Krv, index 2: Mar1",      "Table_Toch_Krv, index 3: Mar1"};
+    "Table_Toch_Krv, index 2: Mar1",       "Table_Toch_Krv, index 3: Mar1"};
 } // namespace
 
 class TestOutOfRange : public QObject {
@@ -90,8 +80,8 @@ void TestOutOfRange::checkNamesTheRows_data() {
     const QString score = QStringLiteral(
         "INSERT INTO Tabl_Izmer_Krv (\"Index\", Ind_kl, Ind_izmer, Base_Left, Base_Right, "
         "Ind_Toch) VALUES (7, 1, 1, 3, %1, 1)");
-    const QString route = QStringLiteral(
-        "INSERT INTO Table_Toch_Krv (\"index\", Nomer_Toch, Name_Toch, Mar1) VALUES (5, 1, 'A', %1)");
+    const QString route = QStringLiteral("INSERT INTO Table_Toch_Krv (\"index\", Nomer_Toch, "
+                                         "Name_Toch, Mar1) VALUES (5, 1, 'A', %1)");
     QTest::newRow("sound values") << score.arg("51") << "";
     QTest::newRow("score -1") << score.arg("-1") << "Tabl_Izmer_Krv, Index 7: Base_Right";
     QTest::newRow("score 10^9") << score.arg("1000000000") << "Tabl_Izmer_Krv, Index 7: Base_Right";
@@ -101,7 +91,8 @@ void TestOutOfRange::checkNamesTheRows_data() {
     QTest::newRow("route position -5") << route.arg("-5") << "Table_Toch_Krv, index 5: Mar1";
     QTest::newRow("route position 'abc'") << route.arg("'abc'") << "Table_Toch_Krv, index 5: Mar1";
     QTest::newRow("surname of 1 MB")
-        << QStringLiteral("INSERT INTO Card_Index (\"index\", Famili) VALUES (4, %1)").arg(kHugeText)
+        << QStringLiteral("INSERT INTO Card_Index (\"index\", Famili) VALUES (4, %1)")
+               .arg(kHugeText)
         << "Card_Index, index 4: Famili";
     QTest::newRow("text as Utest")
         << QStringLiteral("INSERT INTO Table_Date_Krv (\"index\", Nomer_Izm, Ind_Kl, Utest) VALUES "
@@ -116,8 +107,8 @@ void TestOutOfRange::checkNamesTheRows() {
     QFETCH(QString, insert);
     QFETCH(QString, expected);
     QTemporaryDir dir;
-    const QString file = fixtures::makeDatabase(dir.filePath("hostile.vlm"),
-                                                {kIgnoreChecks, insert});
+    const QString file =
+        fixtures::makeDatabase(dir.filePath("hostile.vlm"), {kIgnoreChecks, insert});
     const QByteArray before = contents(file);
     OutOfRangeValues found;
     try {

@@ -95,19 +95,7 @@ struct DiagnosisFixture {
 
     QString file() const { return dir.filePath(QStringLiteral("data.vlm")); }
     // One value of the file, read with a connection of the test's own.
-    QVariant query(const QString& sql) const {
-        QVariant out;
-        {
-            auto db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"),
-                                                QStringLiteral("diagnosis-check"));
-            db.setDatabaseName(file());
-            db.open();
-            QSqlQuery q(db);
-            if (q.exec(sql) && q.next()) out = q.value(0);
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("diagnosis-check"));
-        return out;
-    }
+    QVariant query(const QString& sql) const { return fixtures::queryValue(file(), sql); }
     QStringList messageTexts() const {
         QStringList out;
         for (const auto& m : prompts.messages)

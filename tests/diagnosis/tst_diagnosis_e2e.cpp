@@ -54,16 +54,8 @@ private:
 // Every row of `sql` from the file, values joined by blanks.
 QStringList rowsOf(const QString& file, const QString& sql) {
     QStringList out;
-    {
-        auto db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("e2e-check"));
-        db.setDatabaseName(file);
-        db.open();
-        QSqlQuery q(db);
-        q.exec(sql);
-        while (q.next())
-            out << q.value(0).toString();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("e2e-check"));
+    for (const QVariantList& row : fixtures::queryRows(file, sql))
+        out << row.value(0).toString();
     return out;
 }
 

@@ -17,12 +17,8 @@
 #include "support/fixtures.h"
 
 #include <QFile>
-#include <QSqlDatabase>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QUuid>
 #include <memory>
 
 namespace {
@@ -134,42 +130,17 @@ struct Rig : SessionView {
         return dump(QStringLiteral("Nomer_Izm <= 2"), QStringLiteral("Ind_izmer <= 2"));
     }
     QString dump(const QString& diagnoses, const QString& rows) const {
-        const QString name = QUuid::createUuid().toString();
         QString out;
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-            db.setDatabaseName(path);
-            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-            if (!db.open()) qFatal("cannot read back the file");
-            QSqlQuery q(db);
-            for (const QString& sql :
-                 {QStringLiteral("SELECT * FROM Table_Date_Krv WHERE ") + diagnoses +
-                      QStringLiteral(" ORDER BY Nomer_Izm"),
-                  QStringLiteral("SELECT * FROM Tabl_Izmer_Krv WHERE ") + rows +
-                      QStringLiteral(" ORDER BY Ind_izmer, Ind_Toch")}) {
-                q.exec(sql);
-                while (q.next())
-                    for (int i = 0; i < q.record().count(); ++i)
-                        out += q.value(i).toString() + QLatin1Char('|');
-            }
-        }
-        QSqlDatabase::removeDatabase(name);
+        for (const QString& sql : {QStringLiteral("SELECT * FROM Table_Date_Krv WHERE ") +
+                                       diagnoses + QStringLiteral(" ORDER BY Nomer_Izm"),
+                                   QStringLiteral("SELECT * FROM Tabl_Izmer_Krv WHERE ") + rows +
+                                       QStringLiteral(" ORDER BY Ind_izmer, Ind_Toch")})
+            for (const QVariantList& row : fixtures::queryRows(path, sql))
+                for (const QVariant& v : row)
+                    out += v.toString() + QLatin1Char('|');
         return out;
     }
-    QVariant value(const QString& sql) const {
-        const QString name = QUuid::createUuid().toString();
-        QVariant result;
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-            db.setDatabaseName(path);
-            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-            if (!db.open()) qFatal("cannot read back the file");
-            QSqlQuery q(db);
-            if (q.exec(sql) && q.next()) result = q.value(0);
-        }
-        QSqlDatabase::removeDatabase(name);
-        return result;
-    }
+    QVariant value(const QString& sql) const { return fixtures::queryValue(path, sql); }
     int diagnosisCount() const {
         return value(QStringLiteral("SELECT count(*) FROM Table_Date_Krv")).toInt();
     }

@@ -10,7 +10,6 @@
 #include <QAction>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSqlRecord>
 #include <QTabBar>
 #include <QToolButton>
 
@@ -19,21 +18,12 @@ namespace {
 // Every stored value of diagnoses 1 and 2 and their rows, in one text.
 QString savedRows(DiagnosisFixture& f) {
     QString out;
-    {
-        auto db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("saved"));
-        db.setDatabaseName(f.file());
-        db.open();
-        QSqlQuery q(db);
-        for (const char* sql :
-             {"SELECT * FROM Table_Date_Krv WHERE Nomer_Izm <= 2 ORDER BY Nomer_Izm",
-              "SELECT * FROM Tabl_Izmer_Krv WHERE Ind_izmer <= 2 ORDER BY Ind_izmer, Ind_Toch"}) {
-            q.exec(QLatin1String(sql));
-            while (q.next())
-                for (int i = 0; i < q.record().count(); ++i)
-                    out += q.value(i).toString() + QLatin1Char('|');
-        }
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("saved"));
+    for (const char* sql :
+         {"SELECT * FROM Table_Date_Krv WHERE Nomer_Izm <= 2 ORDER BY Nomer_Izm",
+          "SELECT * FROM Tabl_Izmer_Krv WHERE Ind_izmer <= 2 ORDER BY Ind_izmer, Ind_Toch"})
+        for (const QVariantList& row : fixtures::queryRows(f.file(), QLatin1String(sql)))
+            for (const QVariant& v : row)
+                out += v.toString() + QLatin1Char('|');
     return out;
 }
 

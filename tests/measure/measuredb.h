@@ -9,11 +9,8 @@
 #include "support/fixtures.h"
 
 #include <QFile>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QUuid>
 #include <QVariant>
 #include <optional>
 
@@ -63,21 +60,7 @@ struct MeasureDb {
     }
 
     // What the file holds, read on a connection of its own.
-    QVariant fileValue(const QString& sql) const {
-        const QString name = QUuid::createUuid().toString();
-        QVariant result;
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-            db.setDatabaseName(path);
-            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-            if (!db.open()) qFatal("cannot read back the file");
-            QSqlQuery q(db);
-            if (!q.exec(sql)) qFatal("bad read-back statement");
-            if (q.next()) result = q.value(0);
-        }
-        QSqlDatabase::removeDatabase(name);
-        return result;
-    }
+    QVariant fileValue(const QString& sql) const { return fixtures::queryValue(path, sql); }
     // Base_Left or Base_Right of point `k` of the last diagnosis; nullopt for NULL.
     std::optional<int> score(int k, bool left) const {
         const QVariant v = fileValue(QStringLiteral("SELECT %1 FROM Tabl_Izmer_Krv WHERE Ind_Toch "

@@ -5,6 +5,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTest>
 #include <QUuid>
 #include <stdexcept>
@@ -46,6 +47,35 @@ QString makeDatabase(const QString& path, const QStringList& extraSql) {
     QFile::remove(path);
     execSql(path, statements);
     return path;
+}
+
+QList<QVariantList> queryRows(const QString& path, const QString& sql) {
+    QList<QVariantList> out;
+    const QString name = QUuid::createUuid().toString();
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (!db.open())
+            qFatal("cannot read back %s: %s", qPrintable(path), qPrintable(db.lastError().text()));
+        QSqlQuery q(db);
+        if (!q.exec(sql))
+            qFatal("bad read-back statement %s: %s", qPrintable(sql),
+                   qPrintable(q.lastError().text()));
+        while (q.next()) {
+            QVariantList row;
+            for (int i = 0; i < q.record().count(); ++i)
+                row << q.value(i);
+            out << row;
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return out;
+}
+
+QVariant queryValue(const QString& path, const QString& sql) {
+    const QList<QVariantList> rows = queryRows(path, sql);
+    return rows.isEmpty() || rows.first().isEmpty() ? QVariant() : rows.first().first();
 }
 
 void damageTable(const QString& path, const QString& table) {

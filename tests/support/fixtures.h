@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QVariant>
 
 namespace fixtures {
 
@@ -16,6 +17,13 @@ QString makeDatabase(const QString& path, const QStringList& extraSql = {});
 
 // Runs several statements on an existing file with the sqlite engine (no program layer).
 void execSql(const QString& path, const QStringList& statements);
+
+// Every row of `sql` read straight from the file on a read-only connection of its own (what
+// the file holds, whatever the program's connections cache). A file that does not open or a
+// statement that fails ends the test program: a read-back must never pass for lack of rows.
+QList<QVariantList> queryRows(const QString& path, const QString& sql);
+// The first value of the first row of `sql`; a null value when there is none.
+QVariant queryValue(const QString& path, const QString& sql);
 
 // Damages a database the way a failing disk does: the first page of `table` (its b-tree
 // root; an index name works too) is overwritten with 0xFF bytes. The header and the schema stay
