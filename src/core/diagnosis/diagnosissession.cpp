@@ -130,7 +130,6 @@ void DiagnosisSession::setState(SessionState state) {
     if (m_state == state) return;
     m_state = state;
     m_view.StateChanged(state);
-    emit stateChanged(state);
 }
 
 void DiagnosisSession::after(int ms, std::function<void()> next) {
@@ -255,40 +254,35 @@ void DiagnosisSession::failStart(bool undoView) {
 void DiagnosisSession::endStart() {
     stopSteps();
     m_run.DiagnosisActive = false;
-    clearDiagnosis();
-    setState(S::Browsing);
-}
-
-void DiagnosisSession::clearDiagnosis() {
     m_store.End();
+    setState(S::Browsing);
 }
 
 // ---------------------------------------------------------------- save and cancel
 
-void DiagnosisSession::disarm() {
-    // Nothing of the diagnosis may act after it: no restart on the next standby frame, no
-    // settling view, no mode watch.
+void DiagnosisSession::silenceTimers() {
+    // No restart on the next standby frame, no settling view, no mode watch, no reopening.
     m_reopen->stop();
     m_run.ResumePending = false;
-    m_run.PointPhase = false;
-    m_run.DiagnosisActive = false;
     if (m_engine) {
         m_engine->Timer6()->stop();
         m_engine->Timer8()->stop();
-        m_engine->state() = MeasurementState{};
     }
+}
+
+void DiagnosisSession::disarm() {
+    // Nothing of the diagnosis may act after it.
+    silenceTimers();
+    m_run.PointPhase = false;
+    m_run.DiagnosisActive = false;
+    if (m_engine) m_engine->state() = MeasurementState{};
 }
 
 bool DiagnosisSession::Save() {
     if (!Allows(C::Save)) return false;
-    if (m_engine) {
-        m_engine->Timer8()->stop();
-        m_engine->Timer6()->stop();
-    }
     // The device is told to stop now: a standby frame must not start it again meanwhile.
-    m_run.ResumePending = false;
+    silenceTimers();
     m_view.ShowSaving();
-    m_reopen->stop();
     setState(S::Closing);
     write('i');
     after(kCommandStepMs, [this] {
@@ -301,7 +295,7 @@ bool DiagnosisSession::Save() {
             throw;
         }
         disarm();
-        clearDiagnosis();
+        m_store.End();
         setState(S::Browsing);
         m_view.ShowSaved();
         write('Z');
@@ -319,12 +313,10 @@ bool DiagnosisSession::Cancel() {
         return true;
     }
     if (m_engine) m_engine->Timer8()->stop();
-    const SessionState asked = m_state;
     if (!m_view.AskCancel()) return false;
     // The question may have waited while the state moved on (the device came back, say);
     // a diagnosis that ended meanwhile is not cancelled twice.
     if (!HasDiagnosis() || !SessionAllows(m_state, C::Cancel)) return false;
-    Q_UNUSED(asked);
     m_view.ShowCancelling();
     disarm();
     setState(S::Closing);
@@ -336,7 +328,7 @@ bool DiagnosisSession::Cancel() {
 void DiagnosisSession::finishCancel() {
     const qint64 card = m_card;
     const int number = m_store.Number();
-    clearDiagnosis();
+    m_store.End();
     setState(S::Browsing);
     m_records.Remove(card, number);
     m_view.ShowCancelled();
@@ -354,7 +346,7 @@ void DiagnosisSession::DiscardAtClose() {
     m_reopen->stop();
     if (HasDiagnosis()) m_records.Remove(m_card, m_store.Number());
     disarm();
-    clearDiagnosis();
+    m_store.End();
     m_state = S::Browsing;
 }
 

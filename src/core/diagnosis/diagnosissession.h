@@ -159,9 +159,6 @@ public:
     // The doctor selected a cell of the measurement table (row of the point set).
     void SelectPoint(int row, PointSide side);
 
-signals:
-    void stateChanged(SessionState state);
-
 private:
     void setState(SessionState state);
     // Runs `next` after `ms` on the session's step timer (one step pending at a time).
@@ -174,13 +171,13 @@ private:
     void answered();
     void dataCheck();
     void failStart(bool undoView);
-    void endStart(); // a start that ends without a diagnosis
-    void disarm();
+    void endStart();      // a start that ends without a diagnosis
+    void silenceTimers(); // Save: nothing may restart the device while it is told to stop
+    void disarm();        // the diagnosis is over: nothing of it acts any more
     void finishCancel();
     void tryReopen();
     // "i", "Z", "B", "R", 150 ms apart, then `done`.
     void sendRestart(std::function<void()> done);
-    void clearDiagnosis();
 
     RunState& m_run;
     DiagnosisRecords& m_records;
