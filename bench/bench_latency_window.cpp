@@ -9,13 +9,15 @@
 #include "device/devicelink.h"
 #include "diagnosis/diagnosispage.h"
 #include "measure/liveindicators.h"
-#include "shell/forms.h"
 #include "measure/measurementengine.h"
+#include "shell/forms.h"
 #include "shell/mainwindow.h"
 #include "shell/prompts.h"
 #include "shell/splash.h"
 #include "support/fixtures.h"
 #include "support/sandbox.h"
+
+#include "benchlink.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -25,44 +27,7 @@
 #include <cstdio>
 #include <vector>
 
-namespace {
-
-// A line whose bytes the benchmark puts there itself.
-class BenchLink : public DeviceLink {
-public:
-    using DeviceLink::DeviceLink;
-    void Open() override { m_active = true; }
-    void Close() override {
-        if (!m_active) return;
-        m_active = false;
-        emit closed();
-    }
-    bool Active() const override { return m_active; }
-    void WriteChar(char) override {}
-    int BytesWaiting() override { return m_active ? int(m_input.size()) : 0; }
-    bool ReadChar(char& c) override {
-        if (m_input.isEmpty()) return false;
-        c = m_input.front();
-        m_input.remove(0, 1);
-        return true;
-    }
-    QByteArray ReadText() override {
-        QByteArray out;
-        out.swap(m_input);
-        return out;
-    }
-    void PurgeReadWrite() override { m_input.clear(); }
-    void Arrive(const QByteArray& bytes) {
-        m_input += bytes;
-        emit rxChar(int(m_input.size()));
-    }
-
-private:
-    QByteArray m_input;
-    bool m_active = false;
-};
-
-} // namespace
+namespace {} // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
