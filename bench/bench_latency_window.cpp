@@ -27,7 +27,6 @@
 #include <cstdio>
 #include <vector>
 
-namespace {} // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
