@@ -27,7 +27,6 @@
 #include <cstdio>
 #include <vector>
 
-
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
