@@ -6,7 +6,7 @@
 #include "db/statements.h"
 #include "device/portmap.h"
 #include "shell/forms.h"
-#include "shell/mainwindow.h"
+#include "support/windowparts.h"
 #include "shell/splash.h"
 
 #include <QApplication>
@@ -86,7 +86,7 @@ struct Program {
         forms().Form1->close();
         DestroyForms();
     }
-    TForm1* form() const { return forms().Form1; }
+    QMainWindow* form() const { return forms().Form1; }
 };
 
 std::unique_ptr<Program> g_program;
@@ -102,39 +102,39 @@ void settle() {
 }
 
 void BM_OpenCardList(benchmark::State& state) {
-    TForm1* f = program()->form();
+    QMainWindow* f = program()->form();
     for (auto _ : state) {
-        f->ReloadCardList();
+        invoke(f, "ReloadCardList");
         settle();
     }
-    if (f->ADODataSet1->RecordCount() != kCards) state.SkipWithError("not every card was read");
-    state.counters["cards"] = f->ADODataSet1->RecordCount();
+    if (files(f)->ADODataSet1->RecordCount() != kCards) state.SkipWithError("not every card was read");
+    state.counters["cards"] = files(f)->ADODataSet1->RecordCount();
 }
 
 void BM_SortCardList(benchmark::State& state) {
-    TForm1* f = program()->form();
+    QMainWindow* f = program()->form();
     const int order = int(state.range(0));
     // Each round sorts away from the previous order, so every sort is a real re-order.
     for (auto _ : state) {
         if (order == 0) {
-            f->ToolButton18Click();
+            invoke(f, "ToolButton18Click");
         } else if (order == 1) {
-            f->ToolButton19Click();
+            invoke(f, "ToolButton19Click");
         } else if (order == 2) {
-            f->ToolButton20Click();
+            invoke(f, "ToolButton20Click");
         } else {
             // The alphabetical order by bytes, as the engine sorts without the program's
             // collation: what the locale's alphabet costs.
-            f->ADODataSet1->Close();
-            f->ADODataSet1->setCommandText(statements::CardsAlphabetical() +
+            files(f)->ADODataSet1->Close();
+            files(f)->ADODataSet1->setCommandText(statements::CardsAlphabetical() +
                                            QStringLiteral(" COLLATE BINARY"));
-            f->ADODataSet1->Open();
+            files(f)->ADODataSet1->Open();
         }
         settle();
         state.PauseTiming();
-        f->ADODataSet1->Close(); // the next sort starts from a closed list too
-        f->ADODataSet1->setCommandText(QStringLiteral("select * from Card_Index"));
-        f->ADODataSet1->Open();
+        files(f)->ADODataSet1->Close(); // the next sort starts from a closed list too
+        files(f)->ADODataSet1->setCommandText(QStringLiteral("select * from Card_Index"));
+        files(f)->ADODataSet1->Open();
         settle();
         state.ResumeTiming();
     }

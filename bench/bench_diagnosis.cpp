@@ -10,7 +10,7 @@
 #include "diagnosis/diagnosisrecords.h"
 #include "diagnosis/fieldgrid.h"
 #include "shell/forms.h"
-#include "shell/mainwindow.h"
+#include "support/windowparts.h"
 #include "shell/splash.h"
 
 #include <QApplication>
@@ -77,15 +77,15 @@ struct Program {
         form()->resize(1280, 900);
         form()->show();
         QCoreApplication::processEvents();
-        form()->ADODataSet1->LocateValue(QStringLiteral("index"), kCard);
-        form()->ActivatePage(form()->TabSheet2);
+        files(form())->ADODataSet1->LocateValue(QStringLiteral("index"), kCard);
+        shell(form())->Activate(Page::Diagnosis);
         QCoreApplication::processEvents();
     }
     ~Program() {
         forms().Form1->close();
         DestroyForms();
     }
-    TForm1* form() const { return forms().Form1; }
+    QMainWindow* form() const { return forms().Form1; }
 };
 
 std::unique_ptr<Program> g_program;
@@ -98,16 +98,16 @@ Program* program() {
 // New diagnosis's record creation: the row, 87 rows, one commit (a full sync to the disk),
 // the list and the point set read again. The new diagnosis is removed untimed.
 void BM_CreateDiagnosisRecords(benchmark::State& state) {
-    TForm1* f = program()->form();
+    QMainWindow* f = program()->form();
     const QDate today = QDate::currentDate();
     for (auto _ : state) {
-        f->Records->Create(kCard, today);
+        diagnosis(f)->Records->Create(kCard, today);
         state.PauseTiming();
-        if (f->ADODataSet4->RecordCount() != DiagnosisRecords::PointCount) {
+        if (files(f)->ADODataSet4->RecordCount() != DiagnosisRecords::PointCount) {
             state.SkipWithError("the new diagnosis has not 87 points");
             break;
         }
-        f->Records->RemoveCurrent(kCard);
+        diagnosis(f)->Records->RemoveCurrent(kCard);
         state.ResumeTiming();
     }
 }
@@ -115,30 +115,30 @@ void BM_CreateDiagnosisRecords(benchmark::State& state) {
 // The same with the disk sync switched off for the run: the part of the time that is the
 // commit's wait for the disk (the program itself always syncs).
 void BM_CreateDiagnosisRecordsUnsynced(benchmark::State& state) {
-    TForm1* f = program()->form();
-    f->ADOConnection1->Execute(QStringLiteral("PRAGMA synchronous=OFF"));
+    QMainWindow* f = program()->form();
+    files(f)->ADOConnection1->Execute(QStringLiteral("PRAGMA synchronous=OFF"));
     BM_CreateDiagnosisRecords(state);
-    f->ADOConnection1->Execute(QStringLiteral("PRAGMA synchronous=FULL"));
+    files(f)->ADOConnection1->Execute(QStringLiteral("PRAGMA synchronous=FULL"));
 }
 
 // Showing the list's current diagnosis: the point set read, the table repainted.
 void BM_ShowDiagnosis(benchmark::State& state) {
-    TForm1* f = program()->form();
-    f->ADODataSet2->Last();
+    QMainWindow* f = program()->form();
+    files(f)->ADODataSet2->Last();
     for (auto _ : state) {
-        f->Vivod_Conva();
-        f->DiagPage->DBGrid2->viewport()->repaint(); // the visible cells with their bars
+        diagnosis(f)->Vivod_Conva();
+        diagnosis(f)->DiagPage->DBGrid2->viewport()->repaint(); // the visible cells with their bars
     }
-    if (f->ADODataSet4->RecordCount() != DiagnosisRecords::PointCount)
+    if (files(f)->ADODataSet4->RecordCount() != DiagnosisRecords::PointCount)
         state.SkipWithError("the shown diagnosis has not 87 points");
 }
 
 // The same without painting: the point set read and the controls set.
 void BM_ShowDiagnosisRule(benchmark::State& state) {
-    TForm1* f = program()->form();
-    f->ADODataSet2->Last();
+    QMainWindow* f = program()->form();
+    files(f)->ADODataSet2->Last();
     for (auto _ : state)
-        f->Vivod_Conva();
+        diagnosis(f)->Vivod_Conva();
 }
 
 BENCHMARK(BM_CreateDiagnosisRecords)->Unit(benchmark::kMillisecond);

@@ -11,7 +11,7 @@
 #include "measure/liveindicators.h"
 #include "measure/measurementengine.h"
 #include "shell/forms.h"
-#include "shell/mainwindow.h"
+#include "support/windowparts.h"
 #include "shell/prompts.h"
 #include "shell/splash.h"
 #include "support/fixtures.h"
@@ -54,21 +54,21 @@ int main(int argc, char** argv) {
     }
     TForm9::displayMs = 0;
     BenchLink* link = nullptr;
-    TForm1* w = CreateForms([&link](QObject* parent) { return link = new BenchLink(parent); });
+    QMainWindow* w = CreateForms([&link](QObject* parent) { return link = new BenchLink(parent); });
     link->Open(); // no serial port to find: the line is the benchmark's
     w->resize(1280, 900);
     w->show();
-    w->ActivatePage(w->TabSheet2);
+    shell(w)->Activate(Page::Diagnosis);
     app.processEvents();
     // The point phase of a running diagnosis after the settling time, capture by point end.
-    w->DiagnosisActive = true;
-    w->PointPhase = true;
-    w->UtestWhole = 2;
+    runState(w).DiagnosisActive = true;
+    runState(w).PointPhase = true;
+    runState(w).UtestWhole = 2;
     // Manual capture, set on the engine itself: the window's "Mode" command belongs to a
     // diagnosis started by New diagnosis, which this benchmark puts in place by hand.
-    w->CheckBox1->setChecked(false);
-    w->Engine->CheckBox1Click(false);
-    w->Live->ShowMeasurementView();
+    checkBox(w, "CheckBox1")->setChecked(false);
+    diagnosis(w)->Engine->CheckBox1Click(false);
+    diagnosis(w)->Live->ShowMeasurementView();
     app.processEvents();
 
     const int frames = argc > 1 ? std::max(100, std::atoi(argv[1])) : 3000;
@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
                 "(%d frames): median %.3f ms, p99 %.3f ms, max %.3f ms (target p99 < 2 ms: %s); "
                 "current gauge %d, chart samples %d\n",
                 frames, median, p99, ms.back(), p99 < 2.0 ? "met" : "MISSED",
-                w->Live->CGauge1->value(), w->Live->Series6->count());
+                diagnosis(w)->Live->CGauge1->value(), diagnosis(w)->Live->Series6->count());
     DestroyForms();
     SettingsStore::setDefaultFile(QString());
     return 0;

@@ -10,7 +10,7 @@
 #include "reports/pagepainter.h"
 #include "reports/statisticsreportlayout.h"
 #include "shell/forms.h"
-#include "shell/mainwindow.h"
+#include "support/windowparts.h"
 #include "shell/splash.h"
 
 #include <QApplication>
@@ -95,13 +95,13 @@ struct Program {
         form()->resize(1280, 900);
         form()->show();
         QCoreApplication::processEvents();
-        form()->ADODataSet1->LocateValue(QStringLiteral("index"), kCard);
+        files(form())->ADODataSet1->LocateValue(QStringLiteral("index"), kCard);
     }
     ~Program() {
         forms().Form1->close();
         DestroyForms();
     }
-    TForm1* form() const { return forms().Form1; }
+    QMainWindow* form() const { return forms().Form1; }
 };
 
 std::unique_ptr<Program> g_program;
@@ -113,37 +113,37 @@ Program* program() {
 
 // Opening one page from the card index page: its entry rule, its data read, the window painted.
 void BM_OpenPage(benchmark::State& state) {
-    TForm1* f = program()->form();
-    QWidget* pages[] = {f->TabSheet1, f->TabSheet2, f->TabSheet3, f->TabSheet4, f->TabSheet5};
+    QMainWindow* f = program()->form();
+    QWidget* pages[] = {sheet(f, 1), sheet(f, 2), sheet(f, 3), sheet(f, 4), sheet(f, 5)};
     QWidget* page = pages[state.range(0)];
     for (auto _ : state) {
         state.PauseTiming();
-        f->ActivatePage(f->TabSheet1);
+        shell(f)->Activate(Page::Cards);
         QCoreApplication::processEvents();
-        f->ADODataSet1->LocateValue(QStringLiteral("index"), kCard);
+        files(f)->ADODataSet1->LocateValue(QStringLiteral("index"), kCard);
         f->repaint();
         state.ResumeTiming();
-        if (page == f->TabSheet2)
-            f->OpenPatientDiagnoses(); // as a double click on the card does
+        if (page == sheet(f, 2))
+            cards(f)->OpenPatientDiagnoses(); // as a double click on the card does
         else
             f->ActivatePage(page);
         QCoreApplication::processEvents();
         f->repaint();
     }
-    if (f->PageControl1->currentWidget() != page) state.SkipWithError("the page did not open");
+    if (tabs(f)->currentWidget() != page) state.SkipWithError("the page did not open");
 }
 
 // Moving in the card list from a card with short texts onto the card with the long ones: the
 // history page's texts follow the current card, shown or not.
 void BM_SelectCard(benchmark::State& state) {
-    TForm1* f = program()->form();
-    f->ActivatePage(f->TabSheet1);
+    QMainWindow* f = program()->form();
+    shell(f)->Activate(Page::Cards);
     for (auto _ : state) {
         state.PauseTiming();
-        f->ADODataSet1->LocateValue(QStringLiteral("index"), 2);
+        files(f)->ADODataSet1->LocateValue(QStringLiteral("index"), 2);
         QCoreApplication::processEvents();
         state.ResumeTiming();
-        f->ADODataSet1->LocateValue(QStringLiteral("index"), kCard);
+        files(f)->ADODataSet1->LocateValue(QStringLiteral("index"), kCard);
         QCoreApplication::processEvents();
         f->repaint();
     }
@@ -162,12 +162,12 @@ report::DiagnosisReportRequest diagnosisRequest() {
 
 // The diagnosis report with the three history texts, laid out and written as a PDF.
 void BM_DiagnosisReportPdf(benchmark::State& state) {
-    TForm1* f = program()->form();
+    QMainWindow* f = program()->form();
     report::DiagnosisReport rep;
     const QString out = program()->dir.filePath(QStringLiteral("diagnosis.pdf"));
     int pages = 0;
     for (auto _ : state) {
-        const report::Document doc = rep.run(*f->ADOConnection1, diagnosisRequest());
+        const report::Document doc = rep.run(*files(f)->ADOConnection1, diagnosisRequest());
         pages = int(doc.pages.size());
         report::writePdf(doc, out);
     }
@@ -175,7 +175,7 @@ void BM_DiagnosisReportPdf(benchmark::State& state) {
 }
 
 void BM_StatisticsReportPdf(benchmark::State& state) {
-    TForm1* f = program()->form();
+    QMainWindow* f = program()->form();
     report::StatisticsReportRequest r;
     r.patient = kCard;
     r.kind = 1;
@@ -184,7 +184,7 @@ void BM_StatisticsReportPdf(benchmark::State& state) {
     const QString out = program()->dir.filePath(QStringLiteral("statistics.pdf"));
     int pages = 0;
     for (auto _ : state) {
-        const report::Document doc = report::runStatisticsReport(*f->ADOConnection1, r);
+        const report::Document doc = report::runStatisticsReport(*files(f)->ADOConnection1, r);
         pages = int(doc.pages.size());
         report::writePdf(doc, out);
     }

@@ -10,7 +10,7 @@
 #include "diagnosis/fieldgrid.h"
 #include "measure/liveindicators.h"
 #include "shell/forms.h"
-#include "shell/mainwindow.h"
+#include "support/windowparts.h"
 #include "shell/splash.h"
 #include "support/fixtures.h"
 #include "support/sandbox.h"
@@ -104,23 +104,23 @@ int main(int argc, char** argv) {
     }
     TForm9::displayMs = 0;
     BenchLink* link = nullptr;
-    TForm1* w = CreateForms([&link](QObject* parent) { return link = new BenchLink(parent); });
+    QMainWindow* w = CreateForms([&link](QObject* parent) { return link = new BenchLink(parent); });
     link->Open();
     w->resize(1280, 900);
     w->show();
     PaintCounter table;
-    w->DiagPage->DBGrid2->viewport()->installEventFilter(&table);
+    diagnosis(w)->DiagPage->DBGrid2->viewport()->installEventFilter(&table);
     // The start-up ends on the card index: let it, then show the diagnosis page and give it
     // half a second for its first paints.
     run(table, 1000, 0, {});
-    w->ActivatePage(w->TabSheet2); // shows the card's diagnosis
+    shell(w)->Activate(Page::Diagnosis); // shows the card's diagnosis
     run(table, 500, 0, {});
-    if (!w->DiagPage->DBGrid2->isVisible() || w->DiagPage->DBGrid2->model()->rowCount() != 87) {
+    if (!diagnosis(w)->DiagPage->DBGrid2->isVisible() || diagnosis(w)->DiagPage->DBGrid2->model()->rowCount() != 87) {
         std::printf("the diagnosis page does not show the diagnosis (window %d, page %d, "
                     "table %d, rows %d)\n",
-                    int(w->isVisible()), int(w->TabSheet2->isVisible()),
-                    int(w->DiagPage->DBGrid2->isVisible()),
-                    w->DiagPage->DBGrid2->model()->rowCount());
+                    int(w->isVisible()), int(sheet(w, 2)->isVisible()),
+                    int(diagnosis(w)->DiagPage->DBGrid2->isVisible()),
+                    diagnosis(w)->DiagPage->DBGrid2->model()->rowCount());
         return 1;
     }
 
@@ -130,13 +130,13 @@ int main(int argc, char** argv) {
                 seconds, shown.cpuPercent, shown.cpuPercent < 1.0 ? "met" : "MISSED", shown.paints);
 
     // The point phase of a running diagnosis after the settling time, manual capture.
-    w->DiagnosisActive = true;
-    w->PointPhase = true;
-    w->UtestWhole = 2;
-    w->CheckBox1->setChecked(false);
-    w->ToolButton8Click();
-    if (w->CheckBox1->isChecked()) w->ToolButton8Click();
-    w->Live->ShowMeasurementView();
+    runState(w).DiagnosisActive = true;
+    runState(w).PointPhase = true;
+    runState(w).UtestWhole = 2;
+    checkBox(w, "CheckBox1")->setChecked(false);
+    diagnosis(w)->ToolButton8Click();
+    if (checkBox(w, "CheckBox1")->isChecked()) diagnosis(w)->ToolButton8Click();
+    diagnosis(w)->Live->ShowMeasurementView();
     int n = 0;
     const Phase measuring = run(table, seconds * 1000, 10, [&] {
         // A point current wandering between 4.0 and 13.9 uA.

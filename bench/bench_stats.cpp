@@ -4,7 +4,7 @@
 #include "db/dataset.h"
 #include "device/portmap.h"
 #include "shell/forms.h"
-#include "shell/mainwindow.h"
+#include "support/windowparts.h"
 #include "shell/splash.h"
 #include "stats/statsgrid.h"
 #include "stats/statspage.h"
@@ -74,15 +74,15 @@ struct Program {
         form()->resize(1280, 900);
         form()->show();
         QCoreApplication::processEvents();
-        form()->ADODataSet1->LocateValue(QStringLiteral("index"), 2);
-        form()->ActivatePage(form()->TabSheet3);
+        files(form())->ADODataSet1->LocateValue(QStringLiteral("index"), 2);
+        shell(form())->Activate(Page::Stats);
         QCoreApplication::processEvents();
     }
     ~Program() {
         forms().Form1->close();
         DestroyForms();
     }
-    TForm1* form() const { return forms().Form1; }
+    QMainWindow* form() const { return forms().Form1; }
 };
 
 std::unique_ptr<Program> g_program;
@@ -93,13 +93,13 @@ Program* program() {
 }
 
 void BM_ShowStatisticsPage(benchmark::State& state) {
-    TForm1* f = program()->form();
+    QMainWindow* f = program()->form();
     for (auto _ : state) {
-        f->TabSheet3Show();
-        f->StringGrid2->viewport()->repaint(); // the visible bar cells, painted now
+        invoke(f, "TabSheet3Show");
+        stats(f)->StringGrid2->viewport()->repaint(); // the visible bar cells, painted now
         QCoreApplication::processEvents();
     }
-    const StatsModel& m = f->Stats->model();
+    const StatsModel& m = stats(f)->model();
     if (m.DiagnosisCount() != kDiagnoses || m.PointCount() != 87)
         state.SkipWithError("the page does not show ten diagnoses of 87 points");
     state.counters["diagnoses"] = m.DiagnosisCount();
@@ -108,17 +108,17 @@ void BM_ShowStatisticsPage(benchmark::State& state) {
 
 // The entry rule alone: data read and models rebuilt, nothing painted.
 void BM_StatisticsPageEntryRule(benchmark::State& state) {
-    TForm1* f = program()->form();
+    QMainWindow* f = program()->form();
     for (auto _ : state)
-        f->TabSheet3Show();
+        invoke(f, "TabSheet3Show");
     QCoreApplication::processEvents();
 }
 
 void BM_LoadStatsModel(benchmark::State& state) {
-    TForm1* f = program()->form();
+    QMainWindow* f = program()->form();
     StatsModel m;
     for (auto _ : state)
-        m.Load(*f->ADOConnection1, 2);
+        m.Load(*files(f)->ADOConnection1, 2);
     state.counters["diagnoses"] = m.DiagnosisCount();
 }
 

@@ -4,7 +4,7 @@
 #include "reports/layoutfonts.h"
 #include "shell/forms.h"
 #include "shell/korvexapplication.h"
-#include "shell/mainwindow.h"
+#include <QMainWindow>
 #include "shell/prompts.h"
 
 #include <QGuiApplication>
@@ -21,7 +21,7 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    TForm1* main = nullptr;
+    QMainWindow* main = nullptr;
     try {
         main = CreateForms();
     } catch (const SilentStop&) {

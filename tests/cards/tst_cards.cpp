@@ -13,7 +13,7 @@
 #include "db/statements.h"
 #include "device/portmap.h"
 #include "shell/forms.h"
-#include "shell/mainwindow.h"
+#include "support/windowparts.h"
 #include "shell/prompts.h"
 #include "shell/splash.h"
 #include "support/fixtures.h"
@@ -162,8 +162,8 @@ class CardsTest : public QObject {
     ScriptedPrompts m_prompts;
     QString m_db;
 
-    TForm1* form() const { return forms().Form1; }
-    DataSet* cards() const { return forms().Form1->ADODataSet1; }
+    QMainWindow* form() const { return forms().Form1; }
+    DataSet* cards() const { return files(forms().Form1)->ADODataSet1; }
 
     // A fresh program folder with `sql` run on its database, and the program started there.
     void start(const QStringList& sql = {}) {
@@ -205,7 +205,7 @@ class CardsTest : public QObject {
         return {};
     }
     bool tabVisible(QWidget* page) const {
-        return form()->PageControl1->isTabVisible(form()->PageControl1->indexOf(page));
+        return tabs(form())->isTabVisible(tabs(form())->indexOf(page));
     }
     int count(const QString& table) const {
         return scalar(m_db, QStringLiteral("select count(*) from ") + table).toInt();
@@ -213,7 +213,7 @@ class CardsTest : public QObject {
     // Fills the new card window and presses Ok; returns whether the window stayed open.
     bool newCard(const QString& surname, const QString& year, bool male = true) {
         bool stayedOpen = false;
-        withModal([this] { form()->ToolButton6Click(); },
+        withModal([this] { invoke(form(), "ToolButton6Click"); },
                   [&](QDialog* d) {
                       auto* f = static_cast<TForm2*>(d);
                       f->Edit1->setText(surname);
@@ -250,7 +250,7 @@ private slots:
         for (int n : existing)
             sql << cardRow(n, QStringLiteral("Old%1").arg(n), QDate(2020, 1, n));
         start(sql);
-        form()->ToolButton18Click(); // alphabetical, remembered
+        invoke(form(), "ToolButton18Click"); // alphabetical, remembered
 
         QVERIFY(!newCard(QStringLiteral("Zorina"), QStringLiteral("1985"), false));
         QVERIFY(m_prompts.messages.isEmpty());
@@ -265,8 +265,8 @@ private slots:
         // Newest first afterwards, the new card current; the remembered order is unchanged.
         QCOMPARE(cards()->CommandText(), statements::CardsByDate());
         QCOMPARE(cards()->asString(QStringLiteral("Famili")), QStringLiteral("Zorina"));
-        QCOMPARE(form()->Sort_Key, QStringLiteral("Famili"));
-        QVERIFY(tabVisible(form()->TabSheet2));
+        QCOMPARE(::cards(form())->Sort_Key, QStringLiteral("Famili"));
+        QVERIFY(tabVisible(sheet(form(), 2)));
         // The window was emptied on closing.
         QVERIFY(forms().Form2->Edit1->text().isEmpty());
         QVERIFY(forms().Form2->Edit4->text().isEmpty());
@@ -364,12 +364,12 @@ private slots:
             const int firstLatin = int(order.indexOf(latin.first()));
             QCOMPARE(order.indexOf(latin.last()), firstLatin + 1); // not split by Cyrillic
         };
-        form()->ToolButton18->click();
+        button(form(), "ToolButton18")->click();
         check(surnamesInListOrder(cards()));
         if (QTest::currentTestFailed()) return;
         // The remembered order opens the list at the next start in the same way.
         restart();
-        QCOMPARE(form()->Sort_Key, QStringLiteral("Famili"));
+        QCOMPARE(::cards(form())->Sort_Key, QStringLiteral("Famili"));
         check(surnamesInListOrder(cards()));
     }
 
@@ -379,7 +379,7 @@ private slots:
         for (int round = 0; round < 3; ++round) {
             QWidget* focus = nullptr;
             QVERIFY(withModal(
-                [this] { form()->ToolButton6Click(); },
+                [this] { invoke(form(), "ToolButton6Click"); },
                 [&](QDialog* d) {
                     focus = d->focusWidget();
                     auto* f = static_cast<TForm2*>(d);
@@ -393,10 +393,10 @@ private slots:
     // The three texts of the history page take the room the window gives them.
     void historyTextsStretchWithTheWindow() {
         start({cardRow(1, QStringLiteral("Petrov"), QDate(2020, 1, 1))});
-        TForm1* f = form();
+        QMainWindow* f = form();
         f->setWindowState(Qt::WindowNoState);
-        f->PageControl1->setCurrentWidget(f->TabSheet4);
-        QWidget* memos[3] = {f->DBMemo1, f->DBMemo4, f->DBMemo2};
+        tabs(f)->setCurrentWidget(sheet(f, 4));
+        QWidget* memos[3] = {history(f)->DBMemo1, history(f)->DBMemo4, history(f)->DBMemo2};
         auto sizesAt = [&](const QSize& window) {
             f->resize(window);
             QCoreApplication::processEvents();
@@ -419,11 +419,11 @@ private slots:
         QVERIFY(qAbs(large[0].height() - large[1].height()) <= 2); // rounding of the shares
         QVERIFY(large[2].height() > large[1].height());
         // The patient panel keeps its width beside the texts, and the texts reach it.
-        auto* panel = f->TabSheet4->findChild<QWidget*>(QStringLiteral("PatientPanel"));
+        auto* panel = sheet(f, 4)->findChild<QWidget*>(QStringLiteral("PatientPanel"));
         QVERIFY(panel);
         QCOMPARE(panel->width(), 337);
-        const int memoRight = f->DBMemo1->mapTo(f->TabSheet4, QPoint(f->DBMemo1->width(), 0)).x();
-        const int panelLeft = panel->mapTo(f->TabSheet4, QPoint(0, 0)).x();
+        const int memoRight = history(f)->DBMemo1->mapTo(sheet(f, 4), QPoint(history(f)->DBMemo1->width(), 0)).x();
+        const int panelLeft = panel->mapTo(sheet(f, 4), QPoint(0, 0)).x();
         QVERIFY2(panelLeft - memoRight < 20, qPrintable(QString::number(panelLeft - memoRight)));
     }
 
@@ -469,7 +469,7 @@ private slots:
         start({cardRow(3, QStringLiteral("Petrov"), QDate(2021, 2, 2))});
         QString yearLeft;
         bool stayedOpen = false;
-        withModal([this] { form()->ToolButton6Click(); },
+        withModal([this] { invoke(form(), "ToolButton6Click"); },
                   [&](QDialog* d) {
                       auto* f = static_cast<TForm2*>(d);
                       f->Edit1->setText(surname);
@@ -523,7 +523,7 @@ private slots:
         start({cardRow(4, QStringLiteral("Petrov"), QDate(2021, 2, 2), true, 1960)});
         bool stayedOpen = false;
         QString shownNumber;
-        const bool shown = withModal([this] { form()->ToolButton16Click(); },
+        const bool shown = withModal([this] { invoke(form(), "ToolButton16Click"); },
                                      [&](QDialog* d) {
                                          auto* f = static_cast<TForm5*>(d);
                                          shownNumber = f->Edit5->text();
@@ -542,7 +542,7 @@ private slots:
         QCOMPARE(m_prompts.messages[0].text, message);
         QCOMPARE(int(m_prompts.messages[0].kind), kind);
         // A later store of the card list writes nothing that Cancel threw away.
-        form()->TabSheet4Exit();
+        history(form())->TabSheet4Exit();
         QCOMPARE(scalar(m_db, QStringLiteral("select Name from Card_Index")).toString(),
                  QStringLiteral("Ivan"));
         QCOMPARE(scalar(m_db, QStringLiteral("select Pol from Card_Index")).toInt(), 1);
@@ -551,7 +551,7 @@ private slots:
 
     void editCardStores() {
         start({cardRow(4, QStringLiteral("Petrov"), QDate(2021, 2, 2), true, 1960)});
-        withModal([this] { form()->ToolButton16Click(); },
+        withModal([this] { invoke(form(), "ToolButton16Click"); },
                   [&](QDialog* d) {
                       auto* f = static_cast<TForm5*>(d);
                       f->Edit1->setText(QStringLiteral("Petrova"));
@@ -574,7 +574,7 @@ private slots:
         QWidget* focusAfterUp = nullptr;
         QWidget* focusAfterEnterOnOk = nullptr;
         bool closedByEsc = false;
-        withModal([this] { form()->ToolButton6Click(); },
+        withModal([this] { invoke(form(), "ToolButton6Click"); },
                   [&](QDialog* d) {
                       auto* f = static_cast<TForm2*>(d);
                       QApplication::setActiveWindow(d);
@@ -606,7 +606,7 @@ private slots:
     void sexColumn() {
         start({cardRow(1, QStringLiteral("Petrov"), QDate(2021, 1, 1), true),
                cardRow(2, QStringLiteral("Petrova"), QDate(2022, 1, 1), false)});
-        TCardGrid* grid = form()->DBGrid4;
+        TCardGrid* grid = ::cards(form())->DBGrid4;
         QAbstractItemModel* m = grid->model();
         const int pol = cards()->FieldIndex(QStringLiteral("Pol"));
         QCOMPARE(m->headerData(pol, Qt::Horizontal).toString(), QStringLiteral("Sex"));
@@ -677,19 +677,19 @@ private slots:
         QCOMPARE(numbersInListOrder(cards()), (QList<int>{2, 3, 1})); // first start: by date
         for (const QString& c : commands) {
             if (c == QLatin1String("alpha"))
-                form()->ToolButton18->click();
+                button(form(), "ToolButton18")->click();
             else if (c == QLatin1String("number"))
-                form()->ToolButton19->click();
+                button(form(), "ToolButton19")->click();
             else if (c == QLatin1String("date"))
-                form()->ToolButton20->click();
+                button(form(), "ToolButton20")->click();
             else if (c == QLatin1String("reload"))
-                form()->ReloadCardList();
+                invoke(form(), "ReloadCardList");
             else if (c == QLatin1String("esc"))
-                QTest::keyClick(form()->DBGrid4, Qt::Key_Escape);
+                QTest::keyClick(::cards(form())->DBGrid4, Qt::Key_Escape);
         }
         QCOMPARE(numbersInListOrder(cards()), order);
-        QCOMPARE(form()->Sort_Key, remembered);
-        QCOMPARE(form()->DBGrid4->model()->index(0, 1).data().toInt(), order.first());
+        QCOMPARE(::cards(form())->Sort_Key, remembered);
+        QCOMPARE(::cards(form())->DBGrid4->model()->index(0, 1).data().toInt(), order.first());
         restart();
         QCOMPARE(setting(QStringLiteral("SortMet")), remembered);
         QCOMPARE(numbersInListOrder(cards()), orderAfterRestart);
@@ -727,7 +727,7 @@ private slots:
                cardRow(5, QStringLiteral("Ivanova"), QDate(2020, 5, 1)),
                cardRow(6, QStringLiteral("Sidorov"), QDate(2020, 6, 1))});
         QCOMPARE(cards()->asString(QStringLiteral("Famili")), QStringLiteral("Sidorov"));
-        const bool shown = withModal([this] { form()->ToolButton21Click(); },
+        const bool shown = withModal([this] { invoke(form(), "ToolButton21Click"); },
                                      [&](QDialog* d) {
                                          auto* f = static_cast<TForm4*>(d);
                                          f->Edit1->setText(text);
@@ -737,7 +737,7 @@ private slots:
         QVERIFY(!forms().Form4->isVisible());
         QCOMPARE(cards()->asString(QStringLiteral("Famili")),
                  found.isEmpty() ? QStringLiteral("Sidorov") : found);
-        QCOMPARE(form()->DBGrid4->currentIndex().row(), cards()->RecNo());
+        QCOMPARE(::cards(form())->DBGrid4->currentIndex().row(), cards()->RecNo());
         QCOMPARE(count(QStringLiteral("Card_Index")), 6);
         // The text waits for the next search.
         QCOMPARE(forms().Form4->Edit1->text(), text);
@@ -746,10 +746,10 @@ private slots:
     void gridKeys() {
         start({cardRow(1, QStringLiteral("Petrov"), QDate(2020, 1, 1)),
                cardRow(2, QStringLiteral("Abramov"), QDate(2022, 5, 5))});
-        form()->PageControl1->setCurrentWidget(form()->TabSheet1);
+        tabs(form())->setCurrentWidget(sheet(form(), 1));
         QString caption;
         QWidget* focus = nullptr;
-        QVERIFY(withModal([this] { QTest::keyClick(form()->DBGrid4, Qt::Key_Delete); },
+        QVERIFY(withModal([this] { QTest::keyClick(::cards(form())->DBGrid4, Qt::Key_Delete); },
                           [&](QDialog* d) {
                               caption = d->windowTitle();
                               focus = d->focusWidget();
@@ -760,7 +760,7 @@ private slots:
         QCOMPARE(count(QStringLiteral("Card_Index")), 2);
 
         int searches = 0;
-        QVERIFY(withModal([this] { QTest::keyClick(form()->DBGrid4, Qt::Key_F3); },
+        QVERIFY(withModal([this] { QTest::keyClick(::cards(form())->DBGrid4, Qt::Key_F3); },
                           [&](QDialog* d) { searches += d == forms().Form4; }));
         QCOMPARE(searches, 1);
     }
@@ -782,14 +782,14 @@ private slots:
         // The diagnosis page's tool bar button, standing in until that page is built.
         auto* newButton = form()->findChild<QWidget*>(QStringLiteral("ToolButton22"));
         if (!newButton) {
-            newButton = new QToolButton(form()->ToolBar3);
+            newButton = new QToolButton(toolBar(form(), 3));
             newButton->setObjectName(QStringLiteral("ToolButton22"));
         }
         newButton->setEnabled(!newDiagnosis);
-        form()->UtestWhole = 3;
-        QTest::keyClick(form()->DBGrid4, Qt::Key_Return);
-        QCOMPARE(form()->PageControl1->currentWidget(), form()->TabSheet2);
-        QCOMPARE(form()->UtestWhole, 0);
+        runState(form()).UtestWhole = 3;
+        QTest::keyClick(::cards(form())->DBGrid4, Qt::Key_Return);
+        QCOMPARE(tabs(form())->currentWidget(), sheet(form(), 2));
+        QCOMPARE(runState(form()).UtestWhole, 0);
         QCOMPARE(newButton->isEnabled(), newDiagnosis);
     }
 
@@ -798,15 +798,15 @@ private slots:
                         cardRow(2, QStringLiteral("Abramov"), QDate(2022, 5, 5))};
         sql << diagnosisRows(1, 1) << diagnosisRows(2, 1) << diagnosisRows(2, 2);
         start(sql);
-        TForm1* f = form();
-        QCOMPARE(f->windowTitle(), QStringLiteral("Velmora PC KORVEX - ") + f->Db_Path);
-        QCOMPARE(f->StatusBar1->panelText(0), QStringLiteral("   No connection with the device"));
-        QVERIFY(f->ToolBar2->isVisible());
-        QVERIFY(!f->ToolBar3->isVisible());
-        QVERIFY(!f->ToolBar4->isVisible());
+        QMainWindow* f = form();
+        QCOMPARE(f->windowTitle(), QStringLiteral("Velmora PC KORVEX - ") + files(f)->Db_Path);
+        QCOMPARE(statusPanels(f)->panelText(0), QStringLiteral("   No connection with the device"));
+        QVERIFY(toolBar(f, 2)->isVisible());
+        QVERIFY(!toolBar(f, 3)->isVisible());
+        QVERIFY(!toolBar(f, 4)->isVisible());
 
         auto deleteCurrent = [f] {
-            return withModal([f] { f->ToolButton17Click(); },
+            return withModal([f] { invoke(f, "ToolButton17Click"); },
                              [](QDialog* d) { static_cast<TForm3*>(d)->Button1->click(); });
         };
         // Abramov (card 2, two diagnoses) is current: deleting it leaves card 1 whole.
@@ -816,26 +816,26 @@ private slots:
         QCOMPARE(count(QStringLiteral("Tabl_Izmer_Krv")), 87);
         QCOMPARE(count(QStringLiteral("Tabl_Izmer_Krv where Ind_kl = 2")), 0);
         QCOMPARE(cards()->asString(QStringLiteral("Famili")), QStringLiteral("Petrov"));
-        for (QWidget* p : {f->TabSheet2, f->TabSheet3, f->TabSheet4})
+        for (QWidget* p : {sheet(f, 2), sheet(f, 3), sheet(f, 4)})
             QVERIFY(tabVisible(p));
-        QVERIFY(f->ToolButton16->isEnabled());
+        QVERIFY(button(f, "ToolButton16")->isEnabled());
 
         QVERIFY(deleteCurrent());
         QCOMPARE(count(QStringLiteral("Card_Index")), 0);
         QCOMPARE(count(QStringLiteral("Tabl_Izmer_Krv")), 0);
-        for (QWidget* p : {f->TabSheet2, f->TabSheet3, f->TabSheet4})
+        for (QWidget* p : {sheet(f, 2), sheet(f, 3), sheet(f, 4)})
             QVERIFY(!tabVisible(p));
         for (QWidget* w :
-             {static_cast<QWidget*>(f->ToolButton16), static_cast<QWidget*>(f->ToolButton17)})
+             {static_cast<QWidget*>(button(f, "ToolButton16")), static_cast<QWidget*>(button(f, "ToolButton17"))})
             QVERIFY(!w->isEnabled());
-        QVERIFY(!f->N12->isEnabled());
-        QVERIFY(!f->N13->isEnabled());
-        QVERIFY(f->ToolButton6->isEnabled());
+        QVERIFY(!action(f, "N12")->isEnabled());
+        QVERIFY(!action(f, "N13")->isEnabled());
+        QVERIFY(button(f, "ToolButton6")->isEnabled());
         // With no card, Edit, Delete, Enter and double click do nothing.
-        QVERIFY(!withModal([f] { f->ToolButton16Click(); }, [](QDialog*) {}));
-        QVERIFY(!withModal([f] { f->ToolButton17Click(); }, [](QDialog*) {}));
-        QTest::keyClick(f->DBGrid4, Qt::Key_Return);
-        QCOMPARE(f->PageControl1->currentWidget(), f->TabSheet1);
+        QVERIFY(!withModal([f] { invoke(f, "ToolButton16Click"); }, [](QDialog*) {}));
+        QVERIFY(!withModal([f] { invoke(f, "ToolButton17Click"); }, [](QDialog*) {}));
+        QTest::keyClick(::cards(f)->DBGrid4, Qt::Key_Return);
+        QCOMPARE(tabs(f)->currentWidget(), sheet(f, 1));
     }
 
     // A failure inside the deletion leaves the card, its diagnoses and its measurements.
@@ -845,12 +845,12 @@ private slots:
             << QStringLiteral("CREATE TRIGGER keep_cards BEFORE DELETE ON Card_Index BEGIN "
                               "SELECT RAISE(ABORT, 'card is locked'); END");
         start(sql);
-        QVERIFY_THROWS_EXCEPTION(KorvexError, form()->DeleteCurrentCard());
+        QVERIFY_THROWS_EXCEPTION(KorvexError, ::cards(form())->DeleteCurrentCard());
         QCOMPARE(count(QStringLiteral("Card_Index")), 1);
         QCOMPARE(count(QStringLiteral("Table_Date_Krv")), 1);
         QCOMPARE(count(QStringLiteral("Tabl_Izmer_Krv")), 87);
         QCOMPARE(cards()->RecordCount(), 1);
-        QVERIFY(!form()->ADOConnection1->InTransaction());
+        QVERIFY(!files(form())->ADOConnection1->InTransaction());
     }
 
     void historySurvivesRestart_data() {
@@ -862,17 +862,17 @@ private slots:
         QFETCH(bool, leavePage);
         start({cardRow(1, QStringLiteral("Petrov"), QDate(2020, 1, 1)),
                cardRow(2, QStringLiteral("Abramov"), QDate(2022, 5, 5))});
-        TForm1* f = form();
-        f->DBGrid4->selectRow(1); // Petrov
-        f->PageControl1->setCurrentWidget(f->TabSheet4);
+        QMainWindow* f = form();
+        ::cards(f)->DBGrid4->selectRow(1); // Petrov
+        tabs(f)->setCurrentWidget(sheet(f, 4));
         QCOMPARE(f->windowTitle(), QStringLiteral("Velmora PC KORVEX      Petrov Ivan Petrovich"));
-        QVERIFY(f->ToolBar1->isVisible());
-        QVERIFY(!f->ToolBar2->isVisible());
-        QCOMPARE(f->DBText1->text(), QStringLiteral("Petrov"));
-        f->DBMemo4->setFocus();
-        QTest::keyClicks(f->DBMemo4, QStringLiteral("Healthy"));
+        QVERIFY(toolBar(f, 1)->isVisible());
+        QVERIFY(!toolBar(f, 2)->isVisible());
+        QCOMPARE(history(f)->DBText1->text(), QStringLiteral("Petrov"));
+        history(f)->DBMemo4->setFocus();
+        QTest::keyClicks(history(f)->DBMemo4, QStringLiteral("Healthy"));
         if (leavePage) {
-            f->PageControl1->setCurrentWidget(f->TabSheet1);
+            tabs(f)->setCurrentWidget(sheet(f, 1));
             QCOMPARE(scalar(m_db, QStringLiteral("select Zakl from Card_Index where Number = 1"))
                          .toString(),
                      QStringLiteral("Healthy"));
@@ -883,8 +883,8 @@ private slots:
             QStringLiteral("Healthy"));
         QVERIFY(
             scalar(m_db, QStringLiteral("select Zakl from Card_Index where Number = 2")).isNull());
-        form()->DBGrid4->selectRow(1);
-        QCOMPARE(form()->DBMemo4->toPlainText(), QStringLiteral("Healthy"));
+        ::cards(form())->DBGrid4->selectRow(1);
+        QCOMPARE(history(form())->DBMemo4->toPlainText(), QStringLiteral("Healthy"));
     }
 };
 

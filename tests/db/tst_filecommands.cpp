@@ -7,7 +7,7 @@
 #include "db/dataset.h"
 #include "db/filecompress.h"
 #include "db/statements.h"
-#include "shell/mainwindow.h"
+#include "support/windowparts.h"
 #include "support/windowfixture.h"
 
 #include <QAction>
@@ -76,7 +76,7 @@ bool addCard(WindowFixture& f, const QString& surname) {
         closed = !form->isVisible();
         if (!closed) form->reject();
     });
-    f.w->ToolButton6Click();
+    invoke(f.w, "ToolButton6Click");
     return closed;
 }
 } // namespace
@@ -114,31 +114,31 @@ void TestFileCommands::openAnotherDatabase() {
     WindowFixture f;
     const QString other = fixtures::makeDatabase(
         f.file("other.vlm"), {"INSERT INTO Card_Index (Number, Famili) VALUES (9, 'Orlov')"});
-    f.w->PageControl1->setCurrentWidget(f.w->TabSheet5);
+    tabs(f.w)->setCurrentWidget(sheet(f.w, 5));
     f.prompts.files << other;
 
-    f.w->N4->trigger();
+    action(f.w, "N4")->trigger();
 
     QCOMPARE(f.prompts.fileDialogTitles, QStringList{"Open"});
-    QCOMPARE(f.w->Db_Path, other);
+    QCOMPARE(files(f.w)->Db_Path, other);
     QCOMPARE(f.setting("Path"), other);
-    QCOMPARE(same(f.w->ADOConnection1->filePath()), same(other));
-    QCOMPARE(f.w->ADODataSet1->RecordCount(), 1);
-    QCOMPARE(f.w->ADODataSet1->asString("Famili"), QStringLiteral("Orlov"));
-    QCOMPARE(f.w->PageControl1->currentWidget(), f.w->TabSheet1);
+    QCOMPARE(same(files(f.w)->ADOConnection1->filePath()), same(other));
+    QCOMPARE(files(f.w)->ADODataSet1->RecordCount(), 1);
+    QCOMPARE(files(f.w)->ADODataSet1->asString("Famili"), QStringLiteral("Orlov"));
+    QCOMPARE(tabs(f.w)->currentWidget(), sheet(f.w, 1));
     QVERIFY(f.messageTexts().isEmpty());
 }
 
 void TestFileCommands::openCancelled() {
     WindowFixture f;
-    const QString before = f.w->Db_Path;
-    f.w->PageControl1->setCurrentWidget(f.w->TabSheet3);
-    f.w->N4->trigger(); // no answer scripted: the dialog is cancelled
-    QCOMPARE(f.w->Db_Path, before);
+    const QString before = files(f.w)->Db_Path;
+    tabs(f.w)->setCurrentWidget(sheet(f.w, 3));
+    action(f.w, "N4")->trigger(); // no answer scripted: the dialog is cancelled
+    QCOMPARE(files(f.w)->Db_Path, before);
     QCOMPARE(f.setting("Path"), before);
-    QVERIFY(f.w->ADOConnection1->Connected());
-    QCOMPARE(f.w->ADODataSet1->RecordCount(), 3);
-    QCOMPARE(f.w->PageControl1->currentWidget(), f.w->TabSheet3);
+    QVERIFY(files(f.w)->ADOConnection1->Connected());
+    QCOMPARE(files(f.w)->ADODataSet1->RecordCount(), 3);
+    QCOMPARE(tabs(f.w)->currentWidget(), sheet(f.w, 3));
 }
 
 void TestFileCommands::openRefusedFileKeepsCurrent_data() {
@@ -159,8 +159,8 @@ void TestFileCommands::openRefusedFileKeepsCurrent() {
     QFETCH(QString, kind);
     QFETCH(QString, expected);
     WindowFixture f;
-    const QString before = f.w->Db_Path;
-    f.w->ActivatePage(f.w->TabSheet1);
+    const QString before = files(f.w)->Db_Path;
+    shell(f.w)->Activate(Page::Cards);
     const QString caption = f.w->windowTitle();
     QVERIFY(caption.endsWith(before));
 
@@ -180,20 +180,20 @@ void TestFileCommands::openRefusedFileKeepsCurrent() {
     const QByteArray candidateBytes = contents(candidate);
     f.prompts.files << candidate;
 
-    f.w->N4->trigger();
+    action(f.w, "N4")->trigger();
 
     QCOMPARE(f.prompts.messages.size(), 1);
     QCOMPARE(f.prompts.messages.first().kind, Prompts::Kind::Error);
     QVERIFY2(f.prompts.messages.first().text.contains(expected),
              qPrintable(f.prompts.messages.first().text));
     // Caption, Db_Path, the setting and the connection all still name the file it had.
-    QCOMPARE(f.w->Db_Path, before);
+    QCOMPARE(files(f.w)->Db_Path, before);
     QCOMPARE(f.setting("Path"), before);
     QCOMPARE(f.w->windowTitle(), caption);
-    QVERIFY(f.w->ADOConnection1->Connected());
-    QCOMPARE(same(f.w->ADOConnection1->filePath()), same(before));
-    QVERIFY(f.w->ADODataSet1->Active());
-    QCOMPARE(f.w->ADODataSet1->RecordCount(), 3);
+    QVERIFY(files(f.w)->ADOConnection1->Connected());
+    QCOMPARE(same(files(f.w)->ADOConnection1->filePath()), same(before));
+    QVERIFY(files(f.w)->ADODataSet1->Active());
+    QCOMPARE(files(f.w)->ADODataSet1->RecordCount(), 3);
     QCOMPARE(contents(candidate), candidateBytes);
 
     // The card commands go on working, on the file it had.
@@ -207,11 +207,11 @@ void TestFileCommands::openRefusedFileKeepsCurrent() {
     const QString other = fixtures::makeDatabase(
         f.file("other.vlm"), {"INSERT INTO Card_Index (Number, Famili) VALUES (9, 'Orlov')"});
     f.prompts.files << other;
-    f.w->N4->trigger();
+    action(f.w, "N4")->trigger();
     QCOMPARE(f.prompts.messages.size(), 1);
-    QCOMPARE(same(f.w->ADOConnection1->filePath()), same(other));
+    QCOMPARE(same(files(f.w)->ADOConnection1->filePath()), same(other));
     QCOMPARE(f.setting("Path"), other);
-    QCOMPARE(f.w->ADODataSet1->RecordCount(), 1);
+    QCOMPARE(files(f.w)->ADODataSet1->RecordCount(), 1);
 }
 
 void TestFileCommands::newBase_data() {
@@ -227,22 +227,22 @@ void TestFileCommands::newBase() {
     QFETCH(QString, typed);
     QFETCH(QString, created);
     WindowFixture f;
-    f.w->PageControl1->setCurrentWidget(f.w->TabSheet5);
+    tabs(f.w)->setCurrentWidget(sheet(f.w, 5));
     const QByteArray dataBefore = contents(f.file("data.vlm"));
     f.prompts.files << f.file(typed);
 
-    f.w->N11->trigger();
+    action(f.w, "N11")->trigger();
 
     QCOMPARE(f.prompts.fileDialogTitles, QStringList{"Create a new database"});
     QCOMPARE(f.prompts.fileRequests.first().kind, FileDialogRequest::Kind::Save);
     const QString newFile = f.file(created);
     QCOMPARE(contents(newFile), contents(f.file("etalon.ett"))); // a byte copy of the template
     QCOMPARE(f.setting("Path"), newFile);
-    QCOMPARE(f.w->Db_Path, newFile);
-    QCOMPARE(same(f.w->ADOConnection1->filePath()), same(newFile));
-    QVERIFY(f.w->ADODataSet1->Active());
-    QCOMPARE(f.w->ADODataSet1->RecordCount(), 0);
-    QCOMPARE(f.w->PageControl1->currentWidget(), f.w->TabSheet1);
+    QCOMPARE(files(f.w)->Db_Path, newFile);
+    QCOMPARE(same(files(f.w)->ADOConnection1->filePath()), same(newFile));
+    QVERIFY(files(f.w)->ADODataSet1->Active());
+    QCOMPARE(files(f.w)->ADODataSet1->RecordCount(), 0);
+    QCOMPARE(tabs(f.w)->currentWidget(), sheet(f.w, 1));
     QCOMPARE(contents(f.file("data.vlm")), dataBefore);
     QVERIFY(f.messageTexts().isEmpty());
 }
@@ -254,12 +254,12 @@ void TestFileCommands::newBaseRefusesExistingFile() {
     const QString pathBefore = f.setting("Path");
     f.prompts.files << f.file("data");
 
-    f.w->N11->trigger();
+    action(f.w, "N11")->trigger();
 
     QCOMPARE(contents(f.file("data.vlm")), before);
     QCOMPARE(f.setting("Path"), pathBefore);
-    QVERIFY(f.w->ADOConnection1->Connected());
-    QCOMPARE(f.w->ADODataSet1->RecordCount(), 3);
+    QVERIFY(files(f.w)->ADOConnection1->Connected());
+    QCOMPARE(files(f.w)->ADODataSet1->RecordCount(), 3);
     QCOMPARE(f.prompts.messages.size(), 1);
     QVERIFY(f.prompts.messages.first().text.contains("already exists"));
 }
@@ -268,60 +268,60 @@ void TestFileCommands::newBaseCancelled() {
     WindowFixture f;
     const QStringList before = QDir(f.dir.path()).entryList(QDir::Files);
     const QString pathBefore = f.setting("Path");
-    f.w->N11->trigger();
+    action(f.w, "N11")->trigger();
     QCOMPARE(QDir(f.dir.path()).entryList(QDir::Files), before);
     QCOMPARE(f.setting("Path"), pathBefore);
-    QCOMPARE(f.w->ADODataSet1->RecordCount(), 3);
+    QCOMPARE(files(f.w)->ADODataSet1->RecordCount(), 3);
 }
 
 void TestFileCommands::saveAsCopy() {
     WindowFixture f;
     QDir().mkpath(f.file("copies"));
     const QString copy = f.file("copies/backup.vlm");
-    f.w->ADODataSet1->Close();
-    f.w->ADODataSet1->setCommandText("select * from Card_Index ORDER BY Famili");
-    f.w->Sort_Key = "Famili";
-    f.w->ADODataSet1->Open();
-    const QString before = f.w->Db_Path;
+    files(f.w)->ADODataSet1->Close();
+    files(f.w)->ADODataSet1->setCommandText("select * from Card_Index ORDER BY Famili");
+    cards(f.w)->Sort_Key = "Famili";
+    files(f.w)->ADODataSet1->Open();
+    const QString before = files(f.w)->Db_Path;
     f.prompts.files << f.file("copies/backup"); // the default extension is added
 
-    f.w->N5->trigger();
+    action(f.w, "N5")->trigger();
 
     QCOMPARE(f.prompts.fileDialogTitles, QStringList{"Save as"});
     QCOMPARE(f.messageTexts(), QStringList{"File has been saved successfully"});
     QCOMPARE(rows(copy, "Card_Index"), rows(before, "Card_Index"));
     // The program stays on its own file, listed by date; the remembered order is kept.
-    QCOMPARE(f.w->Db_Path, before);
+    QCOMPARE(files(f.w)->Db_Path, before);
     QCOMPARE(f.setting("Path"), before);
-    QCOMPARE(same(f.w->ADOConnection1->filePath()), same(before));
-    QCOMPARE(f.w->ADODataSet1->CommandText(), statements::CardsByDate());
-    QCOMPARE(f.w->ADODataSet1->asString("Famili"), "Sidorov"); // newest first
-    QCOMPARE(f.w->Sort_Key, "Famili");
+    QCOMPARE(same(files(f.w)->ADOConnection1->filePath()), same(before));
+    QCOMPARE(files(f.w)->ADODataSet1->CommandText(), statements::CardsByDate());
+    QCOMPARE(files(f.w)->ADODataSet1->asString("Famili"), "Sidorov"); // newest first
+    QCOMPARE(cards(f.w)->Sort_Key, "Famili");
     QCOMPARE(same(QDir::currentPath()), same(f.setting("WorkDir")));
 }
 
 void TestFileCommands::saveAsCancelled() {
     WindowFixture f;
     const QStringList before = QDir(f.dir.path()).entryList(QDir::Files);
-    const QString statement = f.w->ADODataSet1->CommandText();
-    f.w->N5->trigger();
+    const QString statement = files(f.w)->ADODataSet1->CommandText();
+    action(f.w, "N5")->trigger();
     QCOMPARE(QDir(f.dir.path()).entryList(QDir::Files), before);
-    QVERIFY(f.w->ADOConnection1->Connected());
-    QCOMPARE(f.w->ADODataSet1->RecordCount(), 3);
-    QCOMPARE(f.w->ADODataSet1->CommandText(), statement);
+    QVERIFY(files(f.w)->ADOConnection1->Connected());
+    QCOMPARE(files(f.w)->ADODataSet1->RecordCount(), 3);
+    QCOMPARE(files(f.w)->ADODataSet1->CommandText(), statement);
     QVERIFY(f.messageTexts().isEmpty());
 }
 
 void TestFileCommands::saveAsOntoItself() {
     WindowFixture f;
-    const QByteArray before = contents(f.w->Db_Path);
-    f.prompts.files << f.w->Db_Path;
-    f.w->N5->trigger();
+    const QByteArray before = contents(files(f.w)->Db_Path);
+    f.prompts.files << files(f.w)->Db_Path;
+    action(f.w, "N5")->trigger();
     QCOMPARE(f.messageTexts(), QStringList{"File already exists"});
-    QCOMPARE(contents(f.w->Db_Path), before);
-    QVERIFY(f.w->ADOConnection1->Connected());
-    QCOMPARE(f.w->ADODataSet1->CommandText(), statements::CardsByDate());
-    QCOMPARE(f.w->ADODataSet1->RecordCount(), 3);
+    QCOMPARE(contents(files(f.w)->Db_Path), before);
+    QVERIFY(files(f.w)->ADOConnection1->Connected());
+    QCOMPARE(files(f.w)->ADODataSet1->CommandText(), statements::CardsByDate());
+    QCOMPARE(files(f.w)->ADODataSet1->RecordCount(), 3);
 }
 
 void TestFileCommands::saveAsOntoExistingFileWritesNothing_data() {
@@ -340,14 +340,14 @@ void TestFileCommands::saveAsOntoExistingFileWritesNothing() {
     const QByteArray before = contents(chosen);
     f.prompts.files << chosen;
 
-    f.w->N5->trigger();
+    action(f.w, "N5")->trigger();
 
     QCOMPARE(contents(chosen), before);
     // One answer, the command's own; the dialog did not ask to replace the file first.
     QCOMPARE(f.messageTexts(), QStringList{"File already exists"});
     QVERIFY(!f.prompts.fileRequests.first().confirmOverwrite);
-    QVERIFY(f.w->ADOConnection1->Connected()); // back on its own file
-    QCOMPARE(f.w->ADODataSet1->RecordCount(), 3);
+    QVERIFY(files(f.w)->ADOConnection1->Connected()); // back on its own file
+    QCOMPARE(files(f.w)->ADODataSet1->RecordCount(), 3);
 }
 
 void TestFileCommands::fileDialogsTakeTheNamesTheCommandNeeds_data() {
@@ -453,16 +453,16 @@ void TestFileCommands::compressKeepsEveryRow() {
            "SELECT d.Ind_Kl, 1, k % 16, (k * 7) % 16, k FROM Table_Date_Krv d, p";
     sql << "DELETE FROM Card_Index WHERE Number > 200";
     WindowFixture f(sql);
-    const QString db = f.w->Db_Path;
+    const QString db = files(f.w)->Db_Path;
     const QStringList cards = rows(db, "Card_Index");
     const QStringList diagnoses = rows(db, "Table_Date_Krv");
     const QStringList points = rows(db, "Tabl_Izmer_Krv");
     QCOMPARE(cards.size(), 200);
     QCOMPARE(points.size(), 400 * 87);
     const qint64 sizeBefore = QFileInfo(db).size();
-    f.w->PageControl1->setCurrentWidget(f.w->TabSheet5);
+    tabs(f.w)->setCurrentWidget(sheet(f.w, 5));
 
-    f.w->N18->trigger();
+    action(f.w, "N18")->trigger();
 
     QCOMPARE(f.messageTexts(), QStringList{"Optimisation was successful"});
     QCOMPARE(rows(db, "Card_Index"), cards);
@@ -470,10 +470,10 @@ void TestFileCommands::compressKeepsEveryRow() {
     QCOMPARE(rows(db, "Tabl_Izmer_Krv"), points);
     QVERIFY(QFileInfo(db).size() < sizeBefore);
     QVERIFY(!QFile::exists(f.file("temp.vlm")));
-    QCOMPARE(f.w->PageControl1->currentWidget(), f.w->TabSheet1);
-    QVERIFY(f.w->ADOConnection1->Connected());
-    QCOMPARE(f.w->ADODataSet1->CommandText(), statements::CardsByDate());
-    QCOMPARE(f.w->ADODataSet1->RecordCount(), 200);
+    QCOMPARE(tabs(f.w)->currentWidget(), sheet(f.w, 1));
+    QVERIFY(files(f.w)->ADOConnection1->Connected());
+    QCOMPARE(files(f.w)->ADODataSet1->CommandText(), statements::CardsByDate());
+    QCOMPARE(files(f.w)->ADODataSet1->RecordCount(), 200);
     QCOMPARE(same(QDir::currentPath()), same(f.dir.path())); // the database's folder
 }
 
@@ -494,7 +494,7 @@ void TestFileCommands::compressWithLeftoverTemp() {
     QFETCH(QMessageBox::StandardButton, answer);
     QFETCH(bool, compressed);
     WindowFixture f;
-    const QString db = f.w->Db_Path;
+    const QString db = files(f.w)->Db_Path;
     const QByteArray before = contents(db);
     const QStringList cards = rows(db, "Card_Index");
     const QString temp = f.file("temp.vlm");
@@ -505,37 +505,37 @@ void TestFileCommands::compressWithLeftoverTemp() {
         QVERIFY(t.open(QIODevice::WriteOnly));
         t.write("half a database");
     }
-    f.w->PageControl1->setCurrentWidget(f.w->TabSheet5);
-    const QString statement = f.w->ADODataSet1->CommandText();
+    tabs(f.w)->setCurrentWidget(sheet(f.w, 5));
+    const QString statement = files(f.w)->ADODataSet1->CommandText();
     if (answer != QMessageBox::NoButton) f.prompts.answers << answer;
 
-    f.w->N18->trigger();
+    action(f.w, "N18")->trigger();
 
     // The first message names the file in the way, with its full path.
     QVERIFY(!f.prompts.messages.isEmpty());
     const Prompts::Message first = f.prompts.messages.first();
     QVERIFY2(first.text.contains(QDir::toNativeSeparators(temp)), qPrintable(first.text));
     QCOMPARE(first.kind, tempIsFolder ? Prompts::Kind::Plain : Prompts::Kind::Question);
-    QVERIFY(f.w->ADOConnection1->Connected());
-    QCOMPARE(f.w->ADODataSet1->RecordCount(), 3);
+    QVERIFY(files(f.w)->ADOConnection1->Connected());
+    QCOMPARE(files(f.w)->ADODataSet1->RecordCount(), 3);
     if (compressed) {
         QCOMPARE(f.prompts.messages.size(), 2);
         QCOMPARE(f.prompts.messages.last().text, QStringLiteral("Optimisation was successful"));
         QVERIFY(!QFileInfo::exists(temp));
         QCOMPARE(rows(db, "Card_Index"), cards);
-        QCOMPARE(f.w->PageControl1->currentWidget(), f.w->TabSheet1);
-        QCOMPARE(f.w->ADODataSet1->CommandText(), statements::CardsByDate());
+        QCOMPARE(tabs(f.w)->currentWidget(), sheet(f.w, 1));
+        QCOMPARE(files(f.w)->ADODataSet1->CommandText(), statements::CardsByDate());
         return;
     }
     QCOMPARE(f.prompts.messages.size(), 1);
     QCOMPARE(contents(db), before);
     if (!tempIsFolder) QCOMPARE(contents(temp), QByteArray("half a database"));
     QVERIFY(QFileInfo::exists(temp + (tempIsFolder ? "/inside" : "")));
-    QCOMPARE(f.w->PageControl1->currentWidget(), f.w->TabSheet5);
-    QCOMPARE(f.w->ADODataSet1->CommandText(), statement);
+    QCOMPARE(tabs(f.w)->currentWidget(), sheet(f.w, 5));
+    QCOMPARE(files(f.w)->ADODataSet1->CommandText(), statement);
 
     // Straight on the file operation too: it refuses and leaves both files alone.
-    f.w->ADOConnection1->Close();
+    files(f.w)->ADOConnection1->Close();
     QVERIFY_THROWS_EXCEPTION(KorvexError, CompressInPlace(db));
     QCOMPARE(contents(db), before);
     QVERIFY(QFileInfo::exists(temp));
@@ -560,21 +560,21 @@ void TestFileCommands::compressHonoursTheFileMode() {
     QFETCH(int, mode);
     QFETCH(bool, compressed);
     WindowFixture f;
-    const QString db = f.w->Db_Path;
+    const QString db = files(f.w)->Db_Path;
     const QByteArray before = contents(db);
     const QStringList cards = rows(db, "Card_Index");
     QVERIFY(::chmod(QFile::encodeName(db).constData(), mode_t(mode)) == 0);
-    f.w->PageControl1->setCurrentWidget(f.w->TabSheet5);
+    tabs(f.w)->setCurrentWidget(sheet(f.w, 5));
 
-    f.w->N18->trigger();
+    action(f.w, "N18")->trigger();
 
     struct stat st {};
     QVERIFY(::stat(QFile::encodeName(db).constData(), &st) == 0);
     QCOMPARE(int(st.st_mode & 07777), mode); // the mark is kept either way
     QVERIFY(!QFileInfo::exists(f.file("temp.vlm")));
     QCOMPARE(rows(db, "Card_Index"), cards);
-    QVERIFY(f.w->ADOConnection1->Connected());
-    QCOMPARE(f.w->ADODataSet1->RecordCount(), 3);
+    QVERIFY(files(f.w)->ADOConnection1->Connected());
+    QCOMPARE(files(f.w)->ADODataSet1->RecordCount(), 3);
     QCOMPARE(f.prompts.messages.size(), 1);
     if (compressed) {
         QCOMPARE(f.messageTexts(), QStringList{"Optimisation was successful"});
@@ -584,10 +584,10 @@ void TestFileCommands::compressHonoursTheFileMode() {
     QVERIFY2(text.contains("read-only") && text.contains(QDir::toNativeSeparators(db)),
              qPrintable(text));
     QCOMPARE(contents(db), before);
-    QCOMPARE(f.w->PageControl1->currentWidget(), f.w->TabSheet5); // nothing was started
+    QCOMPARE(tabs(f.w)->currentWidget(), sheet(f.w, 5)); // nothing was started
 
     // The file operation refuses on its own, too.
-    f.w->ADOConnection1->Close();
+    files(f.w)->ADOConnection1->Close();
     QVERIFY_THROWS_EXCEPTION(KorvexError, CompressInPlace(db));
     QCOMPARE(contents(db), before);
 #endif
@@ -617,22 +617,22 @@ void TestFileCommands::compressWithRelativePath() {
     SettingsStore s;
     s.OpenKey(SettingsStore::MainKey, true);
     s.WriteString("Path", path);
-    f.w->FormCreate(); // reads Path as written and stands in the program folder
-    QCOMPARE(f.w->Db_Path, path);
-    f.w->OpenCurrentDatabase();
+    invoke(f.w, "FormCreate"); // reads Path as written and stands in the program folder
+    QCOMPARE(files(f.w)->Db_Path, path);
+    files(f.w)->OpenCurrentDatabase();
 
-    f.w->N18->trigger();
+    action(f.w, "N18")->trigger();
 
     QCOMPARE(f.messageTexts(), QStringList{"Optimisation was successful"});
     QCOMPARE(rows(file, "Card_Index"), cards);
-    QVERIFY(f.w->ADOConnection1->Connected());
-    QCOMPARE(same(f.w->ADOConnection1->filePath()), same(file));
-    QCOMPARE(f.w->ADODataSet1->RecordCount(), 2);
+    QVERIFY(files(f.w)->ADOConnection1->Connected());
+    QCOMPARE(same(files(f.w)->ADOConnection1->filePath()), same(file));
+    QCOMPARE(files(f.w)->ADODataSet1->RecordCount(), 2);
     QCOMPARE(same(QDir::currentPath()), same(QDir(f.dir.path()).filePath(folder)));
     QVERIFY(!QFileInfo::exists(QDir(f.dir.path()).filePath(folder + "/temp.vlm")));
     QCOMPARE(f.setting("Path"), path); // Compress does not change the setting
     // The next command finds the same file from the folder it now stands in.
-    QCOMPARE(same(f.w->Db_Path), same(file));
+    QCOMPARE(same(files(f.w)->Db_Path), same(file));
 }
 
 QTEST_MAIN(TestFileCommands)
@@ -643,13 +643,13 @@ QTEST_MAIN(TestFileCommands)
 // copy has closed the file, Compress replaces it.
 void TestFileCommands::compressRefusedWhileAnotherCopyHasTheFile() {
     WindowFixture f;
-    const QString db = f.w->Db_Path;
+    const QString db = files(f.w)->Db_Path;
     Connection other;
     other.setConnectionString(Connection::BuildConnectionString(db));
     other.Open();
     const QByteArray before = contents(db);
 
-    f.w->N18->trigger();
+    action(f.w, "N18")->trigger();
 
     QCOMPARE(f.prompts.messages.size(), 1);
     const QString text = f.prompts.messages.first().text;
@@ -666,7 +666,7 @@ void TestFileCommands::compressRefusedWhileAnotherCopyHasTheFile() {
 
     other.Close();
     f.prompts.messages.clear();
-    f.w->N18->trigger();
+    action(f.w, "N18")->trigger();
     QCOMPARE(f.messageTexts(), QStringList{"Optimisation was successful"});
     QCOMPARE(rows(db, "Card_Index"), cards);
     QVERIFY(addCard(f, "Belova"));

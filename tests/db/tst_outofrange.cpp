@@ -165,11 +165,11 @@ void TestOutOfRange::startOnFileWithValuesOutOfRange() {
     for (const QString& line : kHostileLines)
         QVERIFY2(atStart.first().contains(line + "\n"),
                  qPrintable(line + " not in:\n" + atStart.first()));
-    QCOMPARE(QFileInfo(f.w->ADOConnection1->filePath()).fileName(), QStringLiteral("data.vlm"));
+    QCOMPARE(QFileInfo(files(f.w)->ADOConnection1->filePath()).fileName(), QStringLiteral("data.vlm"));
     QVERIFY(!QFile::exists(f.file("default.vlm")));
 
     // The card list shows all three cards; the surname of 1 MB is blank, in the grid too.
-    DataSet* cards = f.w->ADODataSet1;
+    DataSet* cards = files(f.w)->ADODataSet1;
     QCOMPARE(cards->RecordCount(), 3);
     QVERIFY(cards->LocateValue("index", 2));
     QCOMPARE(cards->asString("Famili"), QString());
@@ -187,15 +187,15 @@ void TestOutOfRange::openFileWithValuesOutOfRange() {
     const QByteArray before = contents(candidate);
     f.prompts.files << candidate;
 
-    f.w->N4->trigger();
+    action(f.w, "N4")->trigger();
 
     QCOMPARE(f.prompts.messages.size(), 1);
     const QString text = f.prompts.messages.first().text;
     for (const QString& line : kHostileLines)
         QVERIFY2(text.contains(line), qPrintable(line + " not in:\n" + text));
-    QCOMPARE(f.w->Db_Path, candidate);
+    QCOMPARE(files(f.w)->Db_Path, candidate);
     QCOMPARE(f.setting("Path"), candidate);
-    QCOMPARE(f.w->ADODataSet1->RecordCount(), 3);
+    QCOMPARE(files(f.w)->ADODataSet1->RecordCount(), 3);
     QCOMPARE(contents(candidate), before);
 }
 
@@ -204,7 +204,7 @@ void TestOutOfRange::openFileWithValuesOutOfRange() {
 void TestOutOfRange::storingARowNeverWritesTheBlankBack() {
     WindowFixture f(hostileRows());
     const QString file = f.file("data.vlm");
-    DataSet* cards = f.w->ADODataSet1;
+    DataSet* cards = files(f.w)->ADODataSet1;
     QVERIFY(cards->LocateValue("index", 3));
     QCOMPARE(cards->asString("Name"), QString());
 
@@ -217,7 +217,7 @@ void TestOutOfRange::storingARowNeverWritesTheBlankBack() {
         closed = !form->isVisible();
         if (!closed) form->reject();
     });
-    f.w->ToolButton16Click();
+    invoke(f.w, "ToolButton16Click");
     QVERIFY(closed);
     QCOMPARE(stored(file, "SELECT Tel FROM Card_Index WHERE \"index\" = 3"), QStringLiteral("555"));
     QCOMPARE(stored(file, "SELECT Name FROM Card_Index WHERE \"index\" = 3"),
@@ -227,7 +227,7 @@ void TestOutOfRange::storingARowNeverWritesTheBlankBack() {
              QStringLiteral("1048576"));
 
     // A score stored beside one out of range; the blank one, edited on purpose, is stored.
-    DataSet scores(f.w->ADOConnection1, QStringLiteral("scores"));
+    DataSet scores(files(f.w)->ADOConnection1, QStringLiteral("scores"));
     scores.setCommandText(QStringLiteral("select * from Tabl_Izmer_Krv ORDER BY Ind_Toch"));
     scores.Open();
     QVERIFY(scores.value("Base_Left").isNull());

@@ -1,6 +1,6 @@
 #pragma once
 // Helpers shared by the port search tests (against devsim and against simulated devices).
-#include "shell/mainwindow.h"
+#include "support/windowparts.h"
 
 #include <QAction>
 #include <QObject>
@@ -27,10 +27,10 @@ private:
 };
 
 // The port menu's items as a row of 'x' and '.', by an item state (checked, enabled).
-inline QString menuMarks(TForm1& w, bool (QAction::*state)() const) {
+inline QString menuMarks(QMainWindow& w, bool (QAction::*state)() const) {
     QString s;
     for (int n = 1; n <= 8; ++n)
-        s += (w.PortMenuItem(n)->*state)() ? QLatin1Char('x') : QLatin1Char('.');
+        s += (ports(&w)->PortMenuItem(n)->*state)() ? QLatin1Char('x') : QLatin1Char('.');
     return s;
 }
 

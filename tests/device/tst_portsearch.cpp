@@ -199,7 +199,7 @@ void TestPortSearch::searchFindsSimulatorOnCom3() {
     Prompts::install(&prompts);
     auto w =
         windowfixture::makeWindow(dir, QStringLiteral("1"), {{1, silent.portPath()}, {3, simPath}});
-    QVERIFY(w->VaComm1->Active());
+    QVERIFY(line(w)->Link()->Active());
     TForm6 settings(w.get());
     TFInform portTest(w.get());
     settings.setPortTest(&portTest);
@@ -237,17 +237,17 @@ void TestPortSearch::searchFindsSimulatorOnCom3() {
     // The found port is the program's port now, and the device answers on it.
     QVERIFY(portTest.isHidden());
     for (int n = 1; n <= 8; ++n) {
-        QCOMPARE(w->PortMenuItem(n)->isChecked(), n == 3);
-        QCOMPARE(w->PortMenuItem(n)->isEnabled(), n == 1 || n == 3);
+        QCOMPARE(ports(w)->PortMenuItem(n)->isChecked(), n == 3);
+        QCOMPARE(ports(w)->PortMenuItem(n)->isEnabled(), n == 1 || n == 3);
     }
-    QVERIFY(w->VaComm1->Active());
-    QCOMPARE(w->VaComm1->PortNum(), 3);
-    w->State.DeviceMode = QLatin1Char('9');
-    w->SendToDevice('R');
-    QTRY_COMPARE(w->State.DeviceMode, QLatin1Char('0'));
-    QCOMPARE(w->StatusBar1->panelText(0), QStringLiteral("   Device in terapy mode"));
+    QVERIFY(line(w)->Link()->Active());
+    QCOMPARE(line(w)->Link()->PortNum(), 3);
+    runState(w).DeviceMode = QLatin1Char('9');
+    line(w)->Send('R');
+    QTRY_COMPARE(runState(w).DeviceMode, QLatin1Char('0'));
+    QCOMPARE(statusPanels(w)->panelText(0), QStringLiteral("   Device in terapy mode"));
 
-    w->VaComm1_Close();
+    line(w)->Close();
     devsim.write("quit\n");
     QVERIFY(devsim.state() == QProcess::NotRunning || devsim.waitForFinished(5000));
 }
@@ -285,10 +285,10 @@ void TestPortSearch::searchFindsStreamingSimulator() {
                             "Connected to => COM_2 \n\rPerform necessary settings "
                             "in the program.\n\r"));
     QCOMPARE(portTest.FoundPort, 2);
-    QVERIFY(w->VaComm1->Active());
-    QCOMPARE(w->VaComm1->PortNum(), 2);
+    QVERIFY(line(w)->Link()->Active());
+    QCOMPARE(line(w)->Link()->PortNum(), 2);
 
-    w->VaComm1_Close();
+    line(w)->Close();
     devsim.write("quit\n");
     QVERIFY(devsim.state() == QProcess::NotRunning || devsim.waitForFinished(5000));
 }
@@ -414,7 +414,7 @@ void TestPortSearch::searchWithoutDevice() {
     // No port is selected, the main port stays closed.
     QCOMPARE(menuMarks(*w, &QAction::isChecked), QStringLiteral("........"));
     QCOMPARE(menuMarks(*w, &QAction::isEnabled), enabledAfter);
-    QVERIFY(!w->VaComm1->Active());
+    QVERIFY(!line(w)->Link()->Active());
     QCOMPARE(portTest.FoundPort, 0);
 }
 
@@ -443,13 +443,13 @@ void TestPortSearch::errorMidSearchRestoresState() {
     ScriptedPrompts prompts;
     Prompts::install(&prompts);
     auto w = windowfixture::makeWindow(dir, QStringLiteral("5"), {});
-    w->ComClick(2); // Com5 keeps its mark: a plain item
+    ports(w)->ComClick(2); // Com5 keeps its mark: a plain item
     prompts.messages.clear();
     const QString marksBefore = menuMarks(*w, &QAction::isChecked);
     const QString enabledBefore = menuMarks(*w, &QAction::isEnabled);
     QCOMPARE(marksBefore, QStringLiteral(".x..x..."));
     QCOMPARE(enabledBefore, QStringLiteral("xx..x..."));
-    QVERIFY(w->VaComm1->Active());
+    QVERIFY(line(w)->Link()->Active());
 
     TForm6 settings(w.get());
     TFInform portTest(w.get());
@@ -481,8 +481,8 @@ void TestPortSearch::errorMidSearchRestoresState() {
     // asked for the device's mode again.
     QCOMPARE(menuMarks(*w, &QAction::isChecked), marksBefore);
     QCOMPARE(menuMarks(*w, &QAction::isEnabled), enabledBefore);
-    QVERIFY(w->VaComm1->Active());
-    QCOMPARE(w->VaComm1->PortNum(), 2);
+    QVERIFY(line(w)->Link()->Active());
+    QCOMPARE(line(w)->Link()->PortNum(), 2);
     QTRY_COMPARE(mainPort.received(), QByteArray("R"));
     SettingsStore store;
     store.OpenKey(SettingsStore::MainKey, false);

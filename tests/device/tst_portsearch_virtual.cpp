@@ -228,14 +228,14 @@ void TestPortSearchVirtual::search() {
     // port is selected and the main port stays closed.
     QCOMPARE(menuMarks(*s.w, &QAction::isEnabled), enabledAfter);
     for (int n = 1; n <= 8; ++n)
-        QCOMPARE(s.w->PortMenuItem(n)->isChecked(), n == foundPort);
-    QCOMPARE(s.w->VaComm1->Active(), foundPort != 0);
+        QCOMPARE(::ports(s.w)->PortMenuItem(n)->isChecked(), n == foundPort);
+    QCOMPARE(line(s.w)->Link()->Active(), foundPort != 0);
     if (foundPort) {
-        QCOMPARE(s.w->VaComm1->PortNum(), foundPort);
-        s.w->State.DeviceMode = QLatin1Char('9');
-        s.w->SendToDevice('R');
-        QTRY_COMPARE(s.w->State.DeviceMode, QLatin1Char('0'));
-        QCOMPARE(s.w->StatusBar1->panelText(0), QStringLiteral("   Device in terapy mode"));
+        QCOMPARE(line(s.w)->Link()->PortNum(), foundPort);
+        runState(s.w).DeviceMode = QLatin1Char('9');
+        line(s.w)->Send('R');
+        QTRY_COMPARE(runState(s.w).DeviceMode, QLatin1Char('0'));
+        QCOMPARE(statusPanels(s.w)->panelText(0), QStringLiteral("   Device in terapy mode"));
     }
     // The search leaves every port it tried closed.
     for (int n = 1; n <= 8; ++n)
@@ -261,12 +261,12 @@ void TestPortSearchVirtual::errorMidSearchRestoresState() {
 
     VirtualSetup s(QStringLiteral("5"));
     SimulatedPorts ports(QStringLiteral("ss..s..."));
-    s.w->ComClick(2); // Com5 keeps its mark: a plain item
+    ::ports(s.w)->ComClick(2); // Com5 keeps its mark: a plain item
     s.prompts.messages.clear();
     const QString marksBefore = menuMarks(*s.w, &QAction::isChecked);
     const QString enabledBefore = menuMarks(*s.w, &QAction::isEnabled);
     QCOMPARE(marksBefore, QStringLiteral(".x..x..."));
-    QVERIFY(s.w->VaComm1->Active());
+    QVERIFY(line(s.w)->Link()->Active());
 
     TForm6 settings(s.w.get());
     TFInform portTest(s.w.get(), ports.source());
@@ -295,8 +295,8 @@ void TestPortSearchVirtual::errorMidSearchRestoresState() {
     // asked for the device's mode again.
     QCOMPARE(menuMarks(*s.w, &QAction::isChecked), marksBefore);
     QCOMPARE(menuMarks(*s.w, &QAction::isEnabled), enabledBefore);
-    QVERIFY(s.w->VaComm1->Active());
-    QCOMPARE(s.w->VaComm1->PortNum(), 2);
+    QVERIFY(line(s.w)->Link()->Active());
+    QCOMPARE(line(s.w)->Link()->PortNum(), 2);
     QCOMPARE(s.mainLink->Written(), QByteArray("R"));
     SettingsStore store;
     store.OpenKey(SettingsStore::MainKey, false);
@@ -322,11 +322,11 @@ void TestPortSearchVirtual::cancelRestoresState() {
 
     VirtualSetup s(QStringLiteral("5"));
     SimulatedPorts ports(QStringLiteral("s.b.s..."));
-    s.w->ComClick(2);
+    ::ports(s.w)->ComClick(2);
     s.prompts.messages.clear();
     const QString marksBefore = menuMarks(*s.w, &QAction::isChecked);
     const QString enabledBefore = menuMarks(*s.w, &QAction::isEnabled);
-    QVERIFY(s.w->VaComm1->Active());
+    QVERIFY(line(s.w)->Link()->Active());
 
     TForm6 settings(s.w.get());
     TFInform portTest(s.w.get(), ports.source());
@@ -358,8 +358,8 @@ void TestPortSearchVirtual::cancelRestoresState() {
     QVERIFY(!ports.port(5)->Written().contains('R'));
     QCOMPARE(menuMarks(*s.w, &QAction::isChecked), marksBefore);
     QCOMPARE(menuMarks(*s.w, &QAction::isEnabled), enabledBefore);
-    QVERIFY(s.w->VaComm1->Active());
-    QCOMPARE(s.w->VaComm1->PortNum(), 2);
+    QVERIFY(line(s.w)->Link()->Active());
+    QCOMPARE(line(s.w)->Link()->PortNum(), 2);
     QCOMPARE(s.mainLink->Written(), QByteArray("R"));
     for (int n = 1; n <= 8; ++n)
         if (ports.port(n)) QVERIFY(!ports.port(n)->Active());

@@ -182,28 +182,28 @@ void TestSerialLink::windowDecodesModeReport() {
     auto w = windowfixture::makeWindow(dir, QStringLiteral("1"), {{1, pty.portPath()}});
     Prompts::install(nullptr);
     QVERIFY(prompts.messages.isEmpty());
-    QVERIFY(w->VaComm1->Active());
-    QVERIFY(w->PortMenuItem(1)->isChecked());
-    QVERIFY(w->PortMenuItem(1)->isEnabled());
-    QVERIFY(!w->PortMenuItem(2)->isEnabled());
+    QVERIFY(line(w)->Link()->Active());
+    QVERIFY(ports(w)->PortMenuItem(1)->isChecked());
+    QVERIFY(ports(w)->PortMenuItem(1)->isEnabled());
+    QVERIFY(!ports(w)->PortMenuItem(2)->isEnabled());
 
-    w->SendToDevice('R');
+    line(w)->Send('R');
     QTRY_COMPARE(pty.received(), QByteArray("R"));
     pty.send("R2");
-    QTRY_COMPARE(w->DeviceMode, QLatin1Char('2'));
-    QVERIFY(w->DeviceHeard);
-    QCOMPARE(w->FrameBytes.toByteArray(), QByteArray("R2"));
-    QCOMPARE(w->StatusBar1->panelText(0), QStringLiteral("   Device in KORVEX mode"));
+    QTRY_COMPARE(runState(w).DeviceMode, QLatin1Char('2'));
+    QVERIFY(runState(w).DeviceHeard);
+    QCOMPARE(runState(w).FrameBytes.toByteArray(), QByteArray("R2"));
+    QCOMPARE(statusPanels(w)->panelText(0), QStringLiteral("   Device in KORVEX mode"));
     // One state for the window and its decoder: what others change (New diagnosis clears
     // DeviceHeard and sets DeviceMode) is what the decoder goes on from.
-    w->State.DeviceHeard = false;
-    w->State.DeviceMode = QLatin1Char('x');
-    QCOMPARE(w->Decoder->shared().DeviceMode, QLatin1Char('x'));
-    w->State.FrameBytes.clear();
+    runState(w).DeviceHeard = false;
+    runState(w).DeviceMode = QLatin1Char('x');
+    QCOMPARE(line(w)->Decoder()->shared().DeviceMode, QLatin1Char('x'));
+    runState(w).FrameBytes.clear();
     pty.send("R0");
-    QTRY_COMPARE(w->DeviceMode, QLatin1Char('0'));
-    QVERIFY(w->DeviceHeard);
-    QCOMPARE(w->FrameBytes.toByteArray(), QByteArray("R0"));
+    QTRY_COMPARE(runState(w).DeviceMode, QLatin1Char('0'));
+    QVERIFY(runState(w).DeviceHeard);
+    QCOMPARE(runState(w).FrameBytes.toByteArray(), QByteArray("R0"));
 }
 
 void TestSerialLink::windowCloseEventSetsLinkMarker() {
@@ -213,15 +213,15 @@ void TestSerialLink::windowCloseEventSetsLinkMarker() {
     Prompts::install(&prompts);
     auto w = windowfixture::makeWindow(dir, QStringLiteral("1"), {{1, pty.portPath()}});
     Prompts::install(nullptr);
-    QVERIFY(w->VaComm1->Active());
-    w->SetLinkMarker(QStringLiteral("8"));
-    QCOMPARE(w->Label3->text(), QStringLiteral("8"));
-    w->Timer5->start();
+    QVERIFY(line(w)->Link()->Active());
+    line(w)->SetLinkMarker(QStringLiteral("8"));
+    QCOMPARE(label(w, "Label3")->text(), QStringLiteral("8"));
+    diagnosis(w)->Live->Timer5->start();
     pty.hangUp(); // the cable is pulled
-    QTRY_COMPARE(w->State.LinkMarker, QStringLiteral("1"));
-    QCOMPARE(w->Label3->text(), QStringLiteral("1"));
-    QVERIFY(!w->Timer5->isActive());
-    QVERIFY(!w->VaComm1->Active());
+    QTRY_COMPARE(runState(w).LinkMarker, QStringLiteral("1"));
+    QCOMPARE(label(w, "Label3")->text(), QStringLiteral("1"));
+    QVERIFY(!diagnosis(w)->Live->Timer5->isActive());
+    QVERIFY(!line(w)->Link()->Active());
 }
 
 void TestSerialLink::startupMessageForMissingPort_data() {
@@ -245,14 +245,14 @@ void TestSerialLink::startupMessageForMissingPort() {
     QCOMPARE(prompts.messages[0].text,
              QStringLiteral("Port is absent or busy COM") + comPort +
                  QStringLiteral(".\n\r To fix the problem or choose another com-port."));
-    QVERIFY(!w->VaComm1->Active());
+    QVERIFY(!line(w)->Link()->Active());
     for (int n = 1; n <= 8; ++n) {
-        QCOMPARE(w->PortMenuItem(n)->isChecked(), n == checkedItem);
-        QCOMPARE(w->PortMenuItem(n)->isEnabled(), n == 1);
+        QCOMPARE(ports(w)->PortMenuItem(n)->isChecked(), n == checkedItem);
+        QCOMPARE(ports(w)->PortMenuItem(n)->isEnabled(), n == 1);
     }
-    QCOMPARE(w->PortMenuItem(1)->objectName(), QStringLiteral("Com11"));
-    QCOMPARE(w->PortMenuItem(8)->text(), QStringLiteral("Com8"));
-    w->SendToDevice('R'); // closed: dropped silently
+    QCOMPARE(ports(w)->PortMenuItem(1)->objectName(), QStringLiteral("Com11"));
+    QCOMPARE(ports(w)->PortMenuItem(8)->text(), QStringLiteral("Com8"));
+    line(w)->Send('R'); // closed: dropped silently
     QTest::qWait(20);
     QCOMPARE(pty.received(), QByteArray());
 }
@@ -268,29 +268,29 @@ void TestSerialLink::portMenuMarks() {
     auto marks = [&] {
         QString s;
         for (int n = 1; n <= 8; ++n)
-            s += w->PortMenuItem(n)->isChecked() ? QLatin1Char('x') : QLatin1Char('.');
+            s += ports(w)->PortMenuItem(n)->isChecked() ? QLatin1Char('x') : QLatin1Char('.');
         return s;
     };
     QCOMPARE(marks(), QStringLiteral("x......."));
-    w->PortMenuItem(2)->trigger();
+    ports(w)->PortMenuItem(2)->trigger();
     QCOMPARE(marks(), QStringLiteral(".x......"));
-    w->PortMenuItem(6)->trigger(); // plain item: the radio mark stays
+    ports(w)->PortMenuItem(6)->trigger(); // plain item: the radio mark stays
     QCOMPARE(marks(), QStringLiteral(".x...x.."));
-    w->PortMenuItem(6)->trigger(); // clicking a marked plain item keeps its mark
+    ports(w)->PortMenuItem(6)->trigger(); // clicking a marked plain item keeps its mark
     QCOMPARE(marks(), QStringLiteral(".x...x.."));
-    w->PortMenuItem(1)->trigger();
+    ports(w)->PortMenuItem(1)->trigger();
     QCOMPARE(marks(), QStringLiteral("x....x.."));
-    QVERIFY(w->VaComm1->Active());
-    QCOMPARE(w->VaComm1->PortNum(), 1);
+    QVERIFY(line(w)->Link()->Active());
+    QCOMPARE(line(w)->Link()->PortNum(), 1);
     SettingsStore store;
     store.OpenKey(SettingsStore::MainKey, false);
     QCOMPARE(store.ReadString(QStringLiteral("Com_Port")), QStringLiteral("1"));
 
     // A port that cannot be opened: the error ends the command after the choice was stored.
-    QVERIFY_THROWS_EXCEPTION(KorvexError, w->ComClick(3));
+    QVERIFY_THROWS_EXCEPTION(KorvexError, ports(w)->ComClick(3));
     QCOMPARE(marks(), QStringLiteral("..x..x.."));
     QCOMPARE(store.ReadString(QStringLiteral("Com_Port")), QStringLiteral("3"));
-    QVERIFY(!w->VaComm1->Active());
+    QVERIFY(!line(w)->Link()->Active());
 }
 
 void TestSerialLink::windowWithSimulator() {
@@ -306,19 +306,19 @@ void TestSerialLink::windowWithSimulator() {
     Prompts::install(&prompts);
     auto w = windowfixture::makeWindow(dir, QStringLiteral("1"), {{1, simPath}});
     Prompts::install(nullptr);
-    QVERIFY(w->VaComm1->Active());
-    w->SendToDevice('B');
-    QTRY_COMPARE(w->StatusBar1->panelText(0), QStringLiteral("   Device in KORVEX mode"));
-    QCOMPARE(w->DeviceMode, QLatin1Char('2'));
+    QVERIFY(line(w)->Link()->Active());
+    line(w)->Send('B');
+    QTRY_COMPARE(statusPanels(w)->panelText(0), QStringLiteral("   Device in KORVEX mode"));
+    QCOMPARE(runState(w).DeviceMode, QLatin1Char('2'));
     // The sweep and the standby frames follow, one frame per notification.
-    const quint64 before = w->VaComm1->NotificationCount();
-    QTRY_VERIFY(w->VaComm1->NotificationCount() >= before + 5);
+    const quint64 before = line(w)->Link()->NotificationCount();
+    QTRY_VERIFY(line(w)->Link()->NotificationCount() >= before + 5);
 
-    w->SetLinkMarker(QStringLiteral("10"));
+    line(w)->SetLinkMarker(QStringLiteral("10"));
     devsim.write("unplug\n"); // the cable is pulled
-    QTRY_COMPARE(w->State.LinkMarker, QStringLiteral("1"));
-    QCOMPARE(w->Label3->text(), QStringLiteral("1"));
-    QVERIFY(!w->VaComm1->Active());
+    QTRY_COMPARE(runState(w).LinkMarker, QStringLiteral("1"));
+    QCOMPARE(label(w, "Label3")->text(), QStringLiteral("1"));
+    QVERIFY(!line(w)->Link()->Active());
     QVERIFY(devsim.state() == QProcess::NotRunning || devsim.waitForFinished(5000));
 }
 
@@ -327,9 +327,9 @@ const QString kNoConnection = QStringLiteral("   No connection with the device")
 const QString kKorvexMode = QStringLiteral("   Device in KORVEX mode");
 
 // Opens the "Port selection" submenu as a click on it does, and closes it again.
-void openPortMenu(TForm1& w) {
-    w.PortMenu->popup(QPoint(0, 0));
-    w.PortMenu->hide();
+void openPortMenu(QMainWindow& w) {
+    menu(&w, "N10")->popup(QPoint(0, 0));
+    menu(&w, "N10")->hide();
 }
 } // namespace
 
@@ -348,14 +348,14 @@ void TestSerialLink::statusBarSaysNoConnectionWhenPortCloses() {
     auto w = windowfixture::makeWindow(dir, QStringLiteral("1"), {{1, pty.portPath()}});
     Prompts::install(nullptr);
     pty.send("R2");
-    QTRY_COMPARE(w->StatusBar1->panelText(0), kKorvexMode);
+    QTRY_COMPARE(statusPanels(w)->panelText(0), kKorvexMode);
     if (cablePulled)
         pty.hangUp();
     else
-        w->VaComm1_Close();
-    QTRY_VERIFY(!w->VaComm1->Active());
+        line(w)->Close();
+    QTRY_VERIFY(!line(w)->Link()->Active());
     // As soon as the port is closed, not at the next page change.
-    QCOMPARE(w->StatusBar1->panelText(0), kNoConnection);
+    QCOMPARE(statusPanels(w)->panelText(0), kNoConnection);
 }
 
 void TestSerialLink::deviceBackAndChosenFromMenu() {
@@ -366,22 +366,22 @@ void TestSerialLink::deviceBackAndChosenFromMenu() {
     Prompts::install(&prompts);
     auto w = windowfixture::makeWindow(dir, QStringLiteral("1"), {});
     Prompts::install(nullptr);
-    QVERIFY(w->VaComm1->Active());
+    QVERIFY(line(w)->Link()->Active());
     pty->send("R2");
-    QTRY_COMPARE(w->StatusBar1->panelText(0), kKorvexMode);
+    QTRY_COMPARE(statusPanels(w)->panelText(0), kKorvexMode);
 
     pty.reset(); // the cable is pulled
-    QTRY_COMPARE(w->StatusBar1->panelText(0), kNoConnection);
+    QTRY_COMPARE(statusPanels(w)->panelText(0), kNoConnection);
 
     PtyPair back; // and plugged in again
     QVERIFY(dir.plugIn(1, back.portPath()));
     openPortMenu(*w);
-    w->PortMenuItem(1)->trigger();
-    QVERIFY(w->VaComm1->Active());
+    ports(w)->PortMenuItem(1)->trigger();
+    QVERIFY(line(w)->Link()->Active());
     // Choosing the port asks the device for its mode; its report puts the status bar right.
     QTRY_COMPARE(back.received(), QByteArray("R"));
     back.send("R0");
-    QTRY_COMPARE(w->StatusBar1->panelText(0), QStringLiteral("   Device in terapy mode"));
+    QTRY_COMPARE(statusPanels(w)->panelText(0), QStringLiteral("   Device in terapy mode"));
 }
 
 void TestSerialLink::portMenuRescansWhenOpened() {
@@ -396,11 +396,11 @@ void TestSerialLink::portMenuRescansWhenOpened() {
     auto enabled = [&] {
         QString s;
         for (int n = 1; n <= 8; ++n)
-            s += w->PortMenuItem(n)->isEnabled() ? QLatin1Char('x') : QLatin1Char('.');
+            s += ports(w)->PortMenuItem(n)->isEnabled() ? QLatin1Char('x') : QLatin1Char('.');
         return s;
     };
     QCOMPARE(enabled(), QStringLiteral("xx......"));
-    QVERIFY(w->VaComm1->Active());
+    QVERIFY(line(w)->Link()->Active());
 
     // COM3 appears, COM2 goes away; COM1 stays the program's open port.
     QVERIFY(dir.plugIn(3, three.portPath()));
@@ -408,13 +408,13 @@ void TestSerialLink::portMenuRescansWhenOpened() {
     QCOMPARE(enabled(), QStringLiteral("xx......")); // nothing changes until the menu opens
     openPortMenu(*w);
     QCOMPARE(enabled(), QStringLiteral("x.x....."));
-    QVERIFY(w->VaComm1->Active());
-    QCOMPARE(w->VaComm1->PortNum(), 1);
+    QVERIFY(line(w)->Link()->Active());
+    QCOMPARE(line(w)->Link()->PortNum(), 1);
 
-    w->PortMenuItem(3)->trigger();
-    QVERIFY(w->VaComm1->Active());
-    QCOMPARE(w->VaComm1->PortNum(), 3);
-    QVERIFY(w->PortMenuItem(3)->isChecked());
+    ports(w)->PortMenuItem(3)->trigger();
+    QVERIFY(line(w)->Link()->Active());
+    QCOMPARE(line(w)->Link()->PortNum(), 3);
+    QVERIFY(ports(w)->PortMenuItem(3)->isChecked());
     QTRY_COMPARE(three.received(), QByteArray("R"));
 }
 

@@ -4,7 +4,7 @@
 // sandbox, where nothing is plugged in, so no real port of the machine takes part).
 #include "base/settingsstore.h"
 #include "device/portmap.h"
-#include "shell/mainwindow.h"
+#include "support/windowparts.h"
 #include "shell/splash.h"
 #include "support/fixtures.h"
 #include "support/sandbox.h"
@@ -16,9 +16,9 @@
 namespace windowfixture {
 
 struct WindowDone {
-    void operator()(TForm1* w) const { delete w; }
+    void operator()(QMainWindow* w) const { delete w; }
 };
-using Window = std::unique_ptr<TForm1, WindowDone>;
+using Window = std::unique_ptr<QMainWindow, WindowDone>;
 
 // `links` makes the window's device link (empty: the serial link).
 inline Window makeWindow(const Sandbox& dir, const QString& comPort,
@@ -37,7 +37,7 @@ inline Window makeWindow(const Sandbox& dir, const QString& comPort,
     for (auto it = ports.cbegin(); it != ports.cend(); ++it)
         portmap::setDevicePath(it.key(), it.value());
     TForm9::displayMs = 0;
-    return Window(new TForm1(nullptr, std::move(links)));
+    return Window(NewMainWindow(std::move(links)));
 }
 
 } // namespace windowfixture

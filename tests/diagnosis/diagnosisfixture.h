@@ -10,7 +10,7 @@
 #include "measure/measurementengine.h"
 #include "routes/routedialog.h"
 #include "shell/forms.h"
-#include "shell/mainwindow.h"
+#include "support/windowparts.h"
 #include "shell/prompts.h"
 #include "shell/splash.h"
 #include "support/clockdriver.h"
@@ -33,7 +33,7 @@ struct DiagnosisFixture {
     Sandbox dir;
     ScriptedPrompts prompts;
     SimulatedDeviceLink* link = nullptr;
-    TForm1* w = nullptr;
+    QMainWindow* w = nullptr;
 
     // One card (index 1) unless `sql` says otherwise.
     explicit DiagnosisFixture(const QStringList& sql = oneCard(),
@@ -102,21 +102,21 @@ struct DiagnosisFixture {
             out << m.text;
         return out;
     }
-    void enterPage() { w->ActivatePage(w->TabSheet2); }
+    void enterPage() { shell(w)->Activate(Page::Diagnosis); }
 
     // New diagnosis by its button, the clock run until the start has ended; the routes window
     // it shows is answered by `answer`, and closed if still open. False when no diagnosis
     // started.
     bool startNew(const std::function<void(TForm8*)>& answer = {}) {
-        w->ToolButton22->click();
+        button(w, "ToolButton22")->click();
         const auto starting = [this] {
-            const SessionState s = w->Session->State();
+            const SessionState s = diagnosis(w)->Session->State();
             return s == SessionState::DeviceCheck || s == SessionState::DataCheck;
         };
         RunClockUntil(
             clock, [&] { return !starting(); }, 5000);
-        if (!w->Session->HasDiagnosis()) return false;
-        if (TForm8* d = w->windows().routes; d && d->isVisible()) {
+        if (!diagnosis(w)->Session->HasDiagnosis()) return false;
+        if (TForm8* d = forms().Form8; d && d->isVisible()) {
             if (answer) answer(d);
             if (d->isVisible()) d->reject();
         }
@@ -126,7 +126,7 @@ struct DiagnosisFixture {
     bool finish(const std::function<void()>& command) {
         command();
         return RunClockUntil(
-            clock, [this] { return w->Session->State() == SessionState::Browsing; }, 2000);
+            clock, [this] { return diagnosis(w)->Session->State() == SessionState::Browsing; }, 2000);
     }
     // A key pressed and released where the doctor's keyboard goes: the focused control of the
     // window, or the window.

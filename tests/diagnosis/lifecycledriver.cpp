@@ -54,16 +54,16 @@ private:
     QTimer m_timer;
 };
 
-qint64 cardAt(TForm1* w, int row) {
-    w->ADODataSet1->First();
+qint64 cardAt(QMainWindow* w, int row) {
+    files(w)->ADODataSet1->First();
     for (int i = 0; i < row; ++i)
-        w->ADODataSet1->Next();
-    return w->CurrentCardIndex();
+        files(w)->ADODataSet1->Next();
+    return files(w)->CurrentCardIndex();
 }
 
-int currentNumber(TForm1* w) {
-    return w->ADODataSet2->Active() && !w->ADODataSet2->IsEmpty()
-               ? w->ADODataSet2->asInteger(QStringLiteral("Nomer_Izm"))
+int currentNumber(QMainWindow* w) {
+    return files(w)->ADODataSet2->Active() && !files(w)->ADODataSet2->IsEmpty()
+               ? files(w)->ADODataSet2->asInteger(QStringLiteral("Nomer_Izm"))
                : 0;
 }
 
@@ -100,51 +100,51 @@ int main(int argc, char** argv) {
         ClockDriver splash(clock, 10);
         CreateForms([](QObject* parent) { return new SimulatedDeviceLink({}, parent); });
     }
-    TForm1* w = forms().Form1;
+    QMainWindow* w = forms().Form1;
     w->resize(1200, 800);
     w->show();
     RouteAnswerer routes(random);
     // The engine's store: the running diagnosis's, the left or the right side chosen per point.
-    DiagnosisPointStore& store = w->Session->Store();
-    const auto browsing = [w] { return w->Session->State() == SessionState::Browsing; };
+    DiagnosisPointStore& store = diagnosis(w)->Session->Store();
+    const auto browsing = [w] { return diagnosis(w)->Session->State() == SessionState::Browsing; };
     say(QStringLiteral("ready"));
 
     for (int cycle = 1; cycles == 0 || cycle <= cycles; ++cycle) {
         say(QStringLiteral("cycle %1").arg(cycle));
-        const qint64 card = cardAt(w, int(random.bounded(w->ADODataSet1->RecordCount())));
-        w->ActivatePage(w->TabSheet1);
-        w->ActivatePage(w->TabSheet2);
+        const qint64 card = cardAt(w, int(random.bounded(files(w)->ADODataSet1->RecordCount())));
+        shell(w)->Activate(Page::Cards);
+        shell(w)->Activate(Page::Diagnosis);
         // A full list, or now and then anyway: Delete of one of the older diagnoses.
-        if (!w->Records->CanCreate() || (w->Records->Count() > 0 && random.bounded(6) == 0)) {
-            const int row = int(random.bounded(w->ADODataSet2->RecordCount()));
-            w->ADODataSet2->First();
+        if (!diagnosis(w)->Records->CanCreate() || (diagnosis(w)->Records->Count() > 0 && random.bounded(6) == 0)) {
+            const int row = int(random.bounded(files(w)->ADODataSet2->RecordCount()));
+            files(w)->ADODataSet2->First();
             for (int i = 0; i < row; ++i)
-                w->ADODataSet2->Next();
-            w->Vivod_Conva();
+                files(w)->ADODataSet2->Next();
+            diagnosis(w)->Vivod_Conva();
             say(QStringLiteral("delete %1 %2").arg(card).arg(currentNumber(w)));
             prompts.answers << QMessageBox::Yes;
-            w->ToolButton12Click();
+            diagnosis(w)->ToolButton12Click();
             say(QStringLiteral("delete-done"));
         }
 
         say(QStringLiteral("new %1").arg(card));
-        w->ToolButton22Click();
-        RunClockUntil(clock, [w] { return w->Session->HasDiagnosis() || w->Session->State() == SessionState::Browsing; });
-        if (!w->Session->HasDiagnosis()) {
+        diagnosis(w)->ToolButton22Click();
+        RunClockUntil(clock, [w] { return diagnosis(w)->Session->HasDiagnosis() || diagnosis(w)->Session->State() == SessionState::Browsing; });
+        if (!diagnosis(w)->Session->HasDiagnosis()) {
             std::fprintf(
                 stderr, "New diagnosis did not start: %s\n",
                 qPrintable(prompts.messages.isEmpty() ? QString() : prompts.messages.last().text));
             return 1;
         }
-        const int number = w->Session->Number();
+        const int number = diagnosis(w)->Session->Number();
         say(QStringLiteral("new-done %1 %2").arg(card).arg(number));
 
         // Utest determined, then the points as the device measures them.
         say(QStringLiteral("utest %1 %2").arg(card).arg(number));
         store.StoreUtest(2.5f);
-        const int points = int(random.bounded(w->ADODataSet4->RecordCount() + 1));
+        const int points = int(random.bounded(files(w)->ADODataSet4->RecordCount() + 1));
         for (int i = 0; i < points; ++i) {
-            const int point = w->ADODataSet4->asInteger(QStringLiteral("Nomer_Toch"));
+            const int point = files(w)->ADODataSet4->asInteger(QStringLiteral("Nomer_Toch"));
             const bool left = random.bounded(2) == 0;
             store.Select(store.Target().row, left ? PointSide::Left : PointSide::Right);
             const int score = 1 + int(random.bounded(99));
@@ -163,12 +163,12 @@ int main(int argc, char** argv) {
         if (random.bounded(5) == 0) {
             say(QStringLiteral("cancel"));
             prompts.answers << QMessageBox::Yes;
-            w->ToolButton24Click();
+            diagnosis(w)->ToolButton24Click();
             RunClockUntil(clock, browsing);
             say(QStringLiteral("cancel-done"));
         } else {
             say(QStringLiteral("save"));
-            w->ToolButton23Click();
+            diagnosis(w)->ToolButton23Click();
             RunClockUntil(clock, browsing);
             say(QStringLiteral("save-done"));
         }

@@ -130,16 +130,16 @@ private slots:
 void TestDiagnosis::pageEntryWithoutDiagnoses() {
     DiagnosisFixture f;
     f.enterPage();
-    QCOMPARE(f.w->ADODataSet2->RecordCount(), 0);
-    QCOMPARE(f.w->ADODataSet4->RecordCount(), 0);
-    QVERIFY(!f.w->DiagPage->Image6->isVisible());
-    QVERIFY(!f.w->ToolButton12->isEnabled());
-    QVERIFY(!f.w->N34->isEnabled());
-    QVERIFY(f.w->ToolButton22->isEnabled());
-    QCOMPARE(f.w->PageControl1->tabText(1), QStringLiteral("KORVEX diagnosis (full examination)"));
+    QCOMPARE(files(f.w)->ADODataSet2->RecordCount(), 0);
+    QCOMPARE(files(f.w)->ADODataSet4->RecordCount(), 0);
+    QVERIFY(!diagnosis(f.w)->DiagPage->Image6->isVisible());
+    QVERIFY(!button(f.w, "ToolButton12")->isEnabled());
+    QVERIFY(!action(f.w, "N34")->isEnabled());
+    QVERIFY(button(f.w, "ToolButton22")->isEnabled());
+    QCOMPARE(tabs(f.w)->tabText(1), QStringLiteral("KORVEX diagnosis (full examination)"));
     QCOMPARE(f.w->windowTitle(), QStringLiteral("Velmora PC KORVEX      Ivanova Anna Petrovna"));
     // The level bar is white.
-    const QImage bar = f.w->DiagPage->levelBar();
+    const QImage bar = diagnosis(f.w)->DiagPage->levelBar();
     for (int x = 0; x < bar.width(); ++x)
         QCOMPARE(bar.pixelColor(x, 7), QColor(Qt::white));
 }
@@ -149,7 +149,7 @@ void TestDiagnosis::newDiagnosisCreatesAllRows() {
     f.enterPage();
     startDiagnosis(f);
     QVERIFY2(f.messageTexts().isEmpty(), qPrintable(f.messageTexts().join('|')));
-    QVERIFY(f.w->DiagnosisActive);
+    QVERIFY(runState(f.w).DiagnosisActive);
     QCOMPARE(f.query(QStringLiteral("SELECT count(*) FROM Table_Date_Krv")).toInt(), 1);
     QCOMPARE(f.query(QStringLiteral("SELECT Nomer_Izm FROM Table_Date_Krv")).toInt(), 1);
     QCOMPARE(numbersOf(f, QStringLiteral("SELECT Ind_Toch FROM Tabl_Izmer_Krv WHERE Ind_kl = 1 "
@@ -164,17 +164,17 @@ void TestDiagnosis::newDiagnosisCreatesAllRows() {
              toStoredDate(QDate::currentDate()));
     // The device got "B" after the purge; the point set shows the new diagnosis.
     QVERIFY(f.link->Written().contains('B'));
-    QCOMPARE(f.w->ADODataSet4->RecordCount(), 87);
-    QCOMPARE(f.w->DiagPage->DBGrid2->SelectedIndex(), DiagnosisPage::LeftColumn);
+    QCOMPARE(files(f.w)->ADODataSet4->RecordCount(), 87);
+    QCOMPARE(diagnosis(f.w)->DiagPage->DBGrid2->SelectedIndex(), DiagnosisPage::LeftColumn);
     // The other pages and menus are locked; Cancel and manual input are offered.
-    QVERIFY(!f.w->PageControl1->isTabVisible(0));
-    QVERIFY(!f.w->PageControl1->isTabVisible(4));
-    QVERIFY(!f.w->N1->isEnabled());
-    QVERIFY(!f.w->N15->isEnabled());
-    QVERIFY(f.w->ToolButton24->isEnabled());
-    QVERIFY(f.w->ToolButton11->isEnabled());
-    QVERIFY(!f.w->ToolButton22->isEnabled());
-    QVERIFY(f.w->Timer8->isActive());
+    QVERIFY(!tabs(f.w)->isTabVisible(0));
+    QVERIFY(!tabs(f.w)->isTabVisible(4));
+    QVERIFY(!action(f.w, "N1")->isEnabled());
+    QVERIFY(!action(f.w, "N15")->isEnabled());
+    QVERIFY(button(f.w, "ToolButton24")->isEnabled());
+    QVERIFY(button(f.w, "ToolButton11")->isEnabled());
+    QVERIFY(!button(f.w, "ToolButton22")->isEnabled());
+    QVERIFY(diagnosis(f.w)->Timer8->isActive());
 }
 
 void TestDiagnosis::failedStarts_data() {
@@ -189,9 +189,9 @@ void TestDiagnosis::failedStarts() {
     f.enterPage();
     f.link->Command(QStringLiteral("silent"));
     f.clock.advance(10);
-    if (oldReport) f.w->FrameBytes = QByteArrayView("R2");
+    if (oldReport) runState(f.w).FrameBytes = QByteArrayView("R2");
     const qint64 start = f.clock.nowMs();
-    f.w->ToolButton22->click();
+    button(f.w, "ToolButton22")->click();
     QVERIFY(RunClockUntil(f.clock, [&] { return !f.prompts.messages.isEmpty(); }, 5000, 1));
     const qint64 took = f.clock.nowMs() - start;
     QCOMPARE(f.messageTexts(), QStringList{kNotTurnedOn});
@@ -200,11 +200,11 @@ void TestDiagnosis::failedStarts() {
     QVERIFY2(took >= 3300 && took <= 3302, qPrintable(QString::number(took)));
     QCOMPARE(f.query(QStringLiteral("SELECT count(*) FROM Table_Date_Krv")).toInt(), 0);
     QCOMPARE(f.query(QStringLiteral("SELECT count(*) FROM Tabl_Izmer_Krv")).toInt(), 0);
-    QVERIFY(!f.w->DiagnosisActive);
-    QVERIFY(f.w->ToolButton22->isEnabled());
-    QVERIFY(f.w->N1->isEnabled());
-    QVERIFY(f.w->N15->isEnabled());
-    QVERIFY(f.w->DiagPage->DBGrid1->isEnabled());
+    QVERIFY(!runState(f.w).DiagnosisActive);
+    QVERIFY(button(f.w, "ToolButton22")->isEnabled());
+    QVERIFY(action(f.w, "N1")->isEnabled());
+    QVERIFY(action(f.w, "N15")->isEnabled());
+    QVERIFY(diagnosis(f.w)->DiagPage->DBGrid1->isEnabled());
 }
 
 void TestDiagnosis::numberingKeepsGaps_data() {
@@ -219,15 +219,15 @@ void TestDiagnosis::numberingKeepsGaps() {
     QFETCH(int, next);
     DiagnosisFixture f(DiagnosisFixture::diagnoses({1, 2, 3}));
     f.enterPage();
-    QVERIFY(f.w->ADODataSet2->LocateValue(QStringLiteral("Nomer_Izm"), deleted));
+    QVERIFY(files(f.w)->ADODataSet2->LocateValue(QStringLiteral("Nomer_Izm"), deleted));
     f.prompts.answers << QMessageBox::Yes;
-    f.w->ToolButton12->click();
+    button(f.w, "ToolButton12")->click();
     QCOMPARE(rowsOf(f, deleted), 0);
     startDiagnosis(f);
     QCOMPARE(numbersOf(f, QStringLiteral("SELECT Nomer_Izm FROM Table_Date_Krv ORDER BY 1")).last(),
              next);
     QCOMPARE(rowsOf(f, next), 87);
-    QCOMPARE(f.w->ADODataSet2->asInteger(QStringLiteral("Nomer_Izm")), next);
+    QCOMPARE(files(f.w)->ADODataSet2->asInteger(QStringLiteral("Nomer_Izm")), next);
 }
 
 void TestDiagnosis::cancel_data() {
@@ -243,62 +243,62 @@ void TestDiagnosis::cancel() {
     startDiagnosis(f);
     QCOMPARE(rowsOf(f, 2), 87);
     f.prompts.answers << (yes ? QMessageBox::Yes : QMessageBox::No);
-    f.w->ToolButton24->click();
+    button(f.w, "ToolButton24")->click();
     f.clock.advance(500); // the device's restart sequence
     QCOMPARE(f.prompts.messages.last().text, QStringLiteral("Cancel diagnosis ?"));
     QCOMPARE(f.prompts.messages.last().caption, QStringLiteral("cancellation of diagnosis"));
-    QVERIFY(!f.w->Timer8->isActive()); // stopped whatever the answer
+    QVERIFY(!diagnosis(f.w)->Timer8->isActive()); // stopped whatever the answer
     if (yes) {
         QCOMPARE(rowsOf(f, 2), 0);
         QCOMPARE(f.query(QStringLiteral("SELECT count(*) FROM Table_Date_Krv")).toInt(), 1);
-        QVERIFY(!f.w->DiagnosisActive);
-        QCOMPARE(f.w->ADODataSet2->asInteger(QStringLiteral("Nomer_Izm")), 1);
-        QCOMPARE(f.w->ADODataSet4->RecordCount(), 87); // the diagnosis the list moved to
-        QVERIFY(f.w->PageControl1->isTabVisible(0));
-        QVERIFY(f.w->N1->isEnabled());
+        QVERIFY(!runState(f.w).DiagnosisActive);
+        QCOMPARE(files(f.w)->ADODataSet2->asInteger(QStringLiteral("Nomer_Izm")), 1);
+        QCOMPARE(files(f.w)->ADODataSet4->RecordCount(), 87); // the diagnosis the list moved to
+        QVERIFY(tabs(f.w)->isTabVisible(0));
+        QVERIFY(action(f.w, "N1")->isEnabled());
         QVERIFY(f.link->Written().endsWith("iZBRZ"));
     } else {
         QCOMPARE(rowsOf(f, 2), 87);
-        QVERIFY(f.w->DiagnosisActive);
+        QVERIFY(runState(f.w).DiagnosisActive);
     }
 }
 
 void TestDiagnosis::deleteDiagnosis() {
     DiagnosisFixture f(DiagnosisFixture::diagnoses({1}));
     f.enterPage();
-    QVERIFY(f.w->ToolButton12->isEnabled());
+    QVERIFY(button(f.w, "ToolButton12")->isEnabled());
     f.prompts.answers << QMessageBox::No;
-    f.w->ToolButton12->click();
+    button(f.w, "ToolButton12")->click();
     QCOMPARE(rowsOf(f, 1), 87);
     f.prompts.answers << QMessageBox::Yes;
-    f.w->ToolButton12->click();
+    button(f.w, "ToolButton12")->click();
     QCOMPARE(f.prompts.messages.last().caption, QStringLiteral("Deletion of diagnosis"));
     QCOMPARE(rowsOf(f, 1), 0);
     QCOMPARE(f.query(QStringLiteral("SELECT count(*) FROM Table_Date_Krv")).toInt(), 0);
-    QVERIFY(!f.w->ToolButton12->isEnabled());
-    QVERIFY(!f.w->ToolButton10->isEnabled());
-    QCOMPARE(f.w->ADODataSet4->RecordCount(), 0);
+    QVERIFY(!button(f.w, "ToolButton12")->isEnabled());
+    QVERIFY(!button(f.w, "ToolButton10")->isEnabled());
+    QCOMPARE(files(f.w)->ADODataSet4->RecordCount(), 0);
 }
 
 void TestDiagnosis::tenDiagnosesLimit() {
     DiagnosisFixture f(DiagnosisFixture::diagnoses({1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
     f.enterPage();
-    QVERIFY(!f.w->ToolButton22->isEnabled());
-    QVERIFY(!f.w->N26->isEnabled());
+    QVERIFY(!button(f.w, "ToolButton22")->isEnabled());
+    QVERIFY(!action(f.w, "N26")->isEnabled());
     // Esc in the list with no diagnosis running: still no New diagnosis.
-    f.w->DiagPage->DBGrid1->setFocus();
-    QTest::keyClick(f.w->DiagPage->DBGrid1, Qt::Key_Escape);
-    QVERIFY(!f.w->ToolButton22->isEnabled());
+    diagnosis(f.w)->DiagPage->DBGrid1->setFocus();
+    QTest::keyClick(diagnosis(f.w)->DiagPage->DBGrid1, Qt::Key_Escape);
+    QVERIFY(!button(f.w, "ToolButton22")->isEnabled());
     f.enterPage();
     // F5 says why.
-    QTest::keyClick(f.w->DiagPage->DBGrid1, Qt::Key_F5);
+    QTest::keyClick(diagnosis(f.w)->DiagPage->DBGrid1, Qt::Key_F5);
     QCOMPARE(f.messageTexts(),
              QStringList{QStringLiteral("Number of diagnoses is greater than 10")});
     QCOMPARE(f.query(QStringLiteral("SELECT count(*) FROM Table_Date_Krv")).toInt(), 10);
     // Deleting one makes room again.
     f.prompts.answers << QMessageBox::Yes;
-    f.w->ToolButton12->click();
-    QVERIFY(f.w->ToolButton22->isEnabled());
+    button(f.w, "ToolButton12")->click();
+    QVERIFY(button(f.w, "ToolButton22")->isEnabled());
 }
 
 void TestDiagnosis::closeTimeSaveKeepsLastValue() {
@@ -306,9 +306,9 @@ void TestDiagnosis::closeTimeSaveKeepsLastValue() {
     f.enterPage();
     startDiagnosis(f);
     // The last point is being measured: its value is in the edit buffer, not yet stored.
-    f.w->ADODataSet4->Last();
-    f.w->ADODataSet4->Edit();
-    f.w->ADODataSet4->setValue(QStringLiteral("Base_Left"), 7);
+    files(f.w)->ADODataSet4->Last();
+    files(f.w)->ADODataSet4->Edit();
+    files(f.w)->ADODataSet4->setValue(QStringLiteral("Base_Left"), 7);
     f.prompts.answers << QMessageBox::Yes;
     f.w->close();
     QVERIFY(f.messageTexts().contains(QStringLiteral("Save measured parameteres?")));
@@ -323,19 +323,19 @@ void TestDiagnosis::listIsLockedDuringDiagnosis() {
     DiagnosisFixture f(DiagnosisFixture::diagnoses({1}));
     f.enterPage();
     startDiagnosis(f);
-    QCOMPARE(f.w->ADODataSet2->asInteger(QStringLiteral("Nomer_Izm")), 2);
-    QVERIFY(!f.w->DiagPage->DBGrid1->isEnabled());
+    QCOMPARE(files(f.w)->ADODataSet2->asInteger(QStringLiteral("Nomer_Izm")), 2);
+    QVERIFY(!diagnosis(f.w)->DiagPage->DBGrid1->isEnabled());
     // Delete of the running diagnosis is refused; the rows stay.
-    f.w->ToolButton12Click();
+    diagnosis(f.w)->ToolButton12Click();
     bool handled = false;
-    f.w->DiagPage->DBGrid1KeyDown(Qt::Key_Delete, handled);
+    diagnosis(f.w)->DiagPage->DBGrid1KeyDown(Qt::Key_Delete, handled);
     QCOMPARE(rowsOf(f, 2), 87);
     QCOMPARE(rowsOf(f, 1), 87);
     // Save, once the device has determined Utest, stores and unlocks.
-    QVERIFY(RunClockUntil(f.clock, [&] { return f.w->ToolButton23->isEnabled(); }));
-    QVERIFY(f.finish([&] { f.w->ToolButton23->click(); }));
-    QVERIFY(!f.w->DiagnosisActive);
-    QVERIFY(f.w->DiagPage->DBGrid1->isEnabled());
+    QVERIFY(RunClockUntil(f.clock, [&] { return button(f.w, "ToolButton23")->isEnabled(); }));
+    QVERIFY(f.finish([&] { button(f.w, "ToolButton23")->click(); }));
+    QVERIFY(!runState(f.w).DiagnosisActive);
+    QVERIFY(diagnosis(f.w)->DiagPage->DBGrid1->isEnabled());
     QVERIFY(f.link->Written().endsWith("Z"));
     QCOMPARE(rowsOf(f, 2), 87);
 }
@@ -351,9 +351,9 @@ void TestDiagnosis::scoreBarPixels() {
     sql << QStringLiteral("UPDATE Tabl_Izmer_Krv SET Base_Right = 15 WHERE Ind_Toch = 1");
     DiagnosisFixture f(sql);
     f.enterPage();
-    TFieldGrid* grid = f.w->DiagPage->DBGrid2;
+    TFieldGrid* grid = diagnosis(f.w)->DiagPage->DBGrid2;
     // Select a cell away from the rows looked at (the selected cell has its own colour).
-    f.w->ADODataSet4->MoveTo(20);
+    files(f.w)->ADODataSet4->MoveTo(20);
     QApplication::processEvents();
     const QImage img = grid->viewport()->grab().toImage();
     const QColor blue(0, 0, 168), light(101, 172, 255), green(51, 204, 51), amber(255, 204, 0),
@@ -405,7 +405,7 @@ void TestDiagnosis::levelBar() {
     sql << QStringLiteral("UPDATE Tabl_Izmer_Krv SET Base_Right = 50 WHERE Ind_Toch = 2");
     DiagnosisFixture f(sql);
     f.enterPage();
-    DiagnosisPage* page = f.w->DiagPage;
+    DiagnosisPage* page = diagnosis(f.w)->DiagPage;
     auto lastColoured = [&] {
         const QImage img = page->levelBar();
         int last = -1;
@@ -417,14 +417,14 @@ void TestDiagnosis::levelBar() {
     QCOMPARE(lastColoured(), 18);
     // A live reading of 4.6 draws 4 segments; one of 0.5 the dark blue stub.
     page->ClearLevelBar();
-    f.w->DrawPanelCanvas(4.6f);
+    diagnosis(f.w)->DiagPage->DrawPanelCanvas(4.6f);
     QCOMPARE(lastColoured(), 24);
     page->ClearLevelBar();
-    f.w->DrawPanelCanvas(0.5f);
+    diagnosis(f.w)->DiagPage->DrawPanelCanvas(0.5f);
     QCOMPARE(lastColoured(), 4);
     // The next row on the right side: its score 50 (grey stub).
     page->DBGrid2->SetSelectedIndex(DiagnosisPage::RightColumn);
-    f.w->ADODataSet4->Next();
+    files(f.w)->ADODataSet4->Next();
     QCOMPARE(page->levelBar().pixelColor(5, 7), QColor(168, 168, 168));
     QCOMPARE(lastColoured(), 7);
     // Left arrow from the name column comes back to the left value column.
@@ -473,17 +473,17 @@ void TestDiagnosis::routes() {
     DiagnosisFixture f(DiagnosisFixture::diagnoses({1}));
     f.enterPage();
     AnswerModal<TForm8> choose([&](TForm8* d) { answer(d); });
-    f.w->ToolButton27->click();
+    button(f.w, "ToolButton27")->click();
     QVERIFY(choose.done());
     QVERIFY2(f.messageTexts().isEmpty(), qPrintable(f.messageTexts().join('|')));
     const QList<int> expected = numbersOf(f, expectedOrder);
-    QCOMPARE(pointOrder(f.w->ADODataSet4), expected);
-    QCOMPARE(f.w->PageControl1->tabText(1), caption);
+    QCOMPARE(pointOrder(files(f.w)->ADODataSet4), expected);
+    QCOMPARE(tabs(f.w)->tabText(1), caption);
     if (QTest::currentDataTag() == QByteArray("express")) QVERIFY(!expected.isEmpty());
     // Choosing the diagnosis in the list shows the full set again.
-    f.w->Vivod_Conva();
-    QCOMPARE(f.w->ADODataSet4->RecordCount(), 87);
-    QCOMPARE(f.w->PageControl1->tabText(1), QStringLiteral("KORVEX diagnosis (full examination)"));
+    diagnosis(f.w)->Vivod_Conva();
+    QCOMPARE(files(f.w)->ADODataSet4->RecordCount(), 87);
+    QCOMPARE(tabs(f.w)->tabText(1), QStringLiteral("KORVEX diagnosis (full examination)"));
 }
 
 void TestDiagnosis::typedRouteNameKeepsPointSet() {
@@ -495,12 +495,12 @@ void TestDiagnosis::typedRouteNameKeepsPointSet() {
         QVERIFY(d->isVisible());
         d->Button2->click();
     });
-    f.w->ToolButton27->click();
+    button(f.w, "ToolButton27")->click();
     QVERIFY(choose.done());
     QCOMPARE(f.messageTexts(),
              QStringList{QStringLiteral("Choose one of the routes from the list.")});
-    QCOMPARE(f.w->ADODataSet4->RecordCount(), 87);
-    QVERIFY(f.w->ADODataSet4->Active());
+    QCOMPARE(files(f.w)->ADODataSet4->RecordCount(), 87);
+    QVERIFY(files(f.w)->ADODataSet4->Active());
 }
 
 QTEST_MAIN(TestDiagnosis)

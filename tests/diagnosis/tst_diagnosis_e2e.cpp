@@ -9,7 +9,7 @@
 #include "diagnosis/diagnosissession.h"
 #include "routes/routedialog.h"
 #include "shell/forms.h"
-#include "shell/mainwindow.h"
+#include "support/windowparts.h"
 #include "shell/prompts.h"
 #include "shell/splash.h"
 #include "support/fixtures.h"
@@ -114,19 +114,19 @@ void TestDiagnosisE2e::newDiagnosisThroughPort() {
             SettingsStore::setDefaultFile(QString());
         }
     } cleanup;
-    TForm1* w = CreateForms();
+    QMainWindow* w = CreateForms();
     w->resize(1200, 800);
     w->show();
-    QVERIFY(w->VaComm1->Active());
-    w->ActivatePage(w->TabSheet2);
+    QVERIFY(line(w)->Link()->Active());
+    shell(w)->Activate(Page::Diagnosis);
     prompts.messages.clear();
 
     RouteCanceller routes;
-    w->ToolButton22->click();
+    button(w, "ToolButton22")->click();
     // The start waits for the device's answer without blocking: the test waits with it.
     QVERIFY(QTest::qWaitFor(
         [&] {
-            const SessionState s = w->Session->State();
+            const SessionState s = diagnosis(w)->Session->State();
             return s != SessionState::DeviceCheck && s != SessionState::DataCheck;
         },
         10000));
@@ -137,7 +137,7 @@ void TestDiagnosisE2e::newDiagnosisThroughPort() {
     };
     if (switchedOn) {
         QVERIFY2(prompts.messages.isEmpty(), qPrintable(prompts.messages.value(0).text));
-        QVERIFY(w->DiagnosisActive);
+        QVERIFY(runState(w).DiagnosisActive);
         QCOMPARE(routes.shown, 1);
         QCOMPARE(rowsOf(db, QStringLiteral("SELECT Ind_Kl || ' ' || Nomer_Izm FROM "
                                            "Table_Date_Krv")),
@@ -149,27 +149,27 @@ void TestDiagnosisE2e::newDiagnosisThroughPort() {
                                            "AND Ind_izmer = 1 ORDER BY Ind_Toch")),
                  points);
         QCOMPARE(count(QStringLiteral("Tabl_Izmer_Krv")), 87);
-        QCOMPARE(w->ADODataSet4->RecordCount(), 87);
-        QVERIFY(!w->PageControl1->isTabVisible(0));
+        QCOMPARE(files(w)->ADODataSet4->RecordCount(), 87);
+        QVERIFY(!tabs(w)->isTabVisible(0));
         // Save over the port, once Utest is known: the diagnosis stays with its rows, the
         // page is free again.
-        QVERIFY(QTest::qWaitFor([&] { return w->Session->Allows(SessionCommand::Save); }, 8000));
-        w->ToolButton23Click();
+        QVERIFY(QTest::qWaitFor([&] { return diagnosis(w)->Session->Allows(SessionCommand::Save); }, 8000));
+        diagnosis(w)->ToolButton23Click();
         QVERIFY(
-            QTest::qWaitFor([&] { return w->Session->State() == SessionState::Browsing; }, 2000));
-        QVERIFY(!w->DiagnosisActive);
+            QTest::qWaitFor([&] { return diagnosis(w)->Session->State() == SessionState::Browsing; }, 2000));
+        QVERIFY(!runState(w).DiagnosisActive);
         QCOMPARE(count(QStringLiteral("Tabl_Izmer_Krv")), 87);
-        QVERIFY(w->PageControl1->isTabVisible(0));
+        QVERIFY(tabs(w)->isTabVisible(0));
     } else {
         QCOMPARE(prompts.messages.size(), 1);
         QCOMPARE(prompts.messages[0].text, kNotTurnedOn);
         QCOMPARE(prompts.messages[0].caption, QStringLiteral("Attention"));
         QCOMPARE(routes.shown, 0);
-        QVERIFY(!w->DiagnosisActive);
+        QVERIFY(!runState(w).DiagnosisActive);
         QCOMPARE(count(QStringLiteral("Table_Date_Krv")), 0);
         QCOMPARE(count(QStringLiteral("Tabl_Izmer_Krv")), 0);
-        QVERIFY(w->ToolButton22->isEnabled());
-        QVERIFY(w->PageControl1->isTabVisible(0));
+        QVERIFY(button(w, "ToolButton22")->isEnabled());
+        QVERIFY(tabs(w)->isTabVisible(0));
     }
     devsim.write("quit\n");
     QVERIFY(devsim.state() == QProcess::NotRunning || devsim.waitForFinished(5000));
@@ -191,7 +191,7 @@ struct PortWindow {
     Sandbox dir;
     QString db;
     ScriptedPrompts prompts;
-    TForm1* w = nullptr;
+    QMainWindow* w = nullptr;
 
     PortWindow(const QString& simPath, const QString& pauseMs = QString()) {
         dir.enter();
@@ -217,7 +217,7 @@ struct PortWindow {
         w = CreateForms();
         w->resize(1200, 800);
         w->show();
-        w->ActivatePage(w->TabSheet2);
+        shell(w)->Activate(Page::Diagnosis);
     }
     ~PortWindow() {
         DestroyForms();
@@ -225,7 +225,7 @@ struct PortWindow {
         SettingsStore::setDefaultFile(QString());
     }
     bool starting() const {
-        const SessionState s = w->Session->State();
+        const SessionState s = diagnosis(w)->Session->State();
         return s == SessionState::DeviceCheck || s == SessionState::DataCheck;
     }
 };
@@ -240,14 +240,14 @@ void TestDiagnosisE2e::diagnosisSurvivesACablePull() {
     QString simPath;
     QVERIFY(startDevsim(devsim, simPath));
     PortWindow f(simPath, QStringLiteral("800"));
-    TForm1* w = f.w;
+    QMainWindow* w = f.w;
     const QString& db = f.db;
     ScriptedPrompts& prompts = f.prompts;
     RouteCanceller routes;
-    w->ToolButton22->click();
+    button(w, "ToolButton22")->click();
     // Utest, the settling time, then the first point.
-    QVERIFY(QTest::qWaitFor([&] { return w->Session->State() == SessionState::Measuring; }, 15000));
-    QVERIFY(QTest::qWaitFor([&] { return w->PointPhase && !w->Timer6->isActive(); }, 10000));
+    QVERIFY(QTest::qWaitFor([&] { return diagnosis(w)->Session->State() == SessionState::Measuring; }, 15000));
+    QVERIFY(QTest::qWaitFor([&] { return runState(w).PointPhase && !diagnosis(w)->Timer6->isActive(); }, 10000));
     const auto scoreOf = [&](int point) {
         return rowsOf(db, QStringLiteral("SELECT Base_Left FROM Tabl_Izmer_Krv WHERE Ind_izmer = "
                                          "1 AND Ind_Toch = %1")
@@ -268,11 +268,11 @@ void TestDiagnosisE2e::diagnosisSurvivesACablePull() {
     // Switched off: told at once, and the diagnosis waits for the device.
     devsim.kill();
     devsim.waitForFinished(5000);
-    QVERIFY(QTest::qWaitFor([&] { return w->Session->State() == SessionState::DeviceLost; }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return diagnosis(w)->Session->State() == SessionState::DeviceLost; }, 5000));
     QVERIFY(prompts.messages.size() >= 1);
     QCOMPARE(prompts.messages.last().text, DiagnosisSession::kDeviceLost);
-    QVERIFY(w->N2->isEnabled()); // the port can be chosen again
-    QVERIFY(w->ToolButton23->isEnabled() || w->Session->Allows(SessionCommand::Save));
+    QVERIFY(action(w, "N2")->isEnabled()); // the port can be chosen again
+    QVERIFY(button(w, "ToolButton23")->isEnabled() || diagnosis(w)->Session->Allows(SessionCommand::Save));
 
     // Another device on the same port: the port is opened again by itself, the device is
     // started, selects Utest, and the points go on from the next one.
@@ -280,7 +280,7 @@ void TestDiagnosisE2e::diagnosisSurvivesACablePull() {
     QVERIFY(startDevsim(devsim2, simPath));
     QVERIFY(f.dir.plugIn(1, simPath));
     devsim2.write("utest 3.1\nstandby\n");
-    QVERIFY(QTest::qWaitFor([&] { return w->Session->State() == SessionState::Measuring; }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return diagnosis(w)->Session->State() == SessionState::Measuring; }, 5000));
     QVERIFY(QTest::qWaitFor(
         [&] {
             return rowsOf(db, QStringLiteral("SELECT Utest FROM Table_Date_Krv"))
@@ -288,10 +288,10 @@ void TestDiagnosisE2e::diagnosisSurvivesACablePull() {
                        .toDouble() == 3.1;
         },
         30000));
-    QVERIFY(QTest::qWaitFor([&] { return w->PointPhase && !w->Timer6->isActive(); }, 10000));
+    QVERIFY(QTest::qWaitFor([&] { return runState(w).PointPhase && !diagnosis(w)->Timer6->isActive(); }, 10000));
     QVERIFY(touchUntilTaken(devsim2, 2, 9));
-    w->ToolButton23Click();
-    QVERIFY(QTest::qWaitFor([&] { return w->Session->State() == SessionState::Browsing; }, 2000));
+    diagnosis(w)->ToolButton23Click();
+    QVERIFY(QTest::qWaitFor([&] { return diagnosis(w)->Session->State() == SessionState::Browsing; }, 2000));
     QCOMPARE(rowsOf(db, QStringLiteral("SELECT count(*) FROM Table_Date_Krv")).value(0).toInt(), 1);
     QCOMPARE(scoreOf(1), 6);
     QCOMPARE(scoreOf(2), 9);
@@ -306,7 +306,7 @@ void TestDiagnosisE2e::startsAfterStandbyIdling() {
     QString simPath;
     QVERIFY(startDevsim(devsim, simPath, {QStringLiteral("--auto-touch"), QStringLiteral("1500")}));
     PortWindow f(simPath);
-    TForm1* w = f.w;
+    QMainWindow* w = f.w;
     const QString& db = f.db;
     ScriptedPrompts& prompts = f.prompts;
     RouteCanceller routes;
@@ -316,17 +316,17 @@ void TestDiagnosisE2e::startsAfterStandbyIdling() {
     int started = 0;
     for (int i = 0; i < starts; ++i) {
         prompts.messages.clear();
-        w->ToolButton22->click();
+        button(w, "ToolButton22")->click();
         QVERIFY(QTest::qWaitFor([&] { return !f.starting(); }, 10000));
-        if (w->Session->HasDiagnosis())
+        if (diagnosis(w)->Session->HasDiagnosis())
             ++started;
         else
             qWarning("start %d failed: %s", i, qPrintable(prompts.messages.value(0).text));
         QTest::qWait(3000);
         prompts.answers << QMessageBox::Yes;
-        w->ToolButton24Click();
+        diagnosis(w)->ToolButton24Click();
         QVERIFY(
-            QTest::qWaitFor([&] { return w->Session->State() == SessionState::Browsing; }, 3000));
+            QTest::qWaitFor([&] { return diagnosis(w)->Session->State() == SessionState::Browsing; }, 3000));
         QTest::qWait(5000); // standby, with the device touching by itself
     }
     QCOMPARE(started, starts);

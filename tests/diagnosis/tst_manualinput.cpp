@@ -18,20 +18,20 @@ namespace {
 void startManual(DiagnosisFixture& f) {
     f.enterPage();
     QVERIFY(f.startNew());
-    QVERIFY(f.w->DiagnosisActive);
-    f.w->ToolButton11->click();
-    QVERIFY(f.w->ToolButton11->isChecked());
+    QVERIFY(runState(f.w).DiagnosisActive);
+    button(f.w, "ToolButton11")->click();
+    QVERIFY(button(f.w, "ToolButton11")->isChecked());
     f.prompts.messages.clear();
 }
 
 void typeUtest(DiagnosisFixture& f, const QString& text) {
-    QLineEdit* e = f.w->Manual->MaskEdit1;
+    QLineEdit* e = diagnosis(f.w)->Manual->MaskEdit1;
     e->setText(text);
     QTest::keyClick(e, Qt::Key_Return);
 }
 
 void typePoint(DiagnosisFixture& f, const QString& text) {
-    QLineEdit* e = f.w->DiagPage->Edit1;
+    QLineEdit* e = diagnosis(f.w)->DiagPage->Edit1;
     e->setText(text);
     QTest::keyClick(e, Qt::Key_Return);
 }
@@ -65,26 +65,26 @@ void TestManualInput::utestEntry() {
     QFETCH(double, stored);
     DiagnosisFixture f;
     startManual(f);
-    ManualInput* m = f.w->Manual;
+    ManualInput* m = diagnosis(f.w)->Manual;
     QVERIFY(m->Panel4->isVisible());
-    QVERIFY(!f.w->DiagPage->DBGrid1->isEnabled());
+    QVERIFY(!diagnosis(f.w)->DiagPage->DBGrid1->isEnabled());
     typeUtest(f, typed);
     const QVariant utest = f.query(QStringLiteral("SELECT Utest FROM Table_Date_Krv"));
     if (stored > 0) {
         QCOMPARE(utest.toDouble(), stored);
         QCOMPARE(f.messageTexts(), QStringList{QStringLiteral("Enter value in the table")});
         QVERIFY(!m->Panel4->isVisible());
-        QVERIFY(f.w->DiagPage->Panel6->isVisible());
-        QVERIFY(f.w->ToolButton23->isEnabled());
+        QVERIFY(diagnosis(f.w)->DiagPage->Panel6->isVisible());
+        QVERIFY(button(f.w, "ToolButton23")->isEnabled());
     } else {
         QVERIFY(utest.isNull());
         QCOMPARE(f.messageTexts(),
                  QStringList{QStringLiteral("Utest value cannot exceed 3.99 or be equal 0")});
         QVERIFY(m->Panel4->isVisible());
-        QVERIFY(!f.w->ToolButton23->isEnabled());
+        QVERIFY(!button(f.w, "ToolButton23")->isEnabled());
     }
     // The running diagnosis stays the list's current one.
-    QVERIFY(!f.w->DiagPage->DBGrid1->isEnabled());
+    QVERIFY(!diagnosis(f.w)->DiagPage->DBGrid1->isEnabled());
 }
 
 void TestManualInput::pointEntries_data() {
@@ -113,14 +113,14 @@ void TestManualInput::pointEntries() {
     typeUtest(f, QStringLiteral("         2,50"));
     f.prompts.messages.clear();
     // Point 1 holds 3 from before: only a stored entry changes it.
-    f.w->ADODataSet4->First();
-    f.w->ADODataSet4->Edit();
-    f.w->ADODataSet4->setValue(QStringLiteral("Base_Left"), 3);
-    f.w->ADODataSet4->Post();
+    files(f.w)->ADODataSet4->First();
+    files(f.w)->ADODataSet4->Edit();
+    files(f.w)->ADODataSet4->setValue(QStringLiteral("Base_Left"), 3);
+    files(f.w)->ADODataSet4->Post();
     typePoint(f, typed);
-    QCOMPARE(f.w->ADODataSet4->RecNo(), row);
+    QCOMPARE(files(f.w)->ADODataSet4->RecNo(), row);
     // Leaving the row afterwards stores nothing more.
-    f.w->ADODataSet4->Last();
+    files(f.w)->ADODataSet4->Last();
     QCOMPARE(
         f.query(QStringLiteral("SELECT Base_Left FROM Tabl_Izmer_Krv WHERE Ind_Toch = 1")).toInt(),
         left);
@@ -128,24 +128,24 @@ void TestManualInput::pointEntries() {
                                    ? QStringList{QStringLiteral("Incorrect input of the number.")}
                                    : QStringList{});
     if (message) QCOMPARE(f.prompts.messages.first().caption, QStringLiteral("Attention"));
-    QVERIFY(f.w->DiagPage->Edit1->text().isEmpty());
+    QVERIFY(diagnosis(f.w)->DiagPage->Edit1->text().isEmpty());
 }
 
 void TestManualInput::upDownMoveWithoutStoring() {
     DiagnosisFixture f;
     startManual(f);
     typeUtest(f, QStringLiteral("         2,50"));
-    QLineEdit* e = f.w->DiagPage->Edit1;
+    QLineEdit* e = diagnosis(f.w)->DiagPage->Edit1;
     e->setText(QStringLiteral("9"));
     QTest::keyClick(e, Qt::Key_Down);
     QTest::keyClick(e, Qt::Key_Down);
     QTest::keyClick(e, Qt::Key_Up);
-    QCOMPARE(f.w->ADODataSet4->RecNo(), 1);
+    QCOMPARE(files(f.w)->ADODataSet4->RecNo(), 1);
     QCOMPARE(
         f.query(QStringLiteral("SELECT count(*) FROM Tabl_Izmer_Krv WHERE Base_Left <> 0")).toInt(),
         0);
     // The right side: the value goes to Base_Right.
-    f.w->DiagPage->DBGrid2->SetSelectedIndex(DiagnosisPage::RightColumn);
+    diagnosis(f.w)->DiagPage->DBGrid2->SetSelectedIndex(DiagnosisPage::RightColumn);
     typePoint(f, QStringLiteral("9"));
     QCOMPARE(
         f.query(QStringLiteral("SELECT Base_Right FROM Tabl_Izmer_Krv WHERE Ind_Toch = 2")).toInt(),
@@ -155,16 +155,16 @@ void TestManualInput::upDownMoveWithoutStoring() {
 void TestManualInput::promptMenuTwice() {
     DiagnosisFixture f;
     f.enterPage();
-    QCOMPARE(f.w->N32->text().remove(QLatin1Char('&')), QStringLiteral("Show promt"));
-    f.w->N32->trigger();
-    QCOMPARE(f.w->N32->text().remove(QLatin1Char('&')), QStringLiteral("Show a promt"));
-    QVERIFY(f.w->Map->Panel13->isVisible());
-    QVERIFY(f.w->Map->Panel15->isVisible());
-    f.w->N32->trigger();
-    QCOMPARE(f.w->N32->text().remove(QLatin1Char('&')), QStringLiteral("Hide the promt "));
-    QVERIFY(!f.w->Map->Panel13->isVisible());
-    QVERIFY(!f.w->Map->Panel14->isVisible());
-    QVERIFY(f.w->DiagPage->DBGrid1->isVisible());
+    QCOMPARE(action(f.w, "N32")->text().remove(QLatin1Char('&')), QStringLiteral("Show promt"));
+    action(f.w, "N32")->trigger();
+    QCOMPARE(action(f.w, "N32")->text().remove(QLatin1Char('&')), QStringLiteral("Show a promt"));
+    QVERIFY(diagnosis(f.w)->Map->Panel13->isVisible());
+    QVERIFY(diagnosis(f.w)->Map->Panel15->isVisible());
+    action(f.w, "N32")->trigger();
+    QCOMPARE(action(f.w, "N32")->text().remove(QLatin1Char('&')), QStringLiteral("Hide the promt "));
+    QVERIFY(!diagnosis(f.w)->Map->Panel13->isVisible());
+    QVERIFY(!diagnosis(f.w)->Map->Panel14->isVisible());
+    QVERIFY(diagnosis(f.w)->DiagPage->DBGrid1->isVisible());
 }
 
 QTEST_MAIN(TestManualInput)

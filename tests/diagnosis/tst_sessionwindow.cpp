@@ -72,21 +72,21 @@ void TestSessionWindow::escDuringTheStart() {
     f.prompts.answers << QMessageBox::Yes << QMessageBox::Yes;
     f.press(Qt::Key_Escape);
     f.clock.advance(3000);
-    if (TForm8* d = f.w->windows().routes; d->isVisible()) d->Button1->click();
+    if (TForm8* d = forms().Form8; d->isVisible()) d->Button1->click();
     f.link->Command(QStringLiteral("touch 12 90 0"));
     f.clock.advance(12000);
     QCOMPARE(savedRows(f), before);
     QCOMPARE(f.query(QStringLiteral("SELECT count(*) FROM Table_Date_Krv")).toInt(), 2);
-    QCOMPARE(f.w->Session->State(), SessionState::Browsing);
-    QVERIFY(!f.w->DiagnosisActive);
-    QVERIFY(f.w->PageControl1->tabBar()->isEnabled());
-    for (QWidget* page : {f.w->TabSheet1, f.w->TabSheet3})
-        QVERIFY(f.w->PageControl1->isTabVisible(f.w->PageControl1->indexOf(page)));
-    QVERIFY(f.w->N1->isEnabled());
+    QCOMPARE(diagnosis(f.w)->Session->State(), SessionState::Browsing);
+    QVERIFY(!runState(f.w).DiagnosisActive);
+    QVERIFY(tabs(f.w)->tabBar()->isEnabled());
+    for (QWidget* page : {sheet(f.w, 1), sheet(f.w, 3)})
+        QVERIFY(tabs(f.w)->isTabVisible(tabs(f.w)->indexOf(page)));
+    QVERIFY(action(f.w, "N1")->isEnabled());
     // New diagnosis can be started again at once, and it works.
     f.enterPage();
     QVERIFY(f.startNew());
-    QCOMPARE(f.w->Session->Number(), 3);
+    QCOMPARE(diagnosis(f.w)->Session->Number(), 3);
 }
 
 // Browsing diagnosis 1 with diagnosis 2 in the list: F4, a typed Utest and a typed point value
@@ -96,17 +96,17 @@ void TestSessionWindow::manualInputWhileBrowsingStoresNothing() {
     f.enterPage();
     const QString before = savedRows(f);
     f.press(Qt::Key_F4);
-    QVERIFY(!f.w->ToolButton11->isChecked());
-    f.w->Manual->MaskEdit1->setText(QStringLiteral("1,23"));
-    QTest::keyClick(f.w->Manual->MaskEdit1, Qt::Key_Return);
-    f.w->DiagPage->Edit1->setText(QStringLiteral("9"));
-    QTest::keyClick(f.w->DiagPage->Edit1, Qt::Key_Return);
+    QVERIFY(!button(f.w, "ToolButton11")->isChecked());
+    diagnosis(f.w)->Manual->MaskEdit1->setText(QStringLiteral("1,23"));
+    QTest::keyClick(diagnosis(f.w)->Manual->MaskEdit1, Qt::Key_Return);
+    diagnosis(f.w)->DiagPage->Edit1->setText(QStringLiteral("9"));
+    QTest::keyClick(diagnosis(f.w)->DiagPage->Edit1, Qt::Key_Return);
     f.press(Qt::Key_F2);
     f.clock.advance(1000);
     QCOMPARE(savedRows(f), before);
-    QVERIFY(!f.w->ToolButton23->isEnabled());
-    QVERIFY(!f.w->N27->isEnabled());
-    QCOMPARE(f.w->Session->State(), SessionState::Browsing);
+    QVERIFY(!button(f.w, "ToolButton23")->isEnabled());
+    QVERIFY(!action(f.w, "N27")->isEnabled());
+    QCOMPARE(diagnosis(f.w)->Session->State(), SessionState::Browsing);
 }
 
 // After Save the device idles in standby; it is not started again and the browsing page keeps
@@ -116,7 +116,7 @@ void TestSessionWindow::saveLeavesNoRestartBehind() {
     f.enterPage();
     QVERIFY(f.startNew());
     QVERIFY(
-        RunClockUntil(f.clock, [&] { return f.w->Session->State() == SessionState::Measuring; }));
+        RunClockUntil(f.clock, [&] { return diagnosis(f.w)->Session->State() == SessionState::Measuring; }));
     f.clock.advance(MeasurementEngine::kSettleMs + 100);
     auto* legend = f.w->findChild<QWidget*>(QStringLiteral("Panel1"));
     QVERIFY(legend);
@@ -138,28 +138,28 @@ void TestSessionWindow::saveLeavesNoRestartBehind() {
 // window, the device's touches, F2.
 void TestSessionWindow::wholeDiagnosisByKeys() {
     DiagnosisFixture f(DiagnosisFixture::oneCard(), korvexDevice());
-    f.w->ActivatePage(f.w->TabSheet1);
-    QTest::keyClick(f.w->DBGrid4, Qt::Key_Return); // the card list has the keyboard
-    QCOMPARE(f.w->PageControl1->currentWidget(), f.w->TabSheet2);
+    shell(f.w)->Activate(Page::Cards);
+    QTest::keyClick(cards(f.w)->DBGrid4, Qt::Key_Return); // the card list has the keyboard
+    QCOMPARE(tabs(f.w)->currentWidget(), sheet(f.w, 2));
     f.press(Qt::Key_F5);
-    TForm8* routes = f.w->windows().routes;
+    TForm8* routes = forms().Form8;
     QVERIFY(RunClockUntil(
         f.clock, [&] { return routes->isVisible(); }, 5000));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QVERIFY(!routes->isVisible());
     QVERIFY(RunClockUntil(f.clock, [&] {
-        return f.w->Session->State() == SessionState::Measuring && f.w->PointPhase;
+        return diagnosis(f.w)->Session->State() == SessionState::Measuring && runState(f.w).PointPhase;
     }));
     f.clock.advance(MeasurementEngine::kSettleMs + 100);
-    const int points = f.w->ADODataSet4->RecordCount();
+    const int points = files(f.w)->ADODataSet4->RecordCount();
     QVERIFY(points >= 2);
     const int first =
-        f.w->ADODataSet4->valueAt(0, f.w->ADODataSet4->FieldIndex("Nomer_Toch")).toInt();
+        files(f.w)->ADODataSet4->valueAt(0, files(f.w)->ADODataSet4->FieldIndex("Nomer_Toch")).toInt();
     const int second =
-        f.w->ADODataSet4->valueAt(1, f.w->ADODataSet4->FieldIndex("Nomer_Toch")).toInt();
+        files(f.w)->ADODataSet4->valueAt(1, files(f.w)->ADODataSet4->FieldIndex("Nomer_Toch")).toInt();
     for (int score : {6, 9}) {
         f.link->Command(QStringLiteral("touch %1 90 0").arg(score));
-        f.clock.advance(91 * 10 + f.w->PauseMs + 500);
+        f.clock.advance(91 * 10 + runState(f.w).PauseMs + 500);
     }
     QVERIFY(f.finish([&] { f.press(Qt::Key_F2); }));
     const auto scoreOf = [&](int point) {
@@ -172,7 +172,7 @@ void TestSessionWindow::wholeDiagnosisByKeys() {
     QCOMPARE(scoreOf(first), 6);
     QCOMPARE(scoreOf(second), 9);
     QCOMPARE(f.query(QStringLiteral("SELECT Utest FROM Table_Date_Krv")).toDouble(), 2.5);
-    QVERIFY(!f.w->DiagnosisActive);
+    QVERIFY(!runState(f.w).DiagnosisActive);
 }
 
 QTEST_MAIN(TestSessionWindow)

@@ -10,7 +10,7 @@
 #include "measure/measurementengine.h"
 #include "routes/routedialog.h"
 #include "shell/forms.h"
-#include "shell/mainwindow.h"
+#include "support/windowparts.h"
 #include "shell/prompts.h"
 #include "shell/splash.h"
 #include "support/fixtures.h"
@@ -66,10 +66,10 @@ void TestLiveEndToEnd::expressRouteAgainstDevsim() {
     ScriptedPrompts prompts;
     Prompts::install(&prompts);
     TForm9::displayMs = 0;
-    TForm1* w = CreateForms();
+    QMainWindow* w = CreateForms();
     w->show();
-    QVERIFY(w->VaComm1->Active());
-    w->ActivatePage(w->TabSheet2);
+    QVERIFY(line(w)->Link()->Active());
+    shell(w)->Activate(Page::Diagnosis);
 
     // New diagnosis; the routes window is answered with the express route.
     QTimer answer;
@@ -81,19 +81,19 @@ void TestLiveEndToEnd::expressRouteAgainstDevsim() {
         d->Button1->click();
     });
     answer.start(10);
-    w->ToolButton22->click();
+    button(w, "ToolButton22")->click();
     // The start waits for the device's answer without blocking; then the express route.
-    QTRY_VERIFY_WITH_TIMEOUT(w->Session->HasDiagnosis(), 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(w->ADODataSet4->RecordCount() < 87, 5000);
-    QVERIFY(w->DiagnosisActive);
-    const int points = w->ADODataSet4->RecordCount();
+    QTRY_VERIFY_WITH_TIMEOUT(diagnosis(w)->Session->HasDiagnosis(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(files(w)->ADODataSet4->RecordCount() < 87, 5000);
+    QVERIFY(runState(w).DiagnosisActive);
+    const int points = files(w)->ADODataSet4->RecordCount();
     QVERIFY(points > 0 && points < 87);
 
     // The sweep determines Utest; after the settling time points are taken. A machine busy
     // enough to drop the one frame that marks Utest leaves the program in the selection: the
     // doctor then has the device sweep again.
     int sweeps = 1;
-    while (!QTest::qWaitFor([&] { return bool(w->PointPhase); }, 15000)) {
+    while (!QTest::qWaitFor([&] { return bool(runState(w).PointPhase); }, 15000)) {
         if (sweeps == 3) {
             QStringList texts;
             for (const auto& m : prompts.messages)
@@ -101,21 +101,21 @@ void TestLiveEndToEnd::expressRouteAgainstDevsim() {
             QFAIL(qPrintable(QStringLiteral("Utest not determined after %1 sweeps: active %2, "
                                             "last voltage %3, mode %4, messages: %5")
                                  .arg(sweeps)
-                                 .arg(w->DiagnosisActive)
-                                 .arg(double(w->Engine->state().LastUtest))
-                                 .arg(w->DeviceMode)
+                                 .arg(runState(w).DiagnosisActive)
+                                 .arg(double(diagnosis(w)->Engine->state().LastUtest))
+                                 .arg(runState(w).DeviceMode)
                                  .arg(texts.join(QStringLiteral(" | ")))));
         }
         devsim.write("sweep\n");
         ++sweeps;
     }
     if (sweeps > 1) qInfo("Utest determined on sweep %d", sweeps);
-    QTRY_VERIFY_WITH_TIMEOUT(!w->Timer6->isActive(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!diagnosis(w)->Timer6->isActive(), 10000);
 
     QList<int> order;
-    const int field = w->ADODataSet4->FieldIndex(QStringLiteral("Ind_Toch"));
+    const int field = files(w)->ADODataSet4->FieldIndex(QStringLiteral("Ind_Toch"));
     for (int r = 0; r < points; ++r)
-        order << w->ADODataSet4->valueAt(r, field).toInt();
+        order << files(w)->ADODataSet4->valueAt(r, field).toInt();
     // The doctor holds the probe on a point until the program has taken it (the table moves
     // on to the next row, or the last row gets its score), then goes on to the next point at
     // once: a new touch replaces the rest of the current one. Frames the program drops while
@@ -127,28 +127,28 @@ void TestLiveEndToEnd::expressRouteAgainstDevsim() {
         const bool taken = QTest::qWaitFor(
             [&] {
                 return r + 1 < points
-                           ? w->ADODataSet4->RecNo() == next
-                           : w->ADODataSet4->value(QStringLiteral("Base_Left")).toInt() ==
+                           ? files(w)->ADODataSet4->RecNo() == next
+                           : files(w)->ADODataSet4->value(QStringLiteral("Base_Left")).toInt() ==
                                  scoreOf(r);
             },
             30000);
         if (!taken) {
-            const auto& st = w->Engine->state();
+            const auto& st = diagnosis(w)->Engine->state();
             QFAIL(qPrintable(QStringLiteral("point %1 (%2 uA) not taken: row %3, stable %4, "
                                             "reference %5, contact %6, messages %7, status %8")
                                  .arg(r)
                                  .arg(scoreOf(r))
-                                 .arg(w->ADODataSet4->RecNo())
+                                 .arg(files(w)->ADODataSet4->RecNo())
                                  .arg(st.StableCount)
                                  .arg(st.ReferenceValue)
                                  .arg(st.ContactOn)
                                  .arg(prompts.messages.size())
-                                 .arg(w->DeviceMode)));
+                                 .arg(runState(w).DeviceMode)));
         }
     }
     devsim.write("stop\n"); // the probe leaves the last point
-    w->ToolButton23->click();
-    QTRY_VERIFY_WITH_TIMEOUT(!w->DiagnosisActive, 2000);
+    button(w, "ToolButton23")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!runState(w).DiagnosisActive, 2000);
     DestroyForms();
     Prompts::install(nullptr);
     SettingsStore::setDefaultFile(QString());

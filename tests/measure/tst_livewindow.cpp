@@ -65,20 +65,20 @@ DecodedFrame currentFrame(float v) {
     return f;
 }
 
-void deliver(TForm1* w, const DecodedFrame& frame) {
+void deliver(QMainWindow* w, const DecodedFrame& frame) {
     FrameUse use;
-    CommandBoundary::Run([&] { w->HandleFrame(frame, use); });
+    CommandBoundary::Run([&] { diagnosis(w)->Engine->HandleFrame(frame, use); });
 }
 
-int gauge(TForm1* w, const char* name) {
+int gauge(QMainWindow* w, const char* name) {
     return w->findChild<QObject*>(QLatin1String(name))->property("value").toInt();
 }
 
-QString text(TForm1* w, const char* name) {
+QString text(QMainWindow* w, const char* name) {
     return w->findChild<QLabel*>(QLatin1String(name))->text();
 }
 
-bool shown(TForm1* w, const char* name) {
+bool shown(QMainWindow* w, const char* name) {
     return w->findChild<QWidget*>(QLatin1String(name))->isVisible();
 }
 
@@ -145,7 +145,7 @@ void TestLiveWindow::selectionReadings() {
     QFETCH(int, curvePoints);
     DiagnosisFixture f;
     f.enterPage();
-    f.w->DiagnosisActive = true;
+    runState(f.w).DiagnosisActive = true;
     auto* series = f.w->findChild<TNamedSeries*>(QStringLiteral("Series1"));
     QVERIFY(series);
     deliver(f.w, selectionFrame(I, U));
@@ -187,7 +187,7 @@ void TestLiveWindow::overloadFlash() {
 void TestLiveWindow::lowCurrentAlarm() {
     DiagnosisFixture f;
     f.enterPage();
-    f.w->DiagnosisActive = true;
+    runState(f.w).DiagnosisActive = true;
     deliver(f.w, selectionFrame(5.0f, 3.5f));
     QList<bool> seen;
     for (int at : {150, 450, 750, 1050, 1350, 4000, 4300})
@@ -199,7 +199,7 @@ void TestLiveWindow::lowCurrentAlarm() {
     QCOMPARE(gauge(f.w, "CGauge2"), 0);
     QCOMPARE(text(f.w, "Label2"), QStringLiteral("0"));
     QCOMPARE(f.w->findChild<TNamedSeries*>(QStringLiteral("Series1"))->count(), 0);
-    QVERIFY(!f.w->PointPhase);
+    QVERIFY(!runState(f.w).PointPhase);
 }
 
 // New diagnosis; the device selects Utest; the doctor touches every point; Save. The file then
@@ -210,27 +210,27 @@ void TestLiveWindow::wholeAutomaticDiagnosis() {
     DiagnosisFixture f(DiagnosisFixture::oneCard(), device);
     f.enterPage();
     startDiagnosis(f);
-    QVERIFY(f.w->DiagnosisActive);
+    QVERIFY(runState(f.w).DiagnosisActive);
     QVERIFY(shown(f.w, "Intan_Panel"));
     QVERIFY(shown(f.w, "Panel2"));
 
     f.clock.advance(3000);
-    QVERIFY(f.w->PointPhase);
+    QVERIFY(runState(f.w).PointPhase);
     QVERIFY(f.prompts.messages.isEmpty());
     // The point layout: the list hidden and disabled, the maps shown, Save enabled.
-    QVERIFY(!f.w->DiagPage->DBGrid1->isVisible());
-    QVERIFY(!f.w->DiagPage->DBGrid1->isEnabled());
-    QVERIFY(f.w->Map->Panel13->isVisible());
-    QVERIFY(f.w->Map->Panel1->isVisible());
-    QVERIFY(f.w->ToolButton23->isEnabled());
-    QVERIFY(f.w->N27->isEnabled());
-    QVERIFY(!f.w->ToolButton11->isEnabled());
+    QVERIFY(!diagnosis(f.w)->DiagPage->DBGrid1->isVisible());
+    QVERIFY(!diagnosis(f.w)->DiagPage->DBGrid1->isEnabled());
+    QVERIFY(diagnosis(f.w)->Map->Panel13->isVisible());
+    QVERIFY(diagnosis(f.w)->Map->Panel1->isVisible());
+    QVERIFY(button(f.w, "ToolButton23")->isEnabled());
+    QVERIFY(action(f.w, "N27")->isEnabled());
+    QVERIFY(!button(f.w, "ToolButton11")->isEnabled());
     QVERIFY(shown(f.w, "Panel2")); // the gauges stay until the settling time is over
     f.clock.advance(MeasurementEngine::kSettleMs);
     QVERIFY(!shown(f.w, "Panel2"));
     QVERIFY(shown(f.w, "Panel3"));
     QVERIFY(shown(f.w, "Tok_Panel1"));
-    QVERIFY(f.w->CheckBox3->isVisible());
+    QVERIFY(checkBox(f.w, "CheckBox3")->isVisible());
 
     auto* trace = f.w->findChild<TNamedSeries*>(QStringLiteral("Series6"));
     QSet<QPoint> markers;
@@ -242,26 +242,26 @@ void TestLiveWindow::wholeAutomaticDiagnosis() {
         QVERIFY(trace->count() > 0);
         QCOMPARE(gauge(f.w, "CGauge1"), score * 10);
         // The level bar follows the contact.
-        QCOMPARE(levelBarShows(f.w->DiagPage->levelBar()),
+        QCOMPARE(levelBarShows(diagnosis(f.w)->DiagPage->levelBar()),
                  QStringLiteral("%1 segments").arg(score));
-        f.clock.advance(46 * 10 + f.w->PauseMs + 500);
-        QCOMPARE(f.w->ADODataSet4->RecNo(), std::min(k, 86));
+        f.clock.advance(46 * 10 + runState(f.w).PauseMs + 500);
+        QCOMPARE(files(f.w)->ADODataSet4->RecNo(), std::min(k, 86));
         // The marker moved on to the next point.
-        markers.insert(f.w->Map->Shape1->isVisible() ? f.w->Map->Shape1->pos()
-                                                     : f.w->Map->Shape2->pos());
+        markers.insert(diagnosis(f.w)->Map->Shape1->isVisible() ? diagnosis(f.w)->Map->Shape1->pos()
+                                                     : diagnosis(f.w)->Map->Shape2->pos());
     }
     QVERIFY(markers.size() > 20);
 
     // The rows in the order they were measured.
     QList<int> order;
-    const int point = f.w->ADODataSet4->FieldIndex(QStringLiteral("Ind_Toch"));
-    for (int r = 0; r < f.w->ADODataSet4->RecordCount(); ++r)
-        order << f.w->ADODataSet4->valueAt(r, point).toInt();
+    const int point = files(f.w)->ADODataSet4->FieldIndex(QStringLiteral("Ind_Toch"));
+    for (int r = 0; r < files(f.w)->ADODataSet4->RecordCount(); ++r)
+        order << files(f.w)->ADODataSet4->valueAt(r, point).toInt();
     QCOMPARE(order.size(), 87);
 
-    f.w->ToolButton23->click();
+    button(f.w, "ToolButton23")->click();
     f.clock.advance(2000);
-    QVERIFY(!f.w->DiagnosisActive);
+    QVERIFY(!runState(f.w).DiagnosisActive);
     QCOMPARE(f.query(QStringLiteral("SELECT Utest FROM Table_Date_Krv")).toDouble(), 2.35);
     for (int r = 0; r < 87; ++r) {
         const QVariant stored =
@@ -296,16 +296,16 @@ void TestLiveWindow::levelBarShowsTheLatestReading() {
     f.enterPage();
     startDiagnosis(f);
     f.clock.advance(3000);
-    QVERIFY(f.w->PointPhase);
+    QVERIFY(runState(f.w).PointPhase);
     f.clock.advance(MeasurementEngine::kSettleMs);
     f.link->Command(QStringLiteral("touch 9 100 0"));
     f.clock.advance(200); // fewer stable readings than take a point
-    QCOMPARE(levelBarShows(f.w->DiagPage->levelBar()), QStringLiteral("9 segments"));
-    QCOMPARE(f.w->ADODataSet4->RecNo(), 0);
+    QCOMPARE(levelBarShows(diagnosis(f.w)->DiagPage->levelBar()), QStringLiteral("9 segments"));
+    QCOMPARE(files(f.w)->ADODataSet4->RecNo(), 0);
     f.link->Command(then); // the stream goes on with other readings, no point end between
     f.clock.advance(200);
-    QCOMPARE(levelBarShows(f.w->DiagPage->levelBar()), shown);
-    QCOMPARE(f.w->ADODataSet4->RecNo(), 0);
+    QCOMPARE(levelBarShows(diagnosis(f.w)->DiagPage->levelBar()), shown);
+    QCOMPARE(files(f.w)->ADODataSet4->RecNo(), 0);
 }
 
 QTEST_MAIN(TestLiveWindow)

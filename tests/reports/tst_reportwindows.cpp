@@ -85,7 +85,7 @@ private slots:
         QCOMPARE(s->Edit2->text(), QStringLiteral("Dr C"));
         QCOMPARE(s->ListBox1->currentRow(), 1);
         // N38 shows this window
-        QVERIFY(withModal([&] { f->w->N38Click(); },
+        QVERIFY(withModal([&] { invoke(f->w, "N38Click"); },
                           [&](QDialog* d) {
                               QCOMPARE(d, static_cast<QDialog*>(s));
                               s->Button1->click();
@@ -229,7 +229,7 @@ private slots:
     void cancelKeepsChangesForTheRunWithoutWriting() {
         auto f = startWith({{"Doc1", "Dr Old"}, {"ActiveDoc", "0"}, {"Org", "Clinic"}});
         TFileOption* s = settingsWindow();
-        QVERIFY(withModal([&] { f->w->N38Click(); },
+        QVERIFY(withModal([&] { invoke(f->w, "N38Click"); },
                           [&](QDialog*) {
                               s->ListBox1->setCurrentRow(0);
                               QVERIFY(enterName([&] { s->Button5->click(); },
@@ -243,9 +243,9 @@ private slots:
         QCOMPARE(s->DoctorText(), QStringLiteral("Dr New"));
 
         // the next report prints the edited name
-        f->w->ADODataSet1->LocateValue(QStringLiteral("index"), 1);
+        files(f->w)->ADODataSet1->LocateValue(QStringLiteral("index"), 1);
         QString previewName;
-        QVERIFY(withModal([&] { f->w->ToolButton15Click(); },
+        QVERIFY(withModal([&] { invoke(f->w, "ToolButton15Click"); },
                           [&](QDialog* d) {
                               auto* options = qobject_cast<TReportW*>(d);
                               QVERIFY(options);
@@ -275,7 +275,7 @@ private slots:
         QVERIFY(o->CheckBox2->isEnabled());
         // the options stay from one use to the next; Cancel runs nothing
         o->Kinds->button(5)->setChecked(true);
-        QVERIFY(withModal([&] { f->w->ToolButton15Click(); },
+        QVERIFY(withModal([&] { invoke(f->w, "ToolButton15Click"); },
                           [&](QDialog* d) {
                               QVERIFY(!o->Reporting->isVisible());
                               qobject_cast<TReportW*>(d)->Button2->click();
@@ -286,10 +286,10 @@ private slots:
 
     void previewSavesAPdf() {
         auto f = startWith({});
-        f->w->ADODataSet1->LocateValue(QStringLiteral("index"), 1);
+        files(f->w)->ADODataSet1->LocateValue(QStringLiteral("index"), 1);
         const QString pdfPath = f->file(QStringLiteral("saved.pdf"));
         f->prompts.files = {pdfPath};
-        QVERIFY(withModal([&] { f->w->ToolButton15Click(); },
+        QVERIFY(withModal([&] { invoke(f->w, "ToolButton15Click"); },
                           [&](QDialog* d) {
                               auto* options = qobject_cast<TReportW*>(d);
                               QVERIFY(withModal([&] { options->Button1->click(); },
@@ -309,14 +309,14 @@ private slots:
 
     void noPrinterOffersAPdf() {
         auto f = startWith({});
-        f->w->ADODataSet1->LocateValue(QStringLiteral("index"), 1);
+        files(f->w)->ADODataSet1->LocateValue(QStringLiteral("index"), 1);
         TReportW* o = forms().ReportW;
         o->ToPrinter->setChecked(true);
         o->Kinds->button(0)->setChecked(true);
         const QString pdfPath = f->file(QStringLiteral("printed.pdf"));
         f->prompts.answers = {QMessageBox::Yes};
         f->prompts.files = {pdfPath};
-        QVERIFY(withModal([&] { f->w->ToolButton15Click(); },
+        QVERIFY(withModal([&] { invoke(f->w, "ToolButton15Click"); },
                           [&](QDialog* d) { qobject_cast<TReportW*>(d)->Button1->click(); }));
         QCOMPARE(f->prompts.messages.size(), 1);
         QVERIFY(f->prompts.messages[0].text.contains(QStringLiteral("No printer")));
@@ -329,7 +329,7 @@ private slots:
         f->prompts.answers = {QMessageBox::No};
         const QString none = f->file(QStringLiteral("none.pdf"));
         f->prompts.files = {none};
-        withModal([&] { f->w->ToolButton15Click(); },
+        withModal([&] { invoke(f->w, "ToolButton15Click"); },
                   [&](QDialog* d) { qobject_cast<TReportW*>(d)->Button1->click(); });
         QCOMPARE(f->prompts.messages.size(), 1);
         QVERIFY(!QFile::exists(none));

@@ -48,9 +48,9 @@ const report::Document& lastReport() {
 
 // Shows the statistics page of the current card and clicks its report button.
 void clickReportButton(WindowFixture& f) {
-    f.w->ActivatePage(f.w->TabSheet3);
-    QVERIFY(f.w->ToolButton4->isVisibleTo(f.w)); // the statistics tool bar is shown
-    f.w->ToolButton4->click();
+    shell(f.w)->Activate(Page::Stats);
+    QVERIFY(button(f.w, "ToolButton4")->isVisibleTo(f.w)); // the statistics tool bar is shown
+    button(f.w, "ToolButton4")->click();
 }
 
 // Opens the options from the statistics page's button and presses Ok; `inPreview` runs with
@@ -129,7 +129,7 @@ private slots:
 
     void okPreviewsTheCurrentPatientAndSavesAPdf() {
         auto f = start();
-        QVERIFY(f->w->ADODataSet1->LocateValue(QStringLiteral("index"), 9));
+        QVERIFY(files(f->w)->ADODataSet1->LocateValue(QStringLiteral("index"), 9));
         options()->Kinds->button(0)->setChecked(true);
         const QString pdfPath = f->file(QStringLiteral("stats.pdf"));
         f->prompts.files = {pdfPath};
@@ -159,10 +159,10 @@ private slots:
     // the left bars grow from the left.
     void nextPatientWithFewerDiagnoses() {
         auto f = start();
-        QVERIFY(f->w->ADODataSet1->LocateValue(QStringLiteral("index"), 5));
+        QVERIFY(files(f->w)->ADODataSet1->LocateValue(QStringLiteral("index"), 5));
         QCOMPARE(runFromButton(*f), QStringLiteral("QPrintPreviewDialog"));
         QCOMPARE(highestBarNumber(lastReport()), 5);
-        QVERIFY(f->w->ADODataSet1->LocateValue(QStringLiteral("index"), 6));
+        QVERIFY(files(f->w)->ADODataSet1->LocateValue(QStringLiteral("index"), 6));
         options()->CheckBox1->setChecked(false);
         QCOMPARE(runFromButton(*f), QStringLiteral("QPrintPreviewDialog"));
         QCOMPARE(highestBarNumber(lastReport()), 2);
@@ -187,7 +187,7 @@ private slots:
 
     void noPrinterOffersAPdf() {
         auto f = start();
-        QVERIFY(f->w->ADODataSet1->LocateValue(QStringLiteral("index"), 3));
+        QVERIFY(files(f->w)->ADODataSet1->LocateValue(QStringLiteral("index"), 3));
         options()->ToPrinter->setChecked(true);
         const QString pdfPath = f->file(QStringLiteral("printed.pdf"));
         f->prompts.answers = {QMessageBox::Yes};

@@ -4,7 +4,7 @@
 #include "base/settingsstore.h"
 #include "db/dataset.h"
 #include "routes/routeeditor.h"
-#include "shell/mainwindow.h"
+#include "support/windowparts.h"
 #include "support/windowfixture.h"
 
 #include <QApplication>
@@ -114,10 +114,10 @@ struct Program {
         w()->resize(1280, 900); // the window is maximised on the doctor's screen
         w()->show();
         QApplication::setActiveWindow(w());
-        w()->ActivatePage(w()->TabSheet5);
+        shell(w())->Activate(Page::Routes);
     }
-    TForm1* w() const { return fx->w; }
-    RouteEditor* page() const { return w()->Routes; }
+    QMainWindow* w() const { return fx->w; }
+    RouteEditor* page() const { return w()->findChild<RouteEditor*>(QStringLiteral("RouteEditor")); }
     QString data() const { return fx->file(QStringLiteral("data.vlm")); }
     void chooseRoute(int item) {
         page()->ComboBox1->setCurrentIndex(item);
@@ -159,8 +159,8 @@ private slots:
         for (int i = 0; i < r->ComboBox1->count(); ++i)
             names << r->ComboBox1->itemText(i);
         QCOMPARE(names, (QStringList{"Маршрут1", "Маршрут2", "Маршрут3", "Маршрут4", "Маршрут5"}));
-        QVERIFY(p.w()->ToolBar5->isVisible());
-        QVERIFY(!p.w()->ToolBar2->isVisible());
+        QVERIFY(toolBar(p.w(), 5)->isVisible());
+        QVERIFY(!toolBar(p.w(), 2)->isVisible());
     }
 
     // Moves with the buttons, then Save route: the route holds positions 0, 1, 2, ... in the
@@ -310,8 +310,8 @@ private slots:
         QVERIFY(select(r->ListBox1, {QStringLiteral("Knee")}));
         p.click(r->Button2);
 
-        p.w()->ActivatePage(p.w()->TabSheet1);
-        p.w()->ActivatePage(p.w()->TabSheet5);
+        shell(p.w())->Activate(Page::Cards);
+        shell(p.w())->Activate(Page::Routes);
         QCOMPARE(r->currentRoute(), 0);
         QCOMPARE(r->ComboBox1->currentIndex(), 0);
         QCOMPARE(r->ComboBox1->currentText(), QStringLiteral("Маршрут1"));
@@ -319,8 +319,8 @@ private slots:
         // A name typed for route 1 and not saved is gone as well.
         r->ComboBox1->lineEdit()->selectAll();
         QTest::keyClicks(r->ComboBox1->lineEdit(), QStringLiteral("Never saved"));
-        p.w()->ActivatePage(p.w()->TabSheet1);
-        p.w()->ActivatePage(p.w()->TabSheet5);
+        shell(p.w())->Activate(Page::Cards);
+        shell(p.w())->Activate(Page::Routes);
         QCOMPARE(r->ComboBox1->currentText(), QStringLiteral("Маршрут1"));
 
         p.click(r->Button1);

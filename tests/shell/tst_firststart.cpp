@@ -5,7 +5,7 @@
 #include "db/connection.h"
 #include "db/dataset.h"
 #include "db/statements.h"
-#include "shell/mainwindow.h"
+#include "support/windowparts.h"
 #include "shell/prompts.h"
 #include "shell/splash.h"
 #include "support/fixtures.h"
@@ -96,7 +96,7 @@ private slots:
 
     void firstStartCreatesDefaultDatabase() {
         QDir::setCurrent(prog);
-        auto form = std::make_unique<TForm1>();
+        auto form = makeMainWindow();
 
         // Besides the port message, which depends on the serial ports of the machine.
         QCOMPARE(std::count_if(prompts.messages.cbegin(), prompts.messages.cend(),
@@ -111,13 +111,13 @@ private slots:
         const QString created = prog + QStringLiteral("/default.vlm");
         QCOMPARE(bytesOf(created), bytesOf(kTemplate)); // byte copy, untouched by the open
         QVERIFY(!QFile::exists(prog + QStringLiteral("/data.vlm")));
-        QVERIFY(form->ADOConnection1->Connected());
-        QVERIFY(sameFile(form->ADOConnection1->filePath(), created));
+        QVERIFY(files(form)->ADOConnection1->Connected());
+        QVERIFY(sameFile(files(form)->ADOConnection1->filePath(), created));
 
-        QCOMPARE(form->ADODataSet1->CommandText(), statements::CardsInOrder("-date"));
-        QVERIFY(form->ADODataSet1->Active());
+        QCOMPARE(files(form)->ADODataSet1->CommandText(), statements::CardsInOrder("-date"));
+        QVERIFY(files(form)->ADODataSet1->Active());
 
-        form->FormCreate();
+        invoke(form, "FormCreate");
         form.reset();
         const QString workDir = readSetting(ini, QStringLiteral("WorkDir"));
         QVERIFY(workDir.endsWith(QLatin1Char('/')));
@@ -127,23 +127,23 @@ private slots:
 
     void formCreateTakesTheFullPath() {
         QDir::setCurrent(prog);
-        auto form = std::make_unique<TForm1>();
-        QCOMPARE(form->Db_Path, QStringLiteral("default.vlm"));
-        form->FormCreate();
-        QVERIFY(sameFile(form->Db_Path, prog + QStringLiteral("/default.vlm")));
-        QVERIFY(QFileInfo(form->Db_Path).isAbsolute());
+        auto form = makeMainWindow();
+        QCOMPARE(files(form)->Db_Path, QStringLiteral("default.vlm"));
+        invoke(form, "FormCreate");
+        QVERIFY(sameFile(files(form)->Db_Path, prog + QStringLiteral("/default.vlm")));
+        QVERIFY(QFileInfo(files(form)->Db_Path).isAbsolute());
     }
 
     void afterConnectOpensTheDataSetsInOrder() {
         QDir::setCurrent(prog);
-        auto form = std::make_unique<TForm1>();
+        auto form = makeMainWindow();
         QStringList opened;
-        for (DataSet* ds : {form->ADODataSet1, form->ADODataSet2, form->ADODataSet3,
-                            form->ADODataSet4, form->ADODataSet5})
+        for (DataSet* ds : {files(form)->ADODataSet1, files(form)->ADODataSet2, files(form)->ADODataSet3,
+                            files(form)->ADODataSet4, files(form)->ADODataSet5})
             connect(ds, &DataSet::AfterOpen, this, [&opened, ds] { opened << ds->objectName(); });
-        form->OpenCurrentDatabase();
+        files(form)->OpenCurrentDatabase();
         QCOMPARE(opened, (QStringList{"ADODataSet1", "ADODataSet2", "ADODataSet4", "ADODataSet5"}));
-        QVERIFY(!form->ADODataSet3->Active());
+        QVERIFY(!files(form)->ADODataSet3->Active());
     }
 
     // A bare file name is looked for, and opened, in the current working folder.
@@ -162,14 +162,14 @@ private slots:
             s.WriteString(QStringLiteral("SortMet"), QStringLiteral("Famili"));
         }
         QDir::setCurrent(work);
-        auto form = std::make_unique<TForm1>();
+        auto form = makeMainWindow();
 
         QVERIFY2(!messageTexts().join('|').contains("found no detail"),
                  qPrintable(messageTexts().join('|')));
-        QVERIFY(sameFile(form->ADOConnection1->filePath(), work + QStringLiteral("/mine.vlm")));
-        QCOMPARE(form->ADODataSet1->CommandText(), statements::CardsInOrder("Famili"));
-        QCOMPARE(form->ADODataSet1->RecordCount(), 1);
-        QCOMPARE(form->ADODataSet1->asString(QStringLiteral("Famili")), QStringLiteral("Orlova"));
+        QVERIFY(sameFile(files(form)->ADOConnection1->filePath(), work + QStringLiteral("/mine.vlm")));
+        QCOMPARE(files(form)->ADODataSet1->CommandText(), statements::CardsInOrder("Famili"));
+        QCOMPARE(files(form)->ADODataSet1->RecordCount(), 1);
+        QCOMPARE(files(form)->ADODataSet1->asString(QStringLiteral("Famili")), QStringLiteral("Orlova"));
         QVERIFY(!QFile::exists(prog + QStringLiteral("/default.vlm")));
         QVERIFY(!QFile::exists(work + QStringLiteral("/default.vlm")));
         // The start ends in the program's folder.
@@ -184,14 +184,14 @@ private slots:
         const QString configured = other + QStringLiteral("/missing.vlm");
         writeSettings(ini, configured, prog + QStringLiteral("/"));
         QDir::setCurrent(tmp->path());
-        auto form = std::make_unique<TForm1>();
+        auto form = makeMainWindow();
 
         QVERIFY(messageTexts().contains(missingMessage(configured)));
         const QString created = prog + QStringLiteral("/default.vlm");
         QCOMPARE(bytesOf(created), bytesOf(kTemplate));
         QVERIFY(!QFile::exists(other + QStringLiteral("/default.vlm")));
         QVERIFY(!QFile::exists(configured));
-        QVERIFY(sameFile(form->ADOConnection1->filePath(), created));
+        QVERIFY(sameFile(files(form)->ADOConnection1->filePath(), created));
         form.reset();
         QCOMPARE(readSetting(ini, QStringLiteral("Path")), QStringLiteral("default.vlm"));
     }
@@ -209,7 +209,8 @@ private slots:
         QDir::setCurrent(prog);
         QString message;
         try {
-            TForm1 form;
+            const MainWindow formHolder = makeMainWindow();
+            QMainWindow& form = *formHolder;
         } catch (const KorvexError& e) {
             message = e.message();
         }
@@ -230,11 +231,11 @@ private slots:
         const QString configured = path(QStringLiteral("stick/patients.vlm")); // unplugged
         writeSettings(ini, configured, prog + QStringLiteral("/"));
         QDir::setCurrent(tmp->path());
-        auto form = std::make_unique<TForm1>();
+        auto form = makeMainWindow();
 
         QCOMPARE(bytesOf(existing), before);
-        QVERIFY(sameFile(form->ADOConnection1->filePath(), existing));
-        QCOMPARE(form->ADODataSet1->RecordCount(), 2);
+        QVERIFY(sameFile(files(form)->ADOConnection1->filePath(), existing));
+        QCOMPARE(files(form)->ADODataSet1->RecordCount(), 2);
         const QString shown = messageTexts().join('|');
         QVERIFY2(shown.contains(configured) && shown.contains(existing), qPrintable(shown));
         QVERIFY2(!shown.contains("New database will be created"), qPrintable(shown));
@@ -285,16 +286,16 @@ private slots:
         writeSettings(ini, bad, prog + QStringLiteral("/"));
         QDir::setCurrent(prog);
 
-        auto form = std::make_unique<TForm1>();
+        auto form = makeMainWindow();
 
         const QString shown = messageTexts().join('|');
         QVERIFY2(shown.contains(bad) && shown.contains(reason), qPrintable(shown));
         QCOMPARE(bytesOf(bad), badBefore);
         QCOMPARE(bytesOf(prog + QStringLiteral("/etalon.ett")), etalon);
         QCOMPARE(bytesOf(defaultFile), defaultBefore);
-        QVERIFY(form->ADOConnection1->Connected());
-        QVERIFY(sameFile(form->ADOConnection1->filePath(), defaultFile));
-        QCOMPARE(form->ADODataSet1->RecordCount(), defaultExists ? 1 : 0);
+        QVERIFY(files(form)->ADOConnection1->Connected());
+        QVERIFY(sameFile(files(form)->ADOConnection1->filePath(), defaultFile));
+        QCOMPARE(files(form)->ADODataSet1->RecordCount(), defaultExists ? 1 : 0);
         form.reset();
         QCOMPARE(readSetting(ini, QStringLiteral("Path")), QStringLiteral("default.vlm"));
     }
@@ -311,7 +312,8 @@ private slots:
         QDir::setCurrent(prog);
         QString message;
         try {
-            TForm1 form;
+            const MainWindow formHolder = makeMainWindow();
+            QMainWindow& form = *formHolder;
         } catch (const KorvexError& e) {
             message = e.message();
         }
@@ -337,10 +339,10 @@ private slots:
                 s.setValue("Software/Velmora-PK/" + kv.section('=', 0, 0), kv.section('=', 1));
         }
         QDir::setCurrent(prog);
-        auto form = std::make_unique<TForm1>();
-        QCOMPARE(form->StableThreshold, 70);
-        QCOMPARE(form->PauseMs, 2400);
-        QVERIFY(form->ADOConnection1->Connected());
+        auto form = makeMainWindow();
+        QCOMPARE(runState(form).StableThreshold, 70);
+        QCOMPARE(runState(form).PauseMs, 2400);
+        QVERIFY(files(form)->ADOConnection1->Connected());
         form.reset();
         QCOMPARE(readSetting(ini, QStringLiteral("Porog")), QStringLiteral("70"));
         QCOMPARE(readSetting(ini, QStringLiteral("Com_Port")), QStringLiteral("1"));
@@ -363,10 +365,11 @@ private slots:
         writeSettings(ini, ro, prog + QStringLiteral("/"));
         QDir::setCurrent(prog);
         {
-            TForm1 form;
-            QVERIFY(form.ADOConnection1->Connected());
-            QCOMPARE(form.ADODataSet1->RecordCount(), 1);
-            QVERIFY_THROWS_EXCEPTION(KorvexError, form.ADOConnection1->Execute(
+            const MainWindow formHolder = makeMainWindow();
+            QMainWindow& form = *formHolder;
+            QVERIFY(files(&form)->ADOConnection1->Connected());
+            QCOMPARE(files(&form)->ADODataSet1->RecordCount(), 1);
+            QVERIFY_THROWS_EXCEPTION(KorvexError, files(&form)->ADOConnection1->Execute(
                                                       QStringLiteral("DELETE FROM Card_Index")));
         }
         QCOMPARE(bytesOf(ro), before);

@@ -4,7 +4,7 @@
 #include "db/dataset.h"
 #include "db/statements.h"
 #include "shell/hotkeyshelp.h"
-#include "shell/mainwindow.h"
+#include "support/windowparts.h"
 #include "support/windowfixture.h"
 
 #include <QDesktopServices>
@@ -105,12 +105,12 @@ void TestFrame::menuTree() {
              (QStringList{"N26", "N27", "N28", "N30", "N31", "N32", "N33", "N34"}));
     QCOMPARE(actionNames(menu("N2")->actions()), (QStringList{"N10", "N18", "J1"}));
     QCOMPARE(actionNames(menu("N9")->actions()), (QStringList{"N35"}));
-    QVERIFY(f.w->N10->menu() == f.w->PortMenu);
-    QCOMPARE(actionNames(f.w->PortMenu->actions()),
+    QVERIFY(action(f.w, "N10")->menu() == ::menu(f.w, "N10"));
+    QCOMPARE(actionNames(::menu(f.w, "N10")->actions()),
              (QStringList{"Com11", "Com21", "Com31", "Com41", "Com51", "Com61", "Com71", "Com81"}));
-    QVERIFY(!f.w->N29->isVisible());
-    QCOMPARE(f.w->N29->text(), QStringLiteral("Горячие клавиши"));
-    QVERIFY(f.w->N4->isEnabled() && f.w->N5->isEnabled());
+    QVERIFY(!action(f.w, "N29")->isVisible());
+    QCOMPARE(action(f.w, "N29")->text(), QStringLiteral("Горячие клавиши"));
+    QVERIFY(action(f.w, "N4")->isEnabled() && action(f.w, "N5")->isEnabled());
 }
 
 void TestFrame::menuCaptionsAndPictures_data() {
@@ -186,22 +186,22 @@ void TestFrame::menuTitleRunsItsCommand() {
     f.w->resize(1000, 700); // room for every menu title
     f.w->show();
     QVERIFY(QTest::qWaitForWindowExposed(f.w));
-    f.w->PageControl1->setCurrentIndex(startPage);
+    tabs(f.w)->setCurrentIndex(startPage);
     QMenuBar* bar = f.w->menuBar();
     QAction* titleAction = f.w->findChild<QAction*>(title);
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(titleAction).center());
     auto* menu = f.w->findChild<QMenu*>(title);
     QTRY_VERIFY(menu->isVisible()); // the menu still opens
-    QCOMPARE(f.w->PageControl1->currentIndex(), expectedPage);
+    QCOMPARE(tabs(f.w)->currentIndex(), expectedPage);
     menu->hide();
 }
 
 void TestFrame::diagnosisToolBar() {
     WindowFixture f;
     QStringList layout;
-    for (QAction* a : f.w->ToolBar3->actions())
+    for (QAction* a : toolBar(f.w, 3)->actions())
         layout << (a->isSeparator() ? QStringLiteral("|")
-                                    : f.w->ToolBar3->widgetForAction(a)->objectName());
+                                    : toolBar(f.w, 3)->widgetForAction(a)->objectName());
     QCOMPARE(layout, (QStringList{"ToolButton22", "ToolButton23", "ToolButton12", "ToolButton24",
                                   "|", "ToolButton8", "ToolButton10", "ToolButton11", "|",
                                   "ToolButton27", "|", "ToolButton15"}));
@@ -210,15 +210,15 @@ void TestFrame::diagnosisToolBar() {
         const char* hint;
         bool check;
     } buttons[] = {
-        {f.w->ToolButton22, "New diagnosis (F5)", false},
-        {f.w->ToolButton23, "Save (F2)", false},
-        {f.w->ToolButton12, "Delete (Del)", false},
-        {f.w->ToolButton24, "Cancel (Esc)", false},
-        {f.w->ToolButton8, "Mode", true},
-        {f.w->ToolButton10, "Show promt", true},
-        {f.w->ToolButton11, "Manual input mode", true},
-        {f.w->ToolButton27, "Routes", false},
-        {f.w->ToolButton15, "Report", false},
+        {button(f.w, "ToolButton22"), "New diagnosis (F5)", false},
+        {button(f.w, "ToolButton23"), "Save (F2)", false},
+        {button(f.w, "ToolButton12"), "Delete (Del)", false},
+        {button(f.w, "ToolButton24"), "Cancel (Esc)", false},
+        {button(f.w, "ToolButton8"), "Mode", true},
+        {button(f.w, "ToolButton10"), "Show promt", true},
+        {button(f.w, "ToolButton11"), "Manual input mode", true},
+        {button(f.w, "ToolButton27"), "Routes", false},
+        {button(f.w, "ToolButton15"), "Report", false},
     };
     for (const auto& b : buttons) {
         QCOMPARE(b.button->toolTip(), QString::fromUtf8(b.hint));
@@ -226,10 +226,10 @@ void TestFrame::diagnosisToolBar() {
         QCOMPARE(b.button->width(), 33);
         QVERIFY(!b.button->icon().isNull());
     }
-    QCOMPARE(f.w->ToolBar4->actions().size(), 1);
-    QCOMPARE(f.w->ToolBar4->widgetForAction(f.w->ToolBar4->actions().first()), f.w->ToolButton4);
-    QVERIFY(f.w->ToolButton4->toolTip().isEmpty());
-    QVERIFY(!f.w->ToolButton4->icon().isNull());
+    QCOMPARE(toolBar(f.w, 4)->actions().size(), 1);
+    QCOMPARE(toolBar(f.w, 4)->widgetForAction(toolBar(f.w, 4)->actions().first()), button(f.w, "ToolButton4"));
+    QVERIFY(button(f.w, "ToolButton4")->toolTip().isEmpty());
+    QVERIFY(!button(f.w, "ToolButton4")->icon().isNull());
 }
 
 void TestFrame::pageShowsItsToolBar_data() {
@@ -246,9 +246,9 @@ void TestFrame::pageShowsItsToolBar() {
     WindowFixture f;
     f.w->show();
     QVERIFY(QTest::qWaitForWindowExposed(f.w));
-    QToolBar* bars[5] = {f.w->ToolBar1, f.w->ToolBar2, f.w->ToolBar3, f.w->ToolBar4, f.w->ToolBar5};
+    QToolBar* bars[5] = {toolBar(f.w, 1), toolBar(f.w, 2), toolBar(f.w, 3), toolBar(f.w, 4), toolBar(f.w, 5)};
     QVERIFY(bars[1]->isVisible()); // the card page comes first
-    f.w->PageControl1->setCurrentIndex(page);
+    tabs(f.w)->setCurrentIndex(page);
     for (int i = 0; i < 5; ++i)
         QCOMPARE(bars[i]->isVisible(), i + 1 == bar);
 }
@@ -261,9 +261,9 @@ void TestFrame::tabRowStaysPut() {
     QVERIFY(QTest::qWaitForWindowExposed(f.w));
     QList<int> tops;
     for (int page : {0, 1, 2, 3, 4, 0}) {
-        f.w->PageControl1->setCurrentIndex(page);
+        tabs(f.w)->setCurrentIndex(page);
         QCoreApplication::processEvents();
-        tops << f.w->PageControl1->mapTo(f.w, QPoint(0, 0)).y();
+        tops << tabs(f.w)->mapTo(f.w, QPoint(0, 0)).y();
     }
     for (int top : tops)
         QCOMPARE(top, tops.first());
@@ -300,12 +300,12 @@ void TestFrame::hotKeysBeforeFocusedControl() {
     WindowFixture f;
     f.w->show();
     QVERIFY(QTest::qWaitForWindowActive(f.w));
-    f.w->PageControl1->setCurrentIndex(page);
-    auto* spy = new KeySpy(f.w->PageControl1->currentWidget());
+    tabs(f.w)->setCurrentIndex(page);
+    auto* spy = new KeySpy(tabs(f.w)->currentWidget());
     spy->show();
     spy->setFocus();
     QTRY_COMPARE(QApplication::focusWidget(), spy);
-    const bool manualBefore = f.w->ToolButton11->isChecked();
+    const bool manualBefore = button(f.w, "ToolButton11")->isChecked();
     ModalCloser closer; // F3, F4, F5 on the card page open their dialogs
 
     // The card keys open the card windows modally: close whichever one comes up.
@@ -329,7 +329,7 @@ void TestFrame::hotKeysBeforeFocusedControl() {
     QCOMPARE(spy->keys.size(), reachesControl ? 1 : 0);
     // F4 on the diagnosis page is the window's key, but manual input belongs to a running
     // diagnosis: with none running it changes nothing.
-    QCOMPARE(f.w->ToolButton11->isChecked(), manualBefore);
+    QCOMPARE(button(f.w, "ToolButton11")->isChecked(), manualBefore);
     QStringList shown;
     for (const auto& m : f.prompts.messages)
         shown << m.caption + QStringLiteral(": ") + m.text;
@@ -366,9 +366,9 @@ void TestFrame::cardPageHotKeys() {
     f.w->show();
     QVERIFY(QTest::qWaitForWindowActive(f.w));
     // Start from another order, so that every sort key shows its effect.
-    f.w->ADODataSet1->Close();
-    f.w->ADODataSet1->setCommandText("select * from Card_Index WHERE Number = 2");
-    f.w->ADODataSet1->Open();
+    files(f.w)->ADODataSet1->Close();
+    files(f.w)->ADODataSet1->setCommandText("select * from Card_Index WHERE Number = 2");
+    files(f.w)->ADODataSet1->Open();
     ModalCloser closer;
     QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : f.w;
 
@@ -376,8 +376,8 @@ void TestFrame::cardPageHotKeys() {
 
     QCOMPARE(closer.seen, dialog.isEmpty() ? QStringList() : QStringList{dialog});
     if (!statement.isEmpty()) {
-        QCOMPARE(f.w->ADODataSet1->CommandText(), statement);
-        QCOMPARE(f.w->ADODataSet1->RecordCount(), 3);
+        QCOMPARE(files(f.w)->ADODataSet1->CommandText(), statement);
+        QCOMPARE(files(f.w)->ADODataSet1->RecordCount(), 3);
     }
 }
 
@@ -386,10 +386,10 @@ void TestFrame::f1ShowsHelpOnEveryPage() {
     f.w->show();
     QVERIFY(QTest::qWaitForWindowActive(f.w));
     for (int page : {0, 1, 2, 4}) {
-        f.w->PageControl1->setCurrentIndex(page);
+        tabs(f.w)->setCurrentIndex(page);
         f.w->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(f.w));
-        auto* spy = new KeySpy(f.w->PageControl1->currentWidget());
+        auto* spy = new KeySpy(tabs(f.w)->currentWidget());
         spy->show();
         spy->setFocus();
         QTRY_COMPARE(QApplication::focusWidget(), spy);
@@ -414,50 +414,50 @@ void TestFrame::f5RefusesEleventhDiagnosis() {
     WindowFixture f(data);
     f.w->show();
     QVERIFY(QTest::qWaitForWindowActive(f.w));
-    f.w->PageControl1->setCurrentWidget(f.w->TabSheet2);
-    f.w->ADODataSet2->Close();
-    f.w->ADODataSet2->setCommandText(
+    tabs(f.w)->setCurrentWidget(sheet(f.w, 2));
+    files(f.w)->ADODataSet2->Close();
+    files(f.w)->ADODataSet2->setCommandText(
         QStringLiteral("select * from Table_Date_Krv WHERE Ind_Kl = 1 ORDER BY Nomer_Izm"));
-    f.w->ADODataSet2->Open();
-    QCOMPARE(f.w->ADODataSet2->RecordCount(), 10);
+    files(f.w)->ADODataSet2->Open();
+    QCOMPARE(files(f.w)->ADODataSet2->RecordCount(), 10);
 
     QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : f.w, Qt::Key_F5);
 
     QCOMPARE(f.messageTexts(), QStringList{"Number of diagnoses is greater than 10"});
     QCOMPARE(f.prompts.messages.first().kind, Prompts::Kind::Plain);
-    QVERIFY(!f.w->DiagnosisActive);
+    QVERIFY(!runState(f.w).DiagnosisActive);
 }
 
 void TestFrame::promptModeAndInputToggles() {
     WindowFixture f;
     // "Show promt": the caption tells what the next click will do, the button follows.
-    QCOMPARE(f.w->N32->text().remove(QLatin1Char('&')), QStringLiteral("Show promt"));
-    f.w->N32->trigger();
-    QCOMPARE(f.w->N32->text().remove(QLatin1Char('&')), QStringLiteral("Show a promt"));
-    QVERIFY(f.w->ToolButton10->isChecked());
-    f.w->N32->trigger();
-    QCOMPARE(f.w->N32->text().remove(QLatin1Char('&')), QStringLiteral("Hide the promt "));
-    QVERIFY(!f.w->ToolButton10->isChecked());
+    QCOMPARE(action(f.w, "N32")->text().remove(QLatin1Char('&')), QStringLiteral("Show promt"));
+    action(f.w, "N32")->trigger();
+    QCOMPARE(action(f.w, "N32")->text().remove(QLatin1Char('&')), QStringLiteral("Show a promt"));
+    QVERIFY(button(f.w, "ToolButton10")->isChecked());
+    action(f.w, "N32")->trigger();
+    QCOMPARE(action(f.w, "N32")->text().remove(QLatin1Char('&')), QStringLiteral("Hide the promt "));
+    QVERIFY(!button(f.w, "ToolButton10")->isChecked());
     // Clicking the button itself leaves the caption alone.
-    f.w->ToolButton10->click();
-    QCOMPARE(f.w->N32->text().remove(QLatin1Char('&')), QStringLiteral("Hide the promt "));
+    button(f.w, "ToolButton10")->click();
+    QCOMPARE(action(f.w, "N32")->text().remove(QLatin1Char('&')), QStringLiteral("Hide the promt "));
 
     // "Automatic mode": the setting Auto=1 presses the button; the menu mark starts in step.
-    QVERIFY(f.w->ToolButton8->isChecked());
-    QVERIFY(f.w->N31->isChecked());
-    f.w->N31->trigger();
-    QVERIFY(!f.w->ToolButton8->isChecked());
-    QVERIFY(!f.w->N31->isChecked());
-    f.w->N31->trigger();
-    QVERIFY(f.w->ToolButton8->isChecked());
-    QVERIFY(f.w->N31->isChecked());
+    QVERIFY(button(f.w, "ToolButton8")->isChecked());
+    QVERIFY(action(f.w, "N31")->isChecked());
+    action(f.w, "N31")->trigger();
+    QVERIFY(!button(f.w, "ToolButton8")->isChecked());
+    QVERIFY(!action(f.w, "N31")->isChecked());
+    action(f.w, "N31")->trigger();
+    QVERIFY(button(f.w, "ToolButton8")->isChecked());
+    QVERIFY(action(f.w, "N31")->isChecked());
 
     // "Manual input" inverts the tool button.
-    QVERIFY(!f.w->ToolButton11->isChecked());
-    f.w->N33->trigger();
-    QVERIFY(f.w->ToolButton11->isChecked());
-    f.w->N33->trigger();
-    QVERIFY(!f.w->ToolButton11->isChecked());
+    QVERIFY(!button(f.w, "ToolButton11")->isChecked());
+    action(f.w, "N33")->trigger();
+    QVERIFY(button(f.w, "ToolButton11")->isChecked());
+    action(f.w, "N33")->trigger();
+    QVERIFY(!button(f.w, "ToolButton11")->isChecked());
 }
 
 void TestFrame::statusPanelFollowsWidth() {
@@ -467,13 +467,13 @@ void TestFrame::statusPanelFollowsWidth() {
     for (int width : {800, 1024, 640}) {
         f.w->resize(width, 600);
         QTRY_COMPARE(f.w->width(), width);
-        QCOMPARE(f.w->StatusBar1->panelWidth(0), width - 170);
+        QCOMPARE(statusPanels(f.w)->panelWidth(0), width - 170);
     }
-    QCOMPARE(f.w->StatusBar1->panelWidth(1), 110);
-    QCOMPARE(f.w->StatusBar1->panelWidth(2), 70);
+    QCOMPARE(statusPanels(f.w)->panelWidth(1), 110);
+    QCOMPARE(statusPanels(f.w)->panelWidth(2), 70);
     // Drawn side by side, the last one running to the right edge.
-    QCOMPARE(f.w->StatusBar1->panel(1)->x(), f.w->StatusBar1->panel(0)->geometry().right() + 3);
-    QCOMPARE(f.w->StatusBar1->panel(2)->geometry().right(), f.w->StatusBar1->width() - 1);
+    QCOMPARE(statusPanels(f.w)->panel(1)->x(), statusPanels(f.w)->panel(0)->geometry().right() + 3);
+    QCOMPARE(statusPanels(f.w)->panel(2)->geometry().right(), statusPanels(f.w)->width() - 1);
 }
 
 void TestFrame::hotKeysHelp() {
@@ -521,7 +521,7 @@ void TestFrame::hotKeysHelp() {
         QVERIFY(help->isVisible());
         QTest::keyClick(help->Memo1, Qt::Key_Escape);
     });
-    f.w->N29->trigger();
+    action(f.w, "N29")->trigger();
     QVERIFY(!help->isVisible());
 }
 
@@ -530,7 +530,7 @@ void TestFrame::certificateOpensHelpFromWorkDir() {
     UrlRecorder rec;
     QDesktopServices::setUrlHandler(QStringLiteral("file"), &rec, "open");
     QDir::setCurrent(QDir::tempPath());
-    f.w->N35->trigger();
+    action(f.w, "N35")->trigger();
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
     QCOMPARE(rec.urls.size(), 1);
     QCOMPARE(QFileInfo(rec.urls.first().toLocalFile()).absoluteFilePath(),

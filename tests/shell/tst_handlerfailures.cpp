@@ -54,10 +54,10 @@ struct Snapshot {
     bool operator==(const Snapshot&) const = default;
 };
 
-Snapshot snapshot(TForm1* w) {
+Snapshot snapshot(QMainWindow* w) {
     Snapshot s;
-    DataSet* cards = w->ADODataSet1;
-    s.dbPath = w->Db_Path;
+    DataSet* cards = files(w)->ADODataSet1;
+    s.dbPath = files(w)->Db_Path;
     s.statement = cards->CommandText();
     s.cards = cards->RecordCount();
     s.current = cards->RecNo();
@@ -105,13 +105,13 @@ void TestHandlerFailures::failingHandlerShowsOneMessageAndChangesNothing_data() 
         << Failure::RefusedSettings << Drive([](WindowFixture& f) {
                fixtures::makeDatabase(f.file(QStringLiteral("other.vlm")));
                f.prompts.files << f.file(QStringLiteral("other.vlm"));
-               f.w->N4->trigger();
+               action(f.w, "N4")->trigger();
            })
         << QStringLiteral("Failed to set data for 'Path'") << QString();
 
     QTest::newRow("tool button: New card, its Ok on a read-only database")
         << Failure::ReadOnlyDatabase << Drive([](WindowFixture& f) {
-               QVERIFY(withModal([&] { f.w->ToolButton6->click(); },
+               QVERIFY(withModal([&] { button(f.w, "ToolButton6")->click(); },
                                  [](QDialog* d) {
                                      auto* n = static_cast<TForm2*>(d);
                                      n->Edit1->setText(QStringLiteral("Zorina"));
@@ -123,7 +123,7 @@ void TestHandlerFailures::failingHandlerShowsOneMessageAndChangesNothing_data() 
 
     QTest::newRow("dialog button: Edit card's Ok on a read-only database")
         << Failure::ReadOnlyDatabase << Drive([](WindowFixture& f) {
-               QVERIFY(withModal([&] { f.w->ToolButton16->click(); },
+               QVERIFY(withModal([&] { button(f.w, "ToolButton16")->click(); },
                                  [](QDialog* d) {
                                      auto* e = static_cast<TForm5*>(d);
                                      e->Edit1->setText(QStringLiteral("Renamed"));
@@ -135,21 +135,21 @@ void TestHandlerFailures::failingHandlerShowsOneMessageAndChangesNothing_data() 
 
     QTest::newRow("grid key: Del, the delete window's Ok on a read-only database")
         << Failure::ReadOnlyDatabase << Drive([](WindowFixture& f) {
-               f.w->DBGrid4->setFocus();
-               QVERIFY(withModal([&] { QTest::keyClick(f.w->DBGrid4, Qt::Key_Delete); },
+               ::cards(f.w)->DBGrid4->setFocus();
+               QVERIFY(withModal([&] { QTest::keyClick(::cards(f.w)->DBGrid4, Qt::Key_Delete); },
                                  [](QDialog* d) { static_cast<TForm3*>(d)->Button1->click(); }));
            })
         << QStringLiteral("readonly") << QString();
 
     QTest::newRow("grid row change storing a typed history text on a read-only database")
         << Failure::ReadOnlyDatabase << Drive([](WindowFixture& f) {
-               DataSet* cards = f.w->ADODataSet1;
+               DataSet* cards = files(f.w)->ADODataSet1;
                cards->Edit();
                cards->setValue(QStringLiteral("Zakl"), QStringLiteral("typed"));
                const int other = cards->RecNo() == 0 ? 1 : 0;
-               f.w->DBGrid4->selectRow(other);
+               ::cards(f.w)->DBGrid4->selectRow(other);
                // The grid stays on the card the list is on.
-               QCOMPARE(f.w->DBGrid4->currentIndex().row(), cards->RecNo());
+               QCOMPARE(::cards(f.w)->DBGrid4->currentIndex().row(), cards->RecNo());
                // The typed text is still there; the doctor drops it here.
                QCOMPARE(cards->state(), DataSet::State::Edit);
                cards->Cancel();
@@ -165,7 +165,7 @@ void TestHandlerFailures::failingHandlerShowsOneMessageAndChangesNothing_data() 
                timer->setInterval(100);
                timer->setSingleShot(true);
                QObject::connect(timer, &ClockTimer::timeout, &owner, [&] {
-                   f.w->ADOConnection1->Execute(
+                   files(f.w)->ADOConnection1->Execute(
                        QStringLiteral("UPDATE Card_Index SET Famili = 'X'"));
                });
                timer->start();
@@ -186,7 +186,7 @@ void TestHandlerFailures::failingHandlerShowsOneMessageAndChangesNothing_data() 
                    ++notifications;
                    link.ReadText();
                    if (notifications == 1)
-                       f.w->ADOConnection1->Execute(
+                       files(f.w)->ADOConnection1->Execute(
                            QStringLiteral("UPDATE Card_Index SET Famili = 'X'"));
                });
                link.Command(QStringLiteral("report"));
@@ -247,12 +247,12 @@ void TestHandlerFailures::failingHandlerShowsOneMessageAndChangesNothing() {
 
     // The next command works: the list in alphabetical order, without a message.
     f.prompts.messages.clear();
-    f.w->ToolButton18->click();
+    button(f.w, "ToolButton18")->click();
     QCoreApplication::processEvents();
     QVERIFY2(f.messageTexts().isEmpty(), qPrintable(f.messageTexts().join(" || ")));
-    QCOMPARE(f.w->ADODataSet1->CommandText(), statements::CardsAlphabetical());
-    QCOMPARE(f.w->ADODataSet1->RecordCount(), before.cards);
-    QCOMPARE(f.w->ADODataSet1->asString(QStringLiteral("Famili")), QStringLiteral("Ivanova"));
+    QCOMPARE(files(f.w)->ADODataSet1->CommandText(), statements::CardsAlphabetical());
+    QCOMPARE(files(f.w)->ADODataSet1->RecordCount(), before.cards);
+    QCOMPARE(files(f.w)->ADODataSet1->asString(QStringLiteral("Famili")), QStringLiteral("Ivanova"));
 
     QFile::setPermissions(dataFile, QFile::ReadOwner | QFile::WriteOwner);
 }

@@ -88,10 +88,10 @@ void TestKeyboard::menusHaveOneMnemonicEach() {
     for (QAction* title : bar->actions())
         if (title->menu()) check(title->menu()->actions(), title->objectName());
     // The caption that tells what "Show promt" does next keeps its key.
-    f.w->N32Click();
-    QCOMPARE(mnemonic(f.w->N32->text()), QChar(u'p'));
-    f.w->N32Click();
-    QCOMPARE(mnemonic(f.w->N32->text()), QChar(u'p'));
+    invoke(f.w, "N32Click");
+    QCOMPARE(mnemonic(action(f.w, "N32")->text()), QChar(u'p'));
+    invoke(f.w, "N32Click");
+    QCOMPARE(mnemonic(action(f.w, "N32")->text()), QChar(u'p'));
 }
 
 void TestKeyboard::menusOpenFromTheKeyboard() {
@@ -107,16 +107,16 @@ void TestKeyboard::menusOpenFromTheKeyboard() {
     // F10 opens the first menu.
     QTest::keyClick(grid, Qt::Key_F10);
     QTRY_VERIFY(f.w->findChild<QMenu*>(QStringLiteral("N1"))->isVisible());
-    QCOMPARE(bar->activeAction(), f.w->N1);
+    QCOMPARE(bar->activeAction(), action(f.w, "N1"));
     f.w->findChild<QMenu*>(QStringLiteral("N1"))->hide();
     QTRY_VERIFY(QApplication::activePopupWidget() == nullptr);
 
     // Alt with a letter opens that menu (its title's command runs as with a click).
-    f.w->PageControl1->setCurrentWidget(f.w->TabSheet5);
+    tabs(f.w)->setCurrentWidget(sheet(f.w, 5));
     QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : f.w;
     QTest::keyClick(focus, Qt::Key_C, Qt::AltModifier);
     QTRY_VERIFY(f.w->findChild<QMenu*>(QStringLiteral("N15"))->isVisible());
-    QCOMPARE(f.w->PageControl1->currentWidget(), f.w->TabSheet1);
+    QCOMPARE(tabs(f.w)->currentWidget(), sheet(f.w, 1));
     f.w->findChild<QMenu*>(QStringLiteral("N15"))->hide();
     QTRY_VERIFY(QApplication::activePopupWidget() == nullptr);
 
@@ -124,17 +124,17 @@ void TestKeyboard::menusOpenFromTheKeyboard() {
     grid->setFocus();
     QTest::keyPress(grid, Qt::Key_Alt, Qt::AltModifier);
     QTest::keyRelease(grid, Qt::Key_Alt, Qt::NoModifier);
-    QTRY_COMPARE(bar->activeAction(), f.w->N1);
+    QTRY_COMPARE(bar->activeAction(), action(f.w, "N1"));
     QTest::keyClick(bar, Qt::Key_Escape);
 
     // While "File" and "Card index" cannot be used (a diagnosis runs), F10 opens the first
     // menu that can.
-    f.w->N1->setEnabled(false);
-    f.w->N15->setEnabled(false);
+    action(f.w, "N1")->setEnabled(false);
+    action(f.w, "N15")->setEnabled(false);
     grid->setFocus();
     QTest::keyClick(grid, Qt::Key_F10);
     QTRY_VERIFY(f.w->findChild<QMenu*>(QStringLiteral("N25"))->isVisible());
-    QCOMPARE(bar->activeAction(), f.w->N25);
+    QCOMPARE(bar->activeAction(), action(f.w, "N25"));
     f.w->findChild<QMenu*>(QStringLiteral("N25"))->hide();
 }
 
@@ -157,19 +157,19 @@ void TestKeyboard::ctrlTabStepsThroughShownPages() {
     QFETCH(QList<int>, hidden);
     QFETCH(int, expected);
     DiagnosisFixture f(DiagnosisFixture::diagnoses({1}));
-    f.w->PageControl1->setCurrentIndex(start);
+    tabs(f.w)->setCurrentIndex(start);
     for (int page : hidden)
-        f.w->PageControl1->setTabVisible(page, false);
+        tabs(f.w)->setTabVisible(page, false);
     // From inside a grid, which would take a plain Tab for its cells.
     f.w->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(f.w));
-    f.w->DiagPage->DBGrid2->setFocus();
+    diagnosis(f.w)->DiagPage->DBGrid2->setFocus();
     QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : f.w;
     if (back)
         QTest::keyClick(focus, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
     else
         QTest::keyClick(focus, Qt::Key_Tab, Qt::ControlModifier);
-    QCOMPARE(f.w->PageControl1->currentIndex(), expected);
+    QCOMPARE(tabs(f.w)->currentIndex(), expected);
 }
 
 void TestKeyboard::tabReachesListNotesAndTable() {
@@ -177,13 +177,13 @@ void TestKeyboard::tabReachesListNotesAndTable() {
     f.w->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(f.w));
     f.enterPage();
-    DiagnosisPage* page = f.w->DiagPage;
+    DiagnosisPage* page = diagnosis(f.w)->DiagPage;
     QTRY_VERIFY(page->DBGrid2->isVisible());
     QVERIFY(page->DBGrid2->model()->rowCount() > 0);
     page->DBGrid2->SetSelectedIndex(DiagnosisPage::LeftColumn);
     // Tab from the list goes to the notes, then into the table, along the row's value cells,
     // and out again; Shift+Tab comes back the same way.
-    const QStringList walk = tabWalk(page->DBGrid1, f.w->TabSheet2, 12);
+    const QStringList walk = tabWalk(page->DBGrid1, sheet(f.w, 2), 12);
     const int notes = walk.indexOf(QStringLiteral("DBMemo3"));
     const int table = walk.indexOf(QStringLiteral("DBGrid2"));
     QVERIFY2(notes > 0 && table > notes, qPrintable(walk.join(QLatin1Char(' '))));
@@ -207,16 +207,16 @@ void TestKeyboard::tabReachesTheHistoryTextsAndRouteLists() {
     DiagnosisFixture f;
     f.w->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(f.w));
-    f.w->PageControl1->setCurrentWidget(f.w->TabSheet4);
+    tabs(f.w)->setCurrentWidget(sheet(f.w, 4));
     QWidget* first = f.w->findChild<QWidget*>(QStringLiteral("DBMemo1"));
-    const QStringList history = tabWalk(first, f.w->TabSheet4, 6);
+    const QStringList history = tabWalk(first, sheet(f.w, 4), 6);
     for (const char* memo : {"DBMemo1", "DBMemo4", "DBMemo2"})
         QVERIFY2(history.contains(QLatin1String(memo)), qPrintable(history.join(QLatin1Char(' '))));
 
-    f.w->PageControl1->setCurrentWidget(f.w->TabSheet5);
+    tabs(f.w)->setCurrentWidget(sheet(f.w, 5));
     auto* list1 = f.w->findChild<QWidget*>(QStringLiteral("ListBox1"));
     QVERIFY(list1);
-    const QStringList routes = tabWalk(list1, f.w->TabSheet5, 12);
+    const QStringList routes = tabWalk(list1, sheet(f.w, 5), 12);
     QVERIFY2(routes.contains(QStringLiteral("ListBox2")),
              qPrintable(routes.join(QLatin1Char(' '))));
 }
@@ -323,17 +323,17 @@ void TestKeyboard::legendStaysOnAShortPage() {
     f.enterPage();
     // The page of a maximised window on a 1366 x 768 screen is 636 pixels high.
     f.w->resize(1366, 740);
-    QTRY_VERIFY(f.w->TabSheet2->height() < 740);
-    f.w->resize(1366, 740 + 636 - f.w->TabSheet2->height());
-    QTRY_COMPARE(f.w->TabSheet2->height(), 636);
-    QFrame* legend = f.w->Map->Panel1;
-    QVERIFY(legend->geometry().bottom() < f.w->TabSheet2->height());
+    QTRY_VERIFY(sheet(f.w, 2)->height() < 740);
+    f.w->resize(1366, 740 + 636 - sheet(f.w, 2)->height());
+    QTRY_COMPARE(sheet(f.w, 2)->height(), 636);
+    QFrame* legend = diagnosis(f.w)->Map->Panel1;
+    QVERIFY(legend->geometry().bottom() < sheet(f.w, 2)->height());
     const auto labels = legend->findChildren<QLabel*>();
     QCOMPARE(labels.size(), 2);
     for (QLabel* l : labels)
         QVERIFY(legend->rect().contains(l->geometry()));
     // It does not cover the notes while the page has room for both.
-    QVERIFY(legend->y() > f.w->DiagPage->DBMemo3->geometry().bottom());
+    QVERIFY(legend->y() > diagnosis(f.w)->DiagPage->DBMemo3->geometry().bottom());
 }
 
 void TestKeyboard::settingsAndHelpKeepTheirSize() {

@@ -3,7 +3,7 @@
 #include "db/dataset.h"
 #include "shell/korvexapplication.h"
 #include "base/korvexerror.h"
-#include "shell/mainwindow.h"
+#include "support/windowparts.h"
 #include "shell/prompts.h"
 #include "base/settingsstore.h"
 #include "shell/splash.h"
@@ -214,8 +214,9 @@ void TestStartup::porogOutOfRangeGetsTheDefault() {
     QFETCH(QString, value);
     WindowSandbox box({{"Porog", value}});
     fixtures::makeDatabase(box.dir.filePath("etalon.ett"));
-    TForm1 w;
-    QCOMPARE(w.StableThreshold, 70);
+    const MainWindow wHolder = makeMainWindow();
+    QMainWindow& w = *wHolder;
+    QCOMPARE(runState(&w).StableThreshold, 70);
     QStringList texts;
     for (const auto& m : box.prompts.messages)
         texts << m.text;
@@ -232,17 +233,18 @@ void TestStartup::shutdownWritesSettingsBack() {
                        {"Com_Port", "3"}});
     fixtures::makeDatabase(box.dir.filePath("etalon.ett"));
     {
-        TForm1 w;
-        QCOMPARE(w.StableThreshold, 55);
-        QCOMPARE(w.PauseMs, 1800);
-        QCOMPARE(w.Sort_Key, QString("Famili"));
-        QVERIFY(!w.CheckBox1->isChecked());
-        QVERIFY(w.CheckBox3->isChecked());
-        QVERIFY(w.StatusBar1->panelText(1).startsWith("Today "));
-        QCOMPARE(w.StatusBar1->panelText(2), QString("Ver 1.3"));
-        QCOMPARE(w.Label3->text(), QString("1"));
-        w.CheckBox1->setChecked(true);
-        w.CheckBox3->setChecked(false);
+        const MainWindow wHolder = makeMainWindow();
+        QMainWindow& w = *wHolder;
+        QCOMPARE(runState(&w).StableThreshold, 55);
+        QCOMPARE(runState(&w).PauseMs, 1800);
+        QCOMPARE(cards(&w)->Sort_Key, QString("Famili"));
+        QVERIFY(!checkBox(&w, "CheckBox1")->isChecked());
+        QVERIFY(checkBox(&w, "CheckBox3")->isChecked());
+        QVERIFY(statusPanels(&w)->panelText(1).startsWith("Today "));
+        QCOMPARE(statusPanels(&w)->panelText(2), QString("Ver 1.3"));
+        QCOMPARE(label(&w, "Label3")->text(), QString("1"));
+        checkBox(&w, "CheckBox1")->setChecked(true);
+        checkBox(&w, "CheckBox3")->setChecked(false);
         w.close();
     }
     QCOMPARE(box.setting("Porog"), QString("70")); // always the constant
@@ -285,10 +287,11 @@ void TestStartup::sortKeyFromSettingsNeverReachesSql() {
         s.WriteString("Path", db);
     }
     {
-        TForm1 w;
-        QCOMPARE(w.Sort_Key, QString("-date"));
-        QCOMPARE(w.ADODataSet1->RecordCount(), 2);
-        QCOMPARE(w.ADODataSet1->asString("Famili"), QString("New"));
+        const MainWindow wHolder = makeMainWindow();
+        QMainWindow& w = *wHolder;
+        QCOMPARE(cards(&w)->Sort_Key, QString("-date"));
+        QCOMPARE(files(&w)->ADODataSet1->RecordCount(), 2);
+        QCOMPARE(files(&w)->ADODataSet1->asString("Famili"), QString("New"));
         w.close();
     }
     QCOMPARE(box.setting("SortMet"), QString("-date"));

@@ -3,7 +3,7 @@
 // caption, the legend and the tool bar.
 #include "db/connection.h"
 #include "db/dataset.h"
-#include "shell/mainwindow.h"
+#include "support/windowparts.h"
 #include "stats/statsgrid.h"
 #include "stats/statspage.h"
 #include "support/windowfixture.h"
@@ -82,18 +82,18 @@ struct Program {
         w()->show();
         QApplication::setActiveWindow(w());
     }
-    TForm1* w() const { return fx->w; }
+    QMainWindow* w() const { return fx->w; }
     // Makes card number `index` the current card and shows the statistics page.
     void showStatistics(int index) {
-        QVERIFY(w()->ADODataSet1->LocateValue(QStringLiteral("index"), index));
-        w()->ActivatePage(w()->TabSheet3);
+        QVERIFY(files(w())->ADODataSet1->LocateValue(QStringLiteral("index"), index));
+        shell(w())->Activate(Page::Stats);
         QCoreApplication::processEvents();
     }
     QRect cell(int row, int column) const {
-        TStatsGrid* g = w()->StringGrid2;
+        TStatsGrid* g = stats(w())->StringGrid2;
         return g->visualRect(g->model()->index(row, column));
     }
-    QImage grid() const { return w()->StringGrid2->viewport()->grab().toImage(); }
+    QImage grid() const { return stats(w())->StringGrid2->viewport()->grab().toImage(); }
 };
 
 QColor colourOf(QChar c, const QColor& background) {
@@ -215,12 +215,12 @@ private slots:
         p.showStatistics(1);
 
         const QImage image = p.grid();
-        const QColor background = p.w()->StringGrid2->palette().base().color();
+        const QColor background = stats(p.w())->StringGrid2->palette().base().color();
         QVERIFY(!isBarColour(background));
         const QRect leftCell = p.cell(0, 1);
         const QRect rightCell = p.cell(0, 2);
         // Rows are 43 pixels apart: the cell's 42 lines and the grid line.
-        QCOMPARE(p.w()->StringGrid2->rowHeight(0), 43);
+        QCOMPARE(stats(p.w())->StringGrid2->rowHeight(0), 43);
         QCOMPARE(leftCell.height(), 42);
         QCOMPARE(rightCell.top(), leftCell.top());
         QString diff = cellDifference(image, leftCell, left.mid(0, 10), background);
@@ -241,7 +241,7 @@ private slots:
     void rowsFollowThePointList() {
         Program p({Card{QStringLiteral("Ivanova"), {}, {}, {{3, 4}, {5, 6}}}});
         p.showStatistics(1);
-        TStatsGrid* g = p.w()->StringGrid2;
+        TStatsGrid* g = stats(p.w())->StringGrid2;
         const QString data = p.fx->file(QStringLiteral("data.vlm"));
         QCOMPARE(scalar(data, QStringLiteral("select count(*) from Table_Toch_Krv")).toInt(), 87);
         QCOMPARE(g->model()->rowCount(), 87);
@@ -277,13 +277,13 @@ private slots:
                    Card{QStringLiteral("Petrov"), {}, {}, {{0, 1}}},
                    Card{QStringLiteral("Sidorov"), {}, {}, {}}});
         p.showStatistics(1);
-        QCOMPARE(p.w()->DBGrid3->model()->rowCount(), 3);
-        p.w()->ActivatePage(p.w()->TabSheet1);
+        QCOMPARE(stats(p.w())->DBGrid3->model()->rowCount(), 3);
+        shell(p.w())->Activate(Page::Cards);
         p.showStatistics(later);
 
-        TStatsGrid* g = p.w()->StringGrid2;
-        QCOMPARE(p.w()->Stats->model().DiagnosisCount(), diagnoses);
-        QCOMPARE(p.w()->DBGrid3->model()->rowCount(), diagnoses);
+        TStatsGrid* g = stats(p.w())->StringGrid2;
+        QCOMPARE(stats(p.w())->model().DiagnosisCount(), diagnoses);
+        QCOMPARE(stats(p.w())->DBGrid3->model()->rowCount(), diagnoses);
         QCOMPARE(g->model()->rowCount(), diagnoses ? 87 : 0);
         const QColor background = g->palette().base().color();
         const QImage image = p.grid();
@@ -336,8 +336,8 @@ private slots:
         Program p({Card{QStringLiteral("Ivanova"), {}, {}, {{1, 1}, {2, 2}, {3, 3}}},
                    Card{QStringLiteral("Petrov"), {}, {}, {{4, 4}}}});
         p.showStatistics(1);
-        TForm1* w = p.w();
-        QTableView* legend = w->DBGrid3;
+        QMainWindow* w = p.w();
+        QTableView* legend = stats(w)->DBGrid3;
         QVERIFY(!legend->isEnabled());
         QStringList shown;
         for (int c = 0; c < legend->model()->columnCount(); ++c)
@@ -346,12 +346,12 @@ private slots:
         QCOMPARE(shown, (QStringList{"Number", "Date", "U test"}));
         QList<int> numbers;
         for (int r = 0; r < legend->model()->rowCount(); ++r)
-            numbers << w->ADODataSet2->valueAt(r, w->ADODataSet2->FieldIndex("Nomer_Izm")).toInt();
+            numbers << files(w)->ADODataSet2->valueAt(r, files(w)->ADODataSet2->FieldIndex("Nomer_Izm")).toInt();
         QCOMPARE(numbers, (QList<int>{1, 2, 3}));
-        QCOMPARE(w->ADODataSet2->asInteger(QStringLiteral("Nomer_Izm")), 3);
-        QVERIFY(w->ToolBar4->isVisible());
-        QVERIFY(w->ToolButton4->isVisible());
-        for (QToolBar* other : {w->ToolBar1, w->ToolBar2, w->ToolBar3, w->ToolBar5})
+        QCOMPARE(files(w)->ADODataSet2->asInteger(QStringLiteral("Nomer_Izm")), 3);
+        QVERIFY(toolBar(w, 4)->isVisible());
+        QVERIFY(button(w, "ToolButton4")->isVisible());
+        for (QToolBar* other : {toolBar(w, 1), toolBar(w, 2), toolBar(w, 3), toolBar(w, 5)})
             QVERIFY(!other->isVisible());
     }
 
@@ -363,7 +363,7 @@ private slots:
             ten.append({k, k});
         Program p({Card{QStringLiteral("Ivanova"), {}, {}, ten}});
         p.showStatistics(1);
-        QTableView* legend = p.w()->DBGrid3;
+        QTableView* legend = stats(p.w())->DBGrid3;
         QCOMPARE(legend->model()->rowCount(), 10);
         QCoreApplication::processEvents();
         const QRect room = legend->viewport()->rect();

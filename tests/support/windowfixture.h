@@ -7,7 +7,7 @@
 #include "fixtures.h"
 #include "sandbox.h"
 #include "shell/forms.h"
-#include "shell/mainwindow.h"
+#include "support/windowparts.h"
 #include "shell/prompts.h"
 #include "shell/splash.h"
 
@@ -59,5 +59,5 @@ struct WindowFixture {
 
     Sandbox dir;
     ScriptedPrompts prompts;
-    TForm1* w = nullptr;
+    QMainWindow* w = nullptr;
 };

@@ -124,6 +124,8 @@ public:
     void SetToday(std::function<QDate()> today) { m_today = std::move(today); }
 
     SessionState State() const { return m_state; }
+    // The run-time state shared with the decoder and the engine.
+    RunState& Run() const { return m_run; }
     bool Allows(SessionCommand command) const { return SessionAllows(m_state, command); }
     // A diagnosis has records in the file (from their creation to Save or Cancel).
     bool HasDiagnosis() const { return m_store.Running(); }

@@ -1,21 +1,21 @@
 #pragma once
-// What the new, edit and delete card windows share: the card list they work on and the main
-// window whose card page they serve, given once when the windows are made.
+// What the new, edit and delete card windows share: the card list they work on and the card
+// page they serve, given once when the windows are made.
 #include <QDialog>
 
 class DataSet;
-class TForm1;
+class CardPage;
 
 class CardDialog : public QDialog {
 public:
     using QDialog::QDialog;
 
-    void Attach(DataSet* cards, TForm1* main) {
+    void Attach(DataSet* cards, CardPage* page) {
         m_cards = cards;
-        m_main = main;
+        m_page = page;
     }
 
 protected:
     DataSet* m_cards = nullptr;
-    TForm1* m_main = nullptr;
+    CardPage* m_page = nullptr;
 };

@@ -12,7 +12,10 @@
 #include "db/dataset.h"
 #include "db/statements.h"
 #include "diagnosis/diagnosisrecords.h"
-#include "shell/mainwindow.h"
+#include "base/runstate.h"
+#include "db/databasefiles.h"
+#include "device/deviceline.h"
+#include "shell/frame.h"
 
 #include <QDate>
 #include <QLineEdit>
@@ -75,9 +78,10 @@ bool hasCards(const DataSet* cards) {
 }
 } // namespace
 
-CardPage::CardPage(TForm1& main, DataSet* cards, Connection* connection, QWidget* page,
+CardPage::CardPage(Frame& frame, DatabaseFiles& database, DeviceLine& line, QWidget* page,
                    QToolBar* toolBar)
-    : QObject(&main), m_main(main), m_cards(cards), m_connection(connection), m_page(page),
+    : QObject(page), m_frame(frame), m_database(database), m_line(line),
+      m_cards(database.ADODataSet1), m_connection(database.ADOConnection1), m_page(page),
       m_toolBar(toolBar) {
     setObjectName(QStringLiteral("CardPage"));
     // The grid fills the page.
@@ -90,7 +94,7 @@ CardPage::CardPage(TForm1& main, DataSet* cards, Connection* connection, QWidget
     CommandBoundary::Connect(DBGrid4, &TCardGrid::KeyDown, this,
                              [this](int key, bool& handled) { handled = GridKeyDown(key); });
 
-    PopupMenu1 = new QMenu(&m_main);
+    PopupMenu1 = new QMenu(m_frame.Window());
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     N14 = PopupMenu1->addAction(QIcon(QStringLiteral(":/cards/icons/contact-new-symbolic.svg")),
                                 QStringLiteral("New Card"));
@@ -143,23 +147,33 @@ void CardPage::SetDialogs(TForm2* newCard, TForm3* deleteCard, TForm4* search, T
 }
 
 void CardPage::Show() {
-    m_main.SendToDevice('R');
-    m_main.setWindowTitle(QStringLiteral("Velmora PC KORVEX - ") + m_main.Db_Path);
-    if (m_main.Label3->text() == QLatin1String("1"))
-        m_main.StatusBar1->setPanelText(0, kNoConnection);
+    m_line.Send('R');
+    m_frame.SetCaption(QStringLiteral("Velmora PC KORVEX - ") + m_database.Db_Path);
+    if (m_line.State().NoFrameSinceStart()) m_frame.SetStatus(0, kNoConnection);
 
     const bool any = hasCards(m_cards);
-    QTabWidget* pages = m_main.PageControl1;
-    for (QWidget* page : {m_main.TabSheet2, m_main.TabSheet3, m_main.TabSheet4})
-        pages->setTabVisible(pages->indexOf(page), any);
+    for (Page page : {Page::Diagnosis, Page::Stats, Page::History})
+        m_frame.SetPageVisible(page, any);
     ToolButton16->setEnabled(any);
     ToolButton17->setEnabled(any);
     N12->setEnabled(any);
     N13->setEnabled(any);
     for (const char* name : {"N17", "N19", "N25"})
-        setNamedEnabled(&m_main, name, any);
+        setNamedEnabled(m_frame.Window(), name, any);
 
-    m_main.ShowPageToolBar(m_toolBar);
+    m_frame.ShowToolBar(m_toolBar);
+}
+
+void CardPage::OpenCardList() {
+    // The key comes from the settings file and goes into the statement: only the two orders
+    // the program itself remembers are taken, anything else falls back to newest first.
+    if (Sort_Key.compare(QLatin1String("Famili"), Qt::CaseInsensitive) == 0)
+        Sort_Key = QStringLiteral("Famili");
+    else
+        Sort_Key = QStringLiteral("-date");
+    m_cards->Close();
+    m_cards->setCommandText(statements::CardsInOrder(Sort_Key));
+    m_cards->Open();
 }
 
 void CardPage::NewCard() {
@@ -176,7 +190,7 @@ void CardPage::DeleteCard() {
 
 void CardPage::SortAlphabetical() {
     reopenCards(m_cards, statements::CardsAlphabetical());
-    m_main.Sort_Key = QStringLiteral("Famili");
+    Sort_Key = QStringLiteral("Famili");
 }
 
 void CardPage::SortByNumber() {
@@ -186,7 +200,7 @@ void CardPage::SortByNumber() {
 
 void CardPage::SortByDate() {
     reopenCards(m_cards, statements::CardsByDate());
-    m_main.Sort_Key = QStringLiteral("-date");
+    Sort_Key = QStringLiteral("-date");
 }
 
 void CardPage::Search() {
@@ -194,7 +208,7 @@ void CardPage::Search() {
 }
 
 void CardPage::Reload() {
-    reopenCards(m_cards, statements::CardsInOrder(rememberedOrder(m_main.Sort_Key)));
+    reopenCards(m_cards, statements::CardsInOrder(rememberedOrder(Sort_Key)));
 }
 
 void CardPage::GridDoubleClick() {
@@ -224,23 +238,23 @@ bool CardPage::GridKeyDown(int key) {
 
 void CardPage::OpenPatientDiagnoses() {
     for (const char* gauge : {"CGauge1", "CGauge2"})
-        if (QWidget* g = m_main.findChild<QWidget*>(QLatin1String(gauge)))
+        if (QWidget* g = m_frame.Window()->findChild<QWidget*>(QLatin1String(gauge)))
             g->setProperty("value", 0);
-    m_main.UtestWhole = 0;
+    m_line.State().UtestWhole = 0;
     const qlonglong card = m_cards->value(QStringLiteral("index")).toLongLong();
-    m_main.PageControl1->setCurrentWidget(m_main.TabSheet2);
+    m_frame.Select(Page::Diagnosis);
     // New diagnosis is offered while the card has room for another diagnosis.
     QSqlQuery q(m_connection->database());
     q.prepare(statements::DiagnosisCountOfCard());
     q.addBindValue(card);
     if (!q.exec() || !q.next()) throw KorvexError(q.lastError().text());
-    setNamedEnabled(&m_main, "ToolButton22", q.value(0).toInt() < DiagnosisRecords::MaxDiagnoses);
+    setNamedEnabled(m_frame.Window(), "ToolButton22", q.value(0).toInt() < DiagnosisRecords::MaxDiagnoses);
 }
 
 void CardPage::AfterInsert() {
     // Numbering of a new card: the number after the last one used, never a gap filled.
-    m_main.Last_Number += 1;
-    m_cards->setValue(QStringLiteral("Number"), m_main.Last_Number);
+    Last_Number += 1;
+    m_cards->setValue(QStringLiteral("Number"), Last_Number);
     if (TForm2* f = m_newCard) {
         m_cards->setValue(QStringLiteral("God"), f->Edit4->text().toInt());
         m_cards->setValue(QStringLiteral("Pol"), f->RadioButton1->isChecked());
@@ -250,7 +264,7 @@ void CardPage::AfterInsert() {
 }
 
 void CardPage::AfterPost() {
-    if (m_main.PageControl1->currentWidget() == m_page) DBGrid4->setFocus();
+    if (m_frame.IsCurrent(Page::Cards)) DBGrid4->setFocus();
 }
 
 void CardPage::DeleteCurrentCard() {

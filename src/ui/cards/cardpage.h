@@ -12,7 +12,9 @@ class QToolBar;
 class QToolButton;
 class QWidget;
 class TCardGrid;
-class TForm1;
+class DatabaseFiles;
+class DeviceLine;
+class Frame;
 class TForm2;
 class TForm3;
 class TForm4;
@@ -21,14 +23,22 @@ class TForm5;
 class CardPage : public QObject {
     Q_OBJECT
 public:
-    // Builds the page into `page` and its buttons into `toolBar`. `main` is the window the
-    // page lives in: its title, status bar, pages, device and the remembered sort order and
-    // card number. The card dialogs come later (SetDialogs), once they are made.
-    CardPage(TForm1& main, DataSet* cards, Connection* connection, QWidget* page,
+    // Builds the page into `page` and its buttons into `toolBar`. The card list is the open
+    // database's; the device is asked for its mode when the page is shown. The card dialogs
+    // come later (SetDialogs), once they are made.
+    CardPage(Frame& frame, DatabaseFiles& database, DeviceLine& line, QWidget* page,
              QToolBar* toolBar);
 
     // The dialogs the card commands show; a missing one is simply not shown.
     void SetDialogs(TForm2* newCard, TForm3* deleteCard, TForm4* search, TForm5* editCard);
+
+    Frame& frame() const { return m_frame; }
+    Connection* connection() const { return m_connection; }
+
+    // The card list in the remembered order ("Famili" or "-date", kept in the settings).
+    void OpenCardList();
+    QString Sort_Key;
+    int Last_Number = 0; // card number used by the last insertion
 
     void Show();             // entry rule of the page
     void NewCard();          // ToolButton6, N14, F5
@@ -63,7 +73,9 @@ public:
     QToolButton* ToolButton21 = nullptr;
 
 private:
-    TForm1& m_main;
+    Frame& m_frame;
+    DatabaseFiles& m_database;
+    DeviceLine& m_line;
     DataSet* m_cards;
     Connection* m_connection;
     QWidget* m_page;

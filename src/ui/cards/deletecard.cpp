@@ -2,7 +2,8 @@
 #include "base/commandboundary.h"
 #include "cards/cardform.h"
 #include "db/dataset.h"
-#include "shell/mainwindow.h"
+#include "cards/cardpage.h"
+#include "shell/frame.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -51,9 +52,9 @@ void TForm3::FormShow() {
 }
 
 void TForm3::Button1Click() {
-    TForm1* f = m_main;
+    CardPage* f = m_page;
     f->DeleteCurrentCard();
-    f->TabSheet1Show();
+    f->Show();
     accept();
 }
 

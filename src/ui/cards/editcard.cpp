@@ -2,7 +2,8 @@
 #include "base/commandboundary.h"
 #include "cards/cardform.h"
 #include "db/dataset.h"
-#include "shell/mainwindow.h"
+#include "cards/cardpage.h"
+#include "shell/frame.h"
 #include "shell/prompts.h"
 
 #include <QLineEdit>
@@ -41,9 +42,9 @@ void TForm5::Execute() {
 }
 
 void TForm5::FormShow() {
-    TForm1* f = m_main;
-    for (QWidget* page : {f->TabSheet2, f->TabSheet3})
-        f->PageControl1->setTabVisible(f->PageControl1->indexOf(page), true);
+    CardPage* f = m_page;
+    for (Page page : {Page::Diagnosis, Page::Stats})
+        f->frame().SetPageVisible(page, true);
     DataSet* cards = m_cards;
     // Texts still pending on the card (history page) are stored, not mixed into this edit.
     if (cards->state() == DataSet::State::Edit) cards->Post();

@@ -5,7 +5,8 @@
 #include "db/connection.h"
 #include "db/dataset.h"
 #include "db/statements.h"
-#include "shell/mainwindow.h"
+#include "cards/cardpage.h"
+#include "shell/frame.h"
 #include "shell/prompts.h"
 
 #include <QLineEdit>
@@ -47,7 +48,7 @@ TForm2::TForm2(QWidget* parent) : CardDialog(parent) {
 }
 
 void TForm2::Button1Click() {
-    TForm1* f = m_main;
+    CardPage* f = m_page;
     DataSet* cards = m_cards;
     // The list is read by number, so that its last card carries the highest number.
     cards->Close();
@@ -70,9 +71,9 @@ void TForm2::Button1Click() {
     // The transaction holds the file's write lock from its start, so the last number read
     // here stays the last one until the new card is stored: two programs working on one file
     // never give out the same number.
-    f->ADOConnection1->BeginTrans();
+    f->connection()->BeginTrans();
     try {
-        f->Last_Number = lastCardNumber(f->ADOConnection1);
+        f->Last_Number = lastCardNumber(f->connection());
         cards->Append(); // numbered and stored by the main window's after-insert step
         cards->Edit();
         cards->setValue(QStringLiteral("Famili"), Edit1->text());
@@ -82,15 +83,15 @@ void TForm2::Button1Click() {
         cards->setValue(QStringLiteral("Tel"), Edit6->text());
         cards->setValue(QStringLiteral("Prof"), Edit7->text());
         cards->Post();
-        f->ADOConnection1->CommitTrans();
+        f->connection()->CommitTrans();
     } catch (...) {
-        f->ADOConnection1->RollbackTrans();
+        f->connection()->RollbackTrans();
         cards->Close();
         cards->Open();
         throw;
     }
 
-    f->TabSheet1Show();
+    f->Show();
     // The new card is shown among the newest; the remembered order is left as it was.
     cards->Close();
     cards->setCommandText(statements::CardsByDate());

@@ -5,7 +5,8 @@
 #include "device/commportlink.h"
 #include "device/devicelink.h"
 #include "shell/korvexapplication.h"
-#include "shell/mainwindow.h"
+#include "device/deviceline.h"
+#include "device/portmenu.h"
 #include "shell/prompts.h"
 
 #include <QAction>
@@ -144,14 +145,9 @@ TFInform::TFInform(QWidget* parent, PortLinkSource links)
     AnimationAngle = 0;
 }
 
-TForm1* TFInform::mainWindow() const {
-    if (m_main) return m_main;
-    return qobject_cast<TForm1*>(parentWidget());
-}
-
 RunState& TFInform::state() {
-    TForm1* main = mainWindow();
-    return main ? main->State : m_ownState;
+    PortMenu* main = mainWindow();
+    return main ? main->Line().State() : m_ownState;
 }
 
 bool TFInform::openPort(int n) {
@@ -172,12 +168,12 @@ void TFInform::closePort() {
     if (CommPort && CommPort->Active()) CommPort->Close();
 }
 
-void TFInform::Run(TForm1* main) {
-    setMainWindow(main);
+void TFInform::Run(PortMenu* main) {
+    setPortMenu(main);
     rememberState();
     if (main) {
-        main->VaComm1_Close();
-        while (main->VaComm1 && main->VaComm1->Active())
+        main->Line().Close();
+        while (main->Line().Link()->Active())
             QCoreApplication::processEvents();
     }
     exec();
@@ -186,19 +182,19 @@ void TFInform::Run(TForm1* main) {
 void TFInform::rememberState() {
     m_before = SavedState();
     m_remembered = true;
-    TForm1* main = mainWindow();
+    PortMenu* main = mainWindow();
     if (!main) return;
     for (int n = 1; n <= 8; ++n)
         if (const QAction* item = main->PortMenuItem(n)) {
             m_before.enabled[n - 1] = item->isEnabled();
             m_before.checked[n - 1] = item->isChecked();
         }
-    m_before.mainOpen = main->VaComm1 && main->VaComm1->Active();
-    m_before.mainPort = main->VaComm1 ? main->VaComm1->PortNum() : 0;
+    m_before.mainOpen = main->Line().Link()->Active();
+    m_before.mainPort = main->Line().Link()->PortNum();
 }
 
 void TFInform::restoreState() {
-    TForm1* main = mainWindow();
+    PortMenu* main = mainWindow();
     if (!main || !m_remembered) return;
     for (int n = 1; n <= 8; ++n)
         if (QAction* item = main->PortMenuItem(n)) item->setChecked(false);
@@ -207,10 +203,10 @@ void TFInform::restoreState() {
             item->setEnabled(m_before.enabled[n - 1]);
             item->setChecked(m_before.checked[n - 1]);
         }
-    if (m_before.mainOpen && main->VaComm1) {
-        main->VaComm1->SetPortNum(m_before.mainPort);
-        main->VaComm1_Open();
-        main->SendToDevice('R'); // the mode report puts the status bar right again
+    if (m_before.mainOpen) {
+        main->Line().Link()->SetPortNum(m_before.mainPort);
+        main->Line().Open();
+        main->Line().Send('R'); // the mode report puts the status bar right again
     }
 }
 
@@ -450,7 +446,7 @@ void TFInform::FormClose() {
         return;
     }
     m_remembered = false;
-    TForm1* main = mainWindow();
+    PortMenu* main = mainWindow();
     if (!main) return;
     for (int n = 1; n <= 8; ++n)
         if (QAction* item = main->PortMenuItem(n)) item->setChecked(false);

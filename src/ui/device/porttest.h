@@ -26,14 +26,14 @@ class QLabel;
 class QPushButton;
 class ClockTimer;
 class DeviceLink;
-class TForm1;
+class PortMenu;
 class TimeService;
 
 class TFInform : public QDialog {
     Q_OBJECT
 public:
-    // The main window whose port menu, main port and run-time state the search uses is
-    // `parent` when that is the main window (or the one given to Run). `links`: the ports to
+    // The port menu whose items, main port and run-time state the search uses is the one
+    // given to setPortMenu or Run (none: the search works on its own state). `links`: the ports to
     // try (empty: the real ones).
     explicit TFInform(QWidget* parent = nullptr, PortLinkSource links = {});
 
@@ -71,14 +71,14 @@ public:
     // Stops a running search: the port menu and the main port come back as before it.
     void CancelSearch();
 
-    // The main window whose port menu, main port and FrameBytes the search uses.
-    void setMainWindow(TForm1* w) { m_main = w; }
+    // The port menu whose items, main port and FrameBytes the search uses.
+    void setPortMenu(PortMenu* ports) { m_main = ports; }
     // The run-time state whose FrameBytes the search writes and reads: the main window's.
     RunState& state();
 
     // The settings window's "Search": remembers the port menu and the main port, closes the
     // main port and shows this window modally until the search has ended.
-    void Run(TForm1* main);
+    void Run(PortMenu* main);
 
     // Colour of a port line not tried yet.
     static QColor untriedColour();
@@ -89,7 +89,7 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
-    TForm1* mainWindow() const;
+    PortMenu* mainWindow() const { return m_main; }
     // Opens port n through the link source; false when there is no such port or it cannot be
     // opened. CommPort is the port's link afterwards.
     bool openPort(int n);
@@ -115,7 +115,7 @@ private:
     SavedState m_before;
     bool m_remembered = false;
 
-    TForm1* m_main = nullptr;
+    PortMenu* m_main = nullptr;
     TimeService& m_time;
     PortLinkSource m_links;
     RunState m_ownState; // without a main window

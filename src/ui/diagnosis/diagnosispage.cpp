@@ -6,7 +6,8 @@
 #include "db/dataset.h"
 #include "diagnosis/fieldgrid.h"
 #include "diagnosis/scorebar.h"
-#include "shell/mainwindow.h"
+#include "diagnosis/auriclemap.h"
+#include "diagnosis/diagnosiscontrols.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -59,8 +60,9 @@ QFrame* panel(QWidget* parent, const char* name, const QRect& geometry, bool bor
 
 } // namespace
 
-DiagnosisPage::DiagnosisPage(TForm1& main, DataSet* list, DataSet* points, QWidget* page)
-    : QObject(page), m_main(main), m_list(list), m_points(points),
+DiagnosisPage::DiagnosisPage(const DiagnosisControls& controls, DataSet* list, DataSet* points,
+                             QWidget* page)
+    : QObject(page), m_controls(controls), m_list(list), m_points(points),
       m_level(100, 17, QImage::Format_RGB32) {
     m_level.fill(Qt::white);
 
@@ -132,9 +134,7 @@ DiagnosisPage::DiagnosisPage(TForm1& main, DataSet* list, DataSet* points, QWidg
                              [this](int key, bool& handled) { DBGrid1KeyDown(key, handled); });
     CommandBoundary::Connect(DBGrid1, &TFieldGrid::KeyUp, this,
                              [this](int key) { DBGrid1KeyUp(key); });
-    const auto choose = [this] {
-        if (m_main.Allows(SessionCommand::ChooseDiagnosis)) m_main.Vivod_Conva();
-    };
+    const auto choose = [this] { emit DiagnosisChosen(); };
     CommandBoundary::Connect(DBGrid1, &QAbstractItemView::clicked, this, choose);
     CommandBoundary::Connect(DBGrid1, &QAbstractItemView::doubleClicked, this, choose);
     CommandBoundary::Connect(DBGrid2, &QAbstractItemView::clicked, this,
@@ -228,30 +228,19 @@ void DiagnosisPage::placeOverlays(bool followSelection) {
 
 void DiagnosisPage::DBGrid1KeyDown(int key, bool& handled) {
     if (key == Qt::Key_Escape) {
-        if (m_main.Allows(SessionCommand::Cancel)) {
-            m_main.ToolButton24Click();
-        } else if (m_main.Allows(SessionCommand::ListReset)) {
-            m_main.ToolButton22->setEnabled(m_list->RecordCount() < DiagnosisRecords::MaxDiagnoses);
-            m_main.SetPageTabVisible(m_main.TabSheet1, true);
-            m_main.SetPageTabVisible(m_main.TabSheet3, true);
-            m_main.ResetGauges(QStringLiteral("0"));
-        }
+        emit ListEscape();
         handled = true;
     } else if (key == Qt::Key_Delete) {
-        // Only saved diagnoses are deleted, and only while none is starting or running.
-        if (m_main.Allows(SessionCommand::DeleteDiagnosis) && m_list->Active() &&
-            m_list->RecordCount() >= 1)
-            m_main.ToolButton12Click();
+        emit ListDelete();
         handled = true;
     }
 }
 
 void DiagnosisPage::DBGrid1KeyUp(int key) {
     if (key == Qt::Key_Escape)
-        m_main.ActivatePage(m_main.TabSheet1);
-    else if ((key == Qt::Key_Up || key == Qt::Key_Down) &&
-             m_main.Allows(SessionCommand::ChooseDiagnosis))
-        m_main.Vivod_Conva();
+        emit ListLeft();
+    else if (key == Qt::Key_Up || key == Qt::Key_Down)
+        emit DiagnosisChosen();
 }
 
 void DiagnosisPage::DBMemo3Exit() {
@@ -272,14 +261,14 @@ void DiagnosisPage::DBGrid2CellClick(int column) {
     if (m_list->Active() && !m_list->IsEmpty()) {
         ClearLevelBar();
         if (column == LeftColumn) {
-            m_main.Draw_Shape1(true);
+            Draw_Shape1(true);
             drawScoreOf(LeftColumn);
         } else if (column == RightColumn) {
-            m_main.Draw_Shape1(false);
+            Draw_Shape1(false);
             drawScoreOf(RightColumn);
         }
     }
-    if (m_main.ToolButton11->isChecked()) Edit1->setFocus();
+    if (m_controls.ToolButton11->isChecked()) Edit1->setFocus();
 }
 
 void DiagnosisPage::DBGrid2MouseDown() {
@@ -295,10 +284,10 @@ void DiagnosisPage::DBGrid2KeyUp(int key) {
     const int column = DBGrid2->SelectedIndex();
     if (key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_Left || key == Qt::Key_Right) {
         if (column == LeftColumn) {
-            m_main.Draw_Shape1(true);
+            Draw_Shape1(true);
             drawScoreOf(LeftColumn);
         } else if (column == RightColumn) {
-            m_main.Draw_Shape1(false);
+            Draw_Shape1(false);
             drawScoreOf(RightColumn);
         }
     }
@@ -314,10 +303,18 @@ void DiagnosisPage::ADODataSet4AfterScroll() {
     ClearLevelBar();
     const int column = DBGrid2->SelectedIndex();
     if (column == LeftColumn) {
-        m_main.Draw_Shape1(true);
+        Draw_Shape1(true);
         drawScoreOf(LeftColumn);
     } else if (column == RightColumn) {
-        m_main.Draw_Shape1(false);
+        Draw_Shape1(false);
         drawScoreOf(RightColumn);
     }
+}
+
+void DiagnosisPage::Draw_Shape1(bool left) {
+    if (!m_map || !m_points->Active() || m_points->IsEmpty()) return;
+    // A point without a position puts the marker at the picture's corner.
+    m_map->Draw_Shape1(left, m_points->asInteger(QStringLiteral("Ind_Toch")),
+                       m_points->asInteger(QStringLiteral("X1")),
+                       m_points->asInteger(QStringLiteral("Y1")));
 }

@@ -14,14 +14,22 @@ class QLineEdit;
 class QWidget;
 class TDBMemo;
 class TFieldGrid;
-class TForm1;
+class AuricleMap;
+class Frame;
+struct DiagnosisControls;
 
 class DiagnosisPage : public QObject {
     Q_OBJECT
 public:
     // Builds the page's widgets into `page`. `list` is the diagnosis list, `points` the point
     // set of the shown diagnosis.
-    DiagnosisPage(TForm1& main, DataSet* list, DataSet* points, QWidget* page);
+    DiagnosisPage(const DiagnosisControls& controls, DataSet* list, DataSet* points,
+                  QWidget* page);
+    // The auricle pictures whose marker follows the table's selected point.
+    void SetMap(AuricleMap* map) { m_map = map; }
+    // The point marker on the auricle picture of the left (true) or right side, at the point
+    // set's current point.
+    void Draw_Shape1(bool left);
 
     // Grid columns of the measurement table (positions, hidden ones included).
     static constexpr int NameColumn = 0;
@@ -62,6 +70,14 @@ public:
     // bar; painting sets it, a click on a point name clears it.
     bool BarPending = false;
 
+signals:
+    // A diagnosis of the list was chosen (click, double click, arrow keys).
+    void DiagnosisChosen();
+    // Esc and Del in the list, and Esc released there (back to the card index).
+    void ListEscape();
+    void ListDelete();
+    void ListLeft();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -73,7 +89,8 @@ private:
     void drawScoreOf(int column); // bar of the current row's value in `column`
     int score(int column) const;
 
-    TForm1& m_main;
+    const DiagnosisControls& m_controls;
+    AuricleMap* m_map = nullptr;
     DataSet* m_list;
     DataSet* m_points;
     QImage m_level;

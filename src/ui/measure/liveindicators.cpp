@@ -7,7 +7,14 @@
 #include "diagnosis/diagnosispage.h"
 #include "diagnosis/fieldgrid.h"
 #include "diagnosis/pointsound.h"
-#include "shell/mainwindow.h"
+#include "base/runstate.h"
+#include "base/timeservice.h"
+#include "device/deviceline.h"
+#include "diagnosis/auriclemap.h"
+#include "diagnosis/diagnosiscontrols.h"
+#include "diagnosis/diagnosispage.h"
+#include "diagnosis/fieldgrid.h"
+#include "shell/frame.h"
 #include "shell/prompts.h"
 
 #include <QAction>
@@ -154,17 +161,24 @@ QString fixed(float v, int decimals) {
 
 } // namespace
 
-LiveIndicators::LiveIndicators(TForm1& main, QWidget* page) : QObject(page), m_main(main) {
+LiveIndicators::LiveIndicators(Frame& frame, const DiagnosisControls& controls,
+                               DiagnosisPage& diagnosis, AuricleMap& map, DeviceLine& line,
+                               ClockTimer* timer6, QWidget* page)
+    : QObject(page), m_frame(frame), m_controls(controls), m_diagnosis(diagnosis), m_map(map),
+      m_line(line), m_timer6(timer6) {
     setObjectName(QStringLiteral("LiveIndicators"));
+    Timer5 = TimeService::current().createTimer(this);
+    Timer5->setObjectName(QStringLiteral("Timer5"));
+    Timer5->setInterval(1);
     buildSelectionChart(page);
     buildGauges(page);
     buildCurrentChart(page);
     buildUtestPanel(page);
     buildAlarms(page);
     DrawReferenceLines();
-    if (m_main.Timer5)
-        CommandBoundary::Connect(m_main.Timer5, &ClockTimer::timeout, this,
-                                 [this] { Timer5Timer(); });
+    CommandBoundary::Connect(Timer5, &ClockTimer::timeout, this, [this] { Timer5Timer(); });
+    // A closed port leaves no readout running.
+    connect(&m_line, &DeviceLine::Closed, Timer5, &ClockTimer::stop);
 }
 
 void LiveIndicators::buildGauges(QWidget* page) {
@@ -198,12 +212,12 @@ void LiveIndicators::buildUtestPanel(QWidget* page) {
     Label7 = label(Panel3, "Label7", QStringLiteral("1"), QRect(55, 5, 50, 20));
     label(Panel3, nullptr, QStringLiteral("V"), QRect(105, 5, 20, 20));
     // The switches the window made sit on this panel.
-    m_main.CheckBox1->setParent(Panel3);
-    m_main.CheckBox1->setGeometry(5, 30, 140, 20);
-    m_main.CheckBox1->show();
-    m_main.CheckBox3->setParent(Panel3);
-    m_main.CheckBox3->setGeometry(5, 53, 140, 20);
-    m_main.CheckBox3->hide();
+    m_controls.CheckBox1->setParent(Panel3);
+    m_controls.CheckBox1->setGeometry(5, 30, 140, 20);
+    m_controls.CheckBox1->show();
+    m_controls.CheckBox3->setParent(Panel3);
+    m_controls.CheckBox3->setGeometry(5, 53, 140, 20);
+    m_controls.CheckBox3->hide();
 }
 
 void LiveIndicators::buildSelectionChart(QWidget* page) {
@@ -294,7 +308,7 @@ void LiveIndicators::ShowSelectionReading(float I, float U) {
     m_utestShown = U;
     CGauge1->setValue(int(I * 10.0f));
     CGauge2->setValue(int(U * 100.0f));
-    m_main.Timer5->start();
+    Timer5->start();
 }
 
 void LiveIndicators::ResetReadings() {
@@ -313,8 +327,8 @@ void LiveIndicators::ShowDeterminedCurrent(float I) {
 }
 
 void LiveIndicators::ShowDiagnosisCurrent(float v) {
-    m_main.Timer5->stop();
-    const CurrentReadout::Shown shown = m_readout.DiagnosisCurrent(v, m_main.UtestWhole);
+    Timer5->stop();
+    const CurrentReadout::Shown shown = m_readout.DiagnosisCurrent(v, m_line.State().UtestWhole);
     if (shown.readout) Label17->setText(fixed(*shown.readout, 1));
     if (shown.gauge) CGauge1->setValue(*shown.gauge);
     if (shown.overload) {
@@ -328,8 +342,8 @@ void LiveIndicators::ShowDiagnosisCurrent(float v) {
 void LiveIndicators::RefreshLevelBar(float v) {
     // The live reading replaces what the bar showed: drawn over it, a lower reading would
     // leave the higher one's segments standing, and a stub over the old bar.
-    m_main.DiagPage->ClearLevelBar();
-    m_main.DiagPage->DrawPanelCanvas(v);
+    m_diagnosis.ClearLevelBar();
+    m_diagnosis.DrawPanelCanvas(v);
 }
 
 void LiveIndicators::apply(const CurrentTrace::Update& u) {
@@ -374,73 +388,73 @@ void LiveIndicators::LowCurrentAlarm() {
 }
 
 void LiveIndicators::ShowPointLayout() {
-    m_main.DiagPage->DBGrid1->hide();
-    m_main.DiagPage->DBGrid1->setEnabled(false);
-    m_main.Map->Panel1->show();
-    m_main.Map->ShowPanels();
-    m_main.Map->Shape1->move(102, 333);
+    m_diagnosis.DBGrid1->hide();
+    m_diagnosis.DBGrid1->setEnabled(false);
+    m_map.Panel1->show();
+    m_map.ShowPanels();
+    m_map.Shape1->move(102, 333);
 }
 
 void LiveIndicators::ShowMeasurementView() {
     Panel2->hide();
     Panel3->show();
     Panel3->raise();
-    m_main.CheckBox3->setVisible(m_main.CheckBox1->isChecked());
+    m_controls.CheckBox3->setVisible(m_controls.CheckBox1->isChecked());
     Tok_Panel1->show();
-    m_main.Timer6->stop();
+    m_timer6->stop();
 }
 
 void LiveIndicators::RestoreSelectionView() {
     Label2->setText(QStringLiteral("0"));
-    m_main.DiagPage->DBGrid1->show();
+    m_diagnosis.DBGrid1->show();
     Panel3->hide();
     Tok_Panel1->hide();
     Panel2->show();
-    m_main.Map->Panel1->hide();
+    m_map.Panel1->hide();
     Series1->clear();
 }
 
 void LiveIndicators::EnablePointCommands() {
-    m_main.ToolButton8->setEnabled(true);
-    m_main.ToolButton10->setEnabled(true);
-    m_main.ToolButton10->setChecked(true);
-    for (QAction* a : {m_main.N31, m_main.N27})
+    m_controls.ToolButton8->setEnabled(true);
+    m_controls.ToolButton10->setEnabled(true);
+    m_controls.ToolButton10->setChecked(true);
+    for (QAction* a : {m_controls.N31, m_controls.N27})
         a->setEnabled(true);
-    m_main.ToolButton23->setEnabled(true);
-    if (m_main.ToolButton21) m_main.ToolButton21->setEnabled(true);
-    m_main.N33->setEnabled(false);
-    m_main.ToolButton11->setEnabled(false);
+    m_controls.ToolButton23->setEnabled(true);
+    if (m_controls.ToolButton21) m_controls.ToolButton21->setEnabled(true);
+    m_controls.N33->setEnabled(false);
+    m_controls.ToolButton11->setEnabled(false);
 }
 
 void LiveIndicators::SetStatusText(const QString& text) {
-    m_main.StatusBar1->setPanelText(0, text);
+    m_frame.SetStatus(0, text);
 }
 
 void LiveIndicators::SetLinkMarker(const QString& marker) {
-    m_main.SetLinkMarker(marker);
+    m_line.SetLinkMarker(marker);
 }
 
 void LiveIndicators::ShowModeMessage(const QString& text) {
-    Prompts::instance().message(&m_main, Prompts::Kind::Plain, QString(), text, QMessageBox::Ok,
+    Prompts::instance().message(m_frame.Window(), Prompts::Kind::Plain, QString(), text, QMessageBox::Ok,
                                 QMessageBox::Ok);
 }
 
 void LiveIndicators::SetAutomaticModeBox(bool checked) {
-    const QSignalBlocker quiet(m_main.CheckBox1);
-    m_main.CheckBox1->setChecked(checked);
+    const QSignalBlocker quiet(m_controls.CheckBox1);
+    m_controls.CheckBox1->setChecked(checked);
 }
 
 void LiveIndicators::SetModeButtonPressed(bool pressed) {
-    m_main.ToolButton8->setChecked(pressed);
+    m_controls.ToolButton8->setChecked(pressed);
 }
 
 void LiveIndicators::InvertModeButtonAndMenuMark() {
-    m_main.ToolButton8->setChecked(!m_main.ToolButton8->isChecked());
-    m_main.N31->setChecked(!m_main.N31->isChecked());
+    m_controls.ToolButton8->setChecked(!m_controls.ToolButton8->isChecked());
+    m_controls.N31->setChecked(!m_controls.N31->isChecked());
 }
 
 void LiveIndicators::SetSoundVisible(bool visible) {
-    m_main.CheckBox3->setVisible(visible);
+    m_controls.CheckBox3->setVisible(visible);
 }
 
 void LiveIndicators::ShowCurrentChartPanel() {
@@ -449,14 +463,14 @@ void LiveIndicators::ShowCurrentChartPanel() {
 
 // ---------------------------------------------------------------- WindowOutput
 
-WindowOutput::WindowOutput(TForm1& main) : m_main(main) {}
+WindowOutput::WindowOutput(DeviceLine& line) : m_line(line) {}
 
 WindowOutput::~WindowOutput() {
     delete m_sound;
 }
 
 void WindowOutput::WriteChar(char c) {
-    m_main.SendToDevice(c);
+    m_line.Send(c);
 }
 
 void WindowOutput::PlayPointSound() {

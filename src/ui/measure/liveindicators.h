@@ -18,7 +18,11 @@ class QFrame;
 class QLabel;
 class QLineSeries;
 class QValueAxis;
-class TForm1;
+class AuricleMap;
+class DeviceLine;
+class DiagnosisPage;
+class Frame;
+struct DiagnosisControls;
 
 // A vertical bar gauge; tests and the lifecycle set it through the property "value".
 class TGauge : public QWidget {
@@ -58,8 +62,10 @@ private:
 class LiveIndicators : public QObject, public MeasureDisplay {
     Q_OBJECT
 public:
-    // Builds the indicators into the diagnosis page `page`, all hidden; Timer5 is the window's.
-    LiveIndicators(TForm1& main, QWidget* page);
+    // Builds the indicators into the diagnosis page `page`, all hidden. The switches of
+    // `controls` move onto the Utest panel; `timer6` is the engine's settling timer.
+    LiveIndicators(Frame& frame, const DiagnosisControls& controls, DiagnosisPage& diagnosis,
+                   AuricleMap& map, DeviceLine& line, ClockTimer* timer6, QWidget* page);
 
     // ---- MeasureDisplay ----
     void ShowSelectionReading(float I, float U) override;
@@ -92,6 +98,7 @@ public:
     // Timer5: the Utest readout Label7.
     void Timer5Timer();
 
+    ClockTimer* Timer5 = nullptr; // the Utest readout follows the selection
     QFrame* Panel2 = nullptr;
     TGauge* CGauge1 = nullptr;
     TGauge* CGauge2 = nullptr;
@@ -121,21 +128,26 @@ private:
     void buildAlarms(QWidget* page);
     void apply(const CurrentTrace::Update& u);
 
-    TForm1& m_main;
+    Frame& m_frame;
+    const DiagnosisControls& m_controls;
+    DiagnosisPage& m_diagnosis;
+    AuricleMap& m_map;
+    DeviceLine& m_line;
+    ClockTimer* m_timer6;
     CurrentReadout m_readout;
     CurrentTrace m_trace;
     float m_utestShown = 0; // UtestShown
 };
 
-// What the engine sends: command characters through the window's link, the point sound.
+// What the engine sends: command characters through the line to the device, the point sound.
 class WindowOutput : public MeasureOutput {
 public:
-    explicit WindowOutput(TForm1& main);
+    explicit WindowOutput(DeviceLine& line);
     ~WindowOutput() override;
     void WriteChar(char c) override;
     void PlayPointSound() override;
 
 private:
-    TForm1& m_main;
+    DeviceLine& m_line;
     class PointSound* m_sound = nullptr;
 };

@@ -1,11 +1,13 @@
 #include "measure/manualinput.h"
 #include "diagnosis/diagnosissession.h"
 #include "base/commandboundary.h"
+#include "base/runstate.h"
 #include "db/dataset.h"
 #include "diagnosis/auriclemap.h"
 #include "diagnosis/diagnosispage.h"
 #include "diagnosis/fieldgrid.h"
-#include "shell/mainwindow.h"
+#include "diagnosis/diagnosiscontrols.h"
+#include "shell/frame.h"
 #include "shell/prompts.h"
 
 #include <QEvent>
@@ -20,8 +22,12 @@ namespace {
 const QString kIncorrect = QStringLiteral("Incorrect input of the number.");
 }
 
-ManualInput::ManualInput(TForm1& main, DiagnosisPage& diagnosis, QWidget* page)
-    : QObject(page), m_main(main), m_diagnosis(diagnosis) {
+ManualInput::ManualInput(Frame& frame, const DiagnosisControls& controls,
+                         DiagnosisPage& diagnosis, AuricleMap& map, DiagnosisSession& session,
+                         DataSet* points, QWidget* page)
+    : QObject(page), m_frame(frame), m_controls(controls), m_diagnosis(diagnosis), m_map(map),
+      m_session(session), m_points(points) {
+    setObjectName(QStringLiteral("ManualInput"));
     Panel4 = new QFrame(page);
     Panel4->setObjectName(QStringLiteral("Panel4"));
     Panel4->setFrameStyle(QFrame::Panel | QFrame::Raised);
@@ -69,15 +75,16 @@ bool ManualInput::ParseUtest(const QString& text, double& value) {
 }
 
 void ManualInput::ToolButton11Click() {
-    const bool on = m_main.ToolButton11->isChecked();
-    m_main.SetControlVisible("Panel2", !on);
-    m_main.SetControlVisible("Intan_Panel", !on);
+    const bool on = m_controls.ToolButton11->isChecked();
+    for (const char* name : {"Panel2", "Intan_Panel"})
+        if (auto* w = m_frame.Window()->findChild<QWidget*>(QLatin1String(name)))
+            w->setVisible(!on);
     Panel4->setVisible(on);
     if (on) {
         MaskEdit1->clear();
         MaskEdit1->setFocus();
         m_diagnosis.DBGrid1->setEnabled(false);
-    } else if (!m_main.DiagnosisActive) {
+    } else if (!m_session.Run().DiagnosisActive) {
         // During a diagnosis the list stays locked on the running one.
         m_diagnosis.DBGrid1->setEnabled(true);
     }
@@ -86,19 +93,19 @@ void ManualInput::ToolButton11Click() {
 void ManualInput::MaskEdit1KeyDown(int key) {
     if (key != Qt::Key_Return && key != Qt::Key_Enter) return;
     // A typed Utest belongs to the running diagnosis, and to no saved one.
-    if (!m_main.Allows(SessionCommand::ManualInput) || !m_main.Session->HasDiagnosis()) return;
+    if (!m_frame.Allows(SessionCommand::ManualInput) || !m_session.Run().DiagnosisActive) return;
     // An incomplete entry is no number: it stores nothing either.
     double utest = 0;
     if (!ParseUtest(MaskEdit1->text(), utest) || utest >= 4.0 || utest == 0.0) {
         MaskEdit1->clear();
-        ShowMessage(QStringLiteral("Utest value cannot exceed 3.99 or be equal 0"), &m_main);
+        ShowMessage(QStringLiteral("Utest value cannot exceed 3.99 or be equal 0"), m_frame.Window());
         return;
     }
-    if (!m_main.Session->StoreTypedUtest(utest)) return;
+    if (!m_session.StoreTypedUtest(utest)) return;
     MaskEdit1->clear();
     Panel4->hide();
-    ShowMessage(QStringLiteral("Enter value in the table"), &m_main);
-    m_main.ToolButton23->setEnabled(true);
+    ShowMessage(QStringLiteral("Enter value in the table"), m_frame.Window());
+    m_controls.ToolButton23->setEnabled(true);
     m_diagnosis.Panel6->show();
     m_diagnosis.Panel6->raise();
     m_diagnosis.Edit1->setFocus();
@@ -106,12 +113,12 @@ void ManualInput::MaskEdit1KeyDown(int key) {
 
 void ManualInput::storeSide(int score) {
     // Into the session's target (the selected cell of the running diagnosis), which moves on.
-    m_main.Session->StoreTypedPoint(score);
+    m_session.StoreTypedPoint(score);
     m_diagnosis.Edit1->clear();
 }
 
 void ManualInput::Edit1KeyDown(int key) {
-    DataSet* points = m_main.ADODataSet4;
+    DataSet* points = m_points;
     if (!points->Active() || points->IsEmpty()) return;
     if (key == Qt::Key_Up) {
         points->Prior();
@@ -122,12 +129,12 @@ void ManualInput::Edit1KeyDown(int key) {
         return;
     }
     if (key != Qt::Key_Return && key != Qt::Key_Enter) return;
-    if (!m_main.Allows(SessionCommand::ManualInput)) return;
+    if (!m_frame.Allows(SessionCommand::ManualInput)) return;
     const QString text = m_diagnosis.Edit1->text();
     bool ok = false;
     const int value = text.trimmed().toInt(&ok);
     if (!ok || value == 9999 || value < 0) {
-        ShowAttention(kIncorrect, &m_main);
+        ShowAttention(kIncorrect, m_frame.Window());
         m_diagnosis.Edit1->clear();
         return;
     }
@@ -146,10 +153,10 @@ void ManualInput::Edit1KeyDown(int key) {
 }
 
 void ManualInput::ToolButton10Click() {
-    if (m_main.ToolButton10->isChecked()) {
-        m_main.Map->ShowPanels();
+    if (m_controls.ToolButton10->isChecked()) {
+        m_map.ShowPanels();
     } else {
-        m_main.Map->HidePanels();
+        m_map.HidePanels();
         m_diagnosis.DBGrid1->show();
         m_diagnosis.DBGrid1->raise();
     }

@@ -10,13 +10,18 @@ class QFrame;
 class QLabel;
 class QLineEdit;
 class QWidget;
-class TForm1;
+class AuricleMap;
+class DiagnosisSession;
+class Frame;
+struct DiagnosisControls;
 
 class ManualInput : public QObject {
     Q_OBJECT
 public:
-    // Builds the Utest entry panel Panel4 into `page`.
-    ManualInput(TForm1& main, DiagnosisPage& diagnosis, QWidget* page);
+    // Builds the Utest entry panel Panel4 into `page`. Typed values go to `session`'s running
+    // diagnosis; `points` is the shown point set.
+    ManualInput(Frame& frame, const DiagnosisControls& controls, DiagnosisPage& diagnosis,
+                AuricleMap& map, DiagnosisSession& session, DataSet* points, QWidget* page);
 
     void ToolButton11Click(); // manual input mode by the button's pressed state
     void ToolButton10Click(); // the prompt pictures by the button's pressed state
@@ -37,6 +42,10 @@ protected:
 private:
     void storeSide(int score);
 
-    TForm1& m_main;
+    Frame& m_frame;
+    const DiagnosisControls& m_controls;
     DiagnosisPage& m_diagnosis;
+    AuricleMap& m_map;
+    DiagnosisSession& m_session;
+    DataSet* m_points;
 };

@@ -4,7 +4,7 @@
 #include "db/dataset.h"
 #include "reports/diagnosisreport.h"
 #include "reports/reportsettings.h"
-#include "shell/mainwindow.h"
+#include "db/databasefiles.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -106,8 +106,8 @@ TReportW::TReportW(QWidget* parent) : QDialog(parent) {
     CommandBoundary::Connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
 }
 
-void TReportW::Attach(TForm1* main, TFileOption* settings, TFKrvReport* report) {
-    m_main = main;
+void TReportW::Attach(DatabaseFiles* database, TFileOption* settings, TFKrvReport* report) {
+    m_main = database;
     m_settings = settings;
     m_report = report;
     if (m_report && m_main) m_report->setConnection(m_main->ADOConnection1);

@@ -12,7 +12,7 @@ class QPushButton;
 class QRadioButton;
 class TFileOption;
 class TFKrvReport;
-class TForm1;
+class DatabaseFiles;
 
 class TReportW : public QDialog {
     Q_OBJECT
@@ -22,7 +22,7 @@ public:
     // What the report needs, handed over when the windows are made: the main window (current
     // patient and diagnosis, database), the report settings (doctor, organisation) and the
     // report form.
-    void Attach(TForm1* main, TFileOption* settings, TFKrvReport* report);
+    void Attach(DatabaseFiles* database, TFileOption* settings, TFKrvReport* report);
 
     QGroupBox* RadioGroup1;  // kinds
     QButtonGroup* Kinds;     // id = kind number
@@ -48,7 +48,7 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
-    TForm1* m_main = nullptr;
+    DatabaseFiles* m_main = nullptr; // the open database: its cards and diagnoses
     TFileOption* m_settings = nullptr;
     TFKrvReport* m_report = nullptr;
 };

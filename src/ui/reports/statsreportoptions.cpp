@@ -5,7 +5,7 @@
 #include "reports/reportsettings.h"
 #include "reports/statisticsreportlayout.h"
 #include "reports/statsreport.h"
-#include "shell/mainwindow.h"
+#include "db/databasefiles.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -74,8 +74,8 @@ TRepStatW::TRepStatW(QWidget* parent) : QDialog(parent) {
     CommandBoundary::Connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
 }
 
-void TRepStatW::Attach(TForm1* main, TFileOption* settings, TFKrvStat* report) {
-    m_main = main;
+void TRepStatW::Attach(DatabaseFiles* database, TFileOption* settings, TFKrvStat* report) {
+    m_main = database;
     m_settings = settings;
     m_report = report;
     if (m_report && m_main) m_report->setConnection(m_main->ADOConnection1);

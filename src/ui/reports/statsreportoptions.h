@@ -11,7 +11,7 @@ class QPushButton;
 class QRadioButton;
 class TFileOption;
 class TFKrvStat;
-class TForm1;
+class DatabaseFiles;
 
 class TRepStatW : public QDialog {
     Q_OBJECT
@@ -20,7 +20,7 @@ public:
 
     // What the report needs, handed over when the windows are made: the main window (current
     // patient, database), the report settings (doctor, organisation) and the report form.
-    void Attach(TForm1* main, TFileOption* settings, TFKrvStat* report);
+    void Attach(DatabaseFiles* database, TFileOption* settings, TFKrvStat* report);
 
     QGroupBox* RadioGroup1;  // kinds
     QButtonGroup* Kinds;     // id = position in the list
@@ -37,7 +37,7 @@ public:
     void Button2Click();
 
 private:
-    TForm1* m_main = nullptr;
+    DatabaseFiles* m_main = nullptr; // the open database: its cards and diagnoses
     TFileOption* m_settings = nullptr;
     TFKrvStat* m_report = nullptr;
 };

@@ -3,7 +3,7 @@
 #include "base/settingsstore.h"
 #include "db/dataset.h"
 #include "diagnosis/diagnosisrecords.h"
-#include "shell/mainwindow.h"
+#include "diagnosis/diagnosiscommands.h"
 #include "shell/prompts.h"
 
 #include <QCheckBox>
@@ -117,8 +117,8 @@ void TForm8::hideEvent(QHideEvent* e) {
 }
 
 void TForm8::FormShow() {
-    if (!m_main || !m_main->Reg) return;
-    SettingsStore* reg = m_main->Reg;
+    if (!m_reg) return;
+    SettingsStore* reg = m_reg;
     reg->OpenKey(SettingsStore::KrvKey, true);
     ComboBox1->clear();
     for (int i = 1; i <= 5; ++i)

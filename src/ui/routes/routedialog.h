@@ -11,14 +11,19 @@ class QComboBox;
 class QGroupBox;
 class QPushButton;
 class QRadioButton;
-class TForm1;
+class DiagnosisCommands;
+class SettingsStore;
 
 class TForm8 : public QDialog {
     Q_OBJECT
 public:
     explicit TForm8(QWidget* parent = nullptr);
-    // The window whose point set and page caption the choice changes.
-    void Attach(TForm1* main) { m_main = main; }
+    // The diagnosis whose point set and page caption the choice changes, and the settings
+    // holding the route names.
+    void Attach(DiagnosisCommands* diagnosis, SettingsStore* reg) {
+        m_main = diagnosis;
+        m_reg = reg;
+    }
 
     // The choice as the controls hold it.
     routequery::Choice choice() const;
@@ -42,5 +47,6 @@ protected:
 
 private:
     int kind() const;
-    TForm1* m_main = nullptr;
+    DiagnosisCommands* m_main = nullptr;
+    SettingsStore* m_reg = nullptr;
 };

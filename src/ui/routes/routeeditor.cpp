@@ -4,7 +4,7 @@
 #include "base/settingsstore.h"
 #include "db/connection.h"
 #include "db/dataset.h"
-#include "shell/mainwindow.h"
+#include "shell/frame.h"
 #include "shell/prompts.h"
 
 #include <QCollator>
@@ -127,10 +127,10 @@ void RouteList::dropEvent(QDropEvent* e) {
 
 // ---------------------------------------------------------------- RouteEditor
 
-RouteEditor::RouteEditor(TForm1& main, DataSet* points, Connection* connection, QWidget* page,
-                         QComboBox* routeNames, SettingsStore* names, QToolBar* toolBar)
-    : QObject(&main), ComboBox1(routeNames), m_main(main), m_points(points),
-      m_connection(connection), m_names(names), m_toolBar(toolBar) {
+RouteEditor::RouteEditor(Frame& frame, DataSet* points, Connection* connection, QWidget* page,
+                         SettingsStore* names, QToolBar* toolBar)
+    : QObject(page), m_frame(frame), m_points(points), m_connection(connection), m_names(names),
+      m_toolBar(toolBar) {
     setObjectName(QStringLiteral("RouteEditor"));
     auto* panel = new QWidget(page);
     auto* pageLayout = new QVBoxLayout(page);
@@ -150,7 +150,8 @@ RouteEditor::RouteEditor(TForm1& main, DataSet* points, Connection* connection, 
 
     // The route names are typed in place; the box never adds what is typed as an item of its
     // own (Save route renames the current route) nor completes it to another route's name.
-    ComboBox1->setParent(panel);
+    ComboBox1 = new QComboBox(panel);
+    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
     ComboBox1->setEditable(true);
     ComboBox1->setInsertPolicy(QComboBox::NoInsert);
     ComboBox1->setCompleter(nullptr);
@@ -204,13 +205,21 @@ RouteEditor::RouteEditor(TForm1& main, DataSet* points, Connection* connection, 
                              [this](QObject* source) { ListBox2DragDrop(source); });
 }
 
+void RouteEditor::LoadRouteNames() {
+    m_names->OpenKey(SettingsStore::KrvKey, true);
+    ComboBox1->clear();
+    for (int i = 1; i <= 5; ++i)
+        ComboBox1->addItem(m_names->ReadString(QStringLiteral("Mar%1").arg(i)));
+    ComboBox1->setCurrentIndex(0);
+}
+
 QString RouteEditor::RouteStatement(int route) {
     return QStringLiteral("select * from Table_Toch_Krv ORDER BY ") + routeField(route);
 }
 
 void RouteEditor::TabSheet5Show() {
     // The page has no commands of its own: only its empty tool bar.
-    m_main.ShowPageToolBar(m_toolBar);
+    m_frame.ShowToolBar(m_toolBar);
     // Entering the page always starts from route 1: unsaved changes of any route are dropped.
     if (ComboBox1->count() > 0) ComboBox1->setCurrentIndex(0);
     loadRoute(0);
@@ -308,7 +317,7 @@ void RouteEditor::Button1Click() {
     // The box shows the saved route under its new name.
     ComboBox1->setItemText(route, name);
     ComboBox1->setCurrentIndex(route);
-    ShowMessage(QStringLiteral("Route is saved"), &m_main);
+    ShowMessage(QStringLiteral("Route is saved"), m_frame.Window());
 }
 
 void RouteEditor::storeRoute(int route) {

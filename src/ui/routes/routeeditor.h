@@ -14,7 +14,7 @@ class QPushButton;
 class QToolBar;
 class QWidget;
 class SettingsStore;
-class TForm1;
+class Frame;
 
 // A list of the Routes page. Dragging offers its selected entries; whether a drag may drop
 // here and what the drop does are the page's decisions (DragOver, DragDrop). The list never
@@ -42,12 +42,12 @@ private:
 class RouteEditor : public QObject {
     Q_OBJECT
 public:
-    // Builds the page into `page`. `points` is the main window's point data set (ADODataSet3),
-    // `routeNames` its route-name box, `names` its settings handle; `toolBar` (empty) is shown
-    // on entry.
-    RouteEditor(TForm1& main, DataSet* points, Connection* connection, QWidget* page,
-                QComboBox* routeNames, SettingsStore* names, QToolBar* toolBar);
+    // Builds the page into `page`. `points` is the point data set (ADODataSet3), `names` the
+    // settings that keep the route names; `toolBar` (empty) is shown on entry.
+    RouteEditor(Frame& frame, DataSet* points, Connection* connection, QWidget* page,
+                SettingsStore* names, QToolBar* toolBar);
 
+    void LoadRouteNames(); // the five individual routes' names from the settings
     void TabSheet5Show();           // page entry: route 1
     void ComboBox1Select(int item); // load route item + 1
     void Button2Click();            // ">"
@@ -81,7 +81,7 @@ private:
     void addAvailable(const QString& name);
     void storeRoute(int route);
 
-    TForm1& m_main;
+    Frame& m_frame;
     DataSet* m_points;
     Connection* m_connection;
     SettingsStore* m_names;

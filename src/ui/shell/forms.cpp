@@ -12,6 +12,10 @@
 #include "reports/statsreportoptions.h"
 #include "routes/routedialog.h"
 #include "shell/hotkeyshelp.h"
+#include "cards/cardpage.h"
+#include "db/databasefiles.h"
+#include "device/portmenu.h"
+#include "diagnosis/diagnosiscommands.h"
 #include "shell/mainwindow.h"
 #include "shell/settingswindow.h"
 
@@ -20,11 +24,12 @@ Forms& forms() {
     return f;
 }
 
-TForm1* CreateForms(LinkFactory links) {
+QMainWindow* CreateForms(LinkFactory links) {
     Forms& f = forms();
-    f.Form1 = new TForm1(nullptr, std::move(links));
-    f.Form1->FormCreate();
-    QWidget* owner = f.Form1;
+    auto* w = new TForm1(nullptr, std::move(links));
+    f.Form1 = w;
+    w->FormCreate();
+    QWidget* owner = w;
     f.Form2 = new TForm2(owner);
     f.Form3 = new TForm3(owner);
     f.Form5 = new TForm5(owner);
@@ -41,16 +46,17 @@ TForm1* CreateForms(LinkFactory links) {
     f.FInform = new TFInform(owner);
 
     // Each window gets what it works on here, once; none of them looks the others up.
-    f.Form2->Attach(f.Form1->ADODataSet1, f.Form1);
-    f.Form3->Attach(f.Form1->ADODataSet1, f.Form1);
-    f.Form5->Attach(f.Form1->ADODataSet1, f.Form1);
-    f.Form4->Attach(f.Form1->ADODataSet1);
-    f.Form6->setMainWindow(f.Form1);
-    f.Form8->Attach(f.Form1);
+    f.Form2->Attach(w->Files->ADODataSet1, w->Cards);
+    f.Form3->Attach(w->Files->ADODataSet1, w->Cards);
+    f.Form5->Attach(w->Files->ADODataSet1, w->Cards);
+    f.Form4->Attach(w->Files->ADODataSet1);
+    f.Form6->setPortMenu(w->Ports);
+    f.Form8->Attach(w->Diagnosis, w->Reg);
     f.Form6->setPortTest(f.FInform);
+    f.FInform->setPortMenu(w->Ports);
     f.FileOption->setNameDialog(f.FIO);
-    f.ReportW->Attach(f.Form1, f.FileOption, f.FKrvReport);
-    f.RepStatW->Attach(f.Form1, f.FileOption, f.FKrvStat);
+    f.ReportW->Attach(w->Files, f.FileOption, f.FKrvReport);
+    f.RepStatW->Attach(w->Files, f.FileOption, f.FKrvStat);
     TForm1::Windows windows;
     windows.newCard = f.Form2;
     windows.deleteCard = f.Form3;
@@ -62,8 +68,12 @@ TForm1* CreateForms(LinkFactory links) {
     windows.routes = f.Form8;
     windows.reportOptions = f.ReportW;
     windows.statsReportOptions = f.RepStatW;
-    f.Form1->SetWindows(windows);
+    w->SetWindows(windows);
     return f.Form1;
+}
+
+QMainWindow* NewMainWindow(LinkFactory links) {
+    return new TForm1(nullptr, std::move(links));
 }
 
 void DestroyForms() {

@@ -3,7 +3,7 @@
 // command shows it.
 #include "device/linksource.h"
 
-class TForm1;
+class QMainWindow;
 class TForm2;
 class TForm3;
 class TForm4;
@@ -20,7 +20,7 @@ class TRepStatW;
 class TFInform;
 
 struct Forms {
-    TForm1* Form1 = nullptr;
+    QMainWindow* Form1 = nullptr; // the main window (TForm1)
     TForm2* Form2 = nullptr;
     TForm3* Form3 = nullptr;
     TForm5* Form5 = nullptr;
@@ -45,6 +45,8 @@ Forms& forms();
 // The one place that knows every window: nothing else reaches them through forms() (tests
 // may, to find a window).
 // `links` makes the main window's device link (empty: the serial link).
-TForm1* CreateForms(LinkFactory links = {});
+QMainWindow* CreateForms(LinkFactory links = {});
+// A main window on its own (without the other windows), its construction as in CreateForms.
+QMainWindow* NewMainWindow(LinkFactory links = {});
 // Destroys them in reverse order.
 void DestroyForms();

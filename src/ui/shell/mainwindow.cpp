@@ -1,22 +1,30 @@
 #include "shell/mainwindow.h"
 #include "base/commandboundary.h"
-#include "base/delay.h"
 #include "base/korvexerror.h"
 #include "base/settingsstore.h"
 #include "base/timeservice.h"
 #include "cards/cardpage.h"
-#include "db/connection.h"
-#include "db/dataset.h"
-#include "diagnosis/diagnosissession.h"
+#include "cards/historypage.h"
+#include "db/databasefiles.h"
+#include "device/deviceline.h"
+#include "device/portmenu.h"
+#include "diagnosis/diagnosiscommands.h"
+#include "measure/manualinput.h"
 #include "measure/measurementengine.h"
+#include "reports/reportoptions.h"
+#include "reports/statsreportoptions.h"
+#include "routes/routedialog.h"
+#include "routes/routeeditor.h"
+#include "shell/frame.h"
 #include "shell/korvexapplication.h"
 #include "shell/prompts.h"
 #include "shell/splash.h"
+#include "shell/statusbar.h"
+#include "stats/statspage.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QComboBox>
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
@@ -25,17 +33,8 @@
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 namespace {
-// On the time service current now: a test's virtual clock, if it installed one.
-ClockTimer* makeTimer(QObject* owner, const char* name, int interval) {
-    auto* t = TimeService::current().createTimer(owner);
-    t->setObjectName(QLatin1String(name));
-    t->setInterval(interval);
-    return t;
-}
-
 // The folder part of a path, or "" when it has none.
 QString folderPart(const QString& path) {
     const int slash =
@@ -44,83 +43,23 @@ QString folderPart(const QString& path) {
 }
 } // namespace
 
-// ---------------------------------------------------------------- StatusBar
-
-StatusBar::StatusBar(QWidget* parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("StatusBar1"));
-    // Panels sit side by side at their own widths, clipped at the right edge like the
-    // classic status bar, rather than being squeezed by a layout.
-    const int widths[3] = {620, 110, 70};
-    const Qt::Alignment align[3] = {Qt::AlignLeft, Qt::AlignRight, Qt::AlignLeft};
-    for (int i = 0; i < 3; ++i) {
-        m_panels[i] = new QLabel(this);
-        m_panels[i]->setObjectName(
-            QStringLiteral("StatusPanel%1").arg(i)); // not "PanelN": those are page panels
-        m_panels[i]->setFrameShape(QFrame::Panel);
-        m_panels[i]->setFrameShadow(QFrame::Sunken);
-        m_panels[i]->setAlignment(align[i] | Qt::AlignVCenter);
-        m_panels[i]->resize(widths[i], 20);
-        m_widths[i] = widths[i];
-    }
-    // The small status font of the classic desktop: "Today " and a date fit in 110 pixels.
-    QFont small = font();
-    small.setPixelSize(11);
-    setFont(small);
-    setMinimumHeight(22);
-    layoutPanels();
-}
-
-void StatusBar::layoutPanels() {
-    // The last panel runs to the right edge, as in the classic status bar, so the version
-    // stays readable whatever the first panel leaves.
-    int x = 0;
-    for (int i = 0; i < 3; ++i) {
-        const int w = i == 2 ? std::max(0, width() - x) : m_widths[i];
-        m_panels[i]->setGeometry(x, 1, w, std::max(18, height() - 2));
-        x += w + 2;
-    }
-}
-
-void StatusBar::resizeEvent(QResizeEvent*) {
-    layoutPanels();
-}
-
-void StatusBar::setPanelText(int i, const QString& text) {
-    m_panels[i]->setText(text);
-}
-QString StatusBar::panelText(int i) const {
-    return m_panels[i]->text();
-}
-void StatusBar::setPanelWidth(int i, int width) {
-    m_widths[i] = std::max(0, width);
-    layoutPanels();
-}
-int StatusBar::panelWidth(int i) const {
-    return m_widths[i];
-}
-
 // ---------------------------------------------------------------- TForm1
 
 void TForm1::SetWindows(const Windows& windows) {
     m_windows = windows;
     Cards->SetDialogs(windows.newCard, windows.deleteCard, windows.search, windows.editCard);
+    Diagnosis->SetRoutesWindow(windows.routes);
 }
 
-TForm1::TForm1(QWidget* parent, LinkFactory links)
-    : QMainWindow(parent), m_links(std::move(links)) {
+TForm1::TForm1(QWidget* parent, LinkFactory links) : QMainWindow(parent) {
     setObjectName(QStringLiteral("Form1"));
     InstallErrorMessages();
     setWindowTitle(QStringLiteral("Velmora-ПК-KORVEX"));
-    StartDir = QDir::currentPath();
+    m_startDir = QDir::currentPath();
     m_reg = std::make_unique<SettingsStore>();
     Reg = m_reg.get();
     buildFrame();
-    CreateDataSets();
-    BuildCardPages();
-    BuildDiagnosisPage();
-    BuildMeasurement();
-    BuildStatsPage();
-    BuildRouteEditor();
+    buildPages(std::move(links));
     // The window sees every key before its controls (hot keys).
     qApp->installEventFilter(this);
 
@@ -134,10 +73,10 @@ TForm1::TForm1(QWidget* parent, LinkFactory links)
 
     // The database the doctor used last.
     Reg->OpenKey(SettingsStore::MainKey, true);
-    Db_Path = Reg->ReadString(QStringLiteral("Path"));
+    Files->Db_Path = Reg->ReadString(QStringLiteral("Path"));
 
     // A missing or unusable file falls back to default.vlm before anything reads it.
-    CheckDatabaseAtStart();
+    Files->CheckDatabaseAtStart();
 
     // First start: the program's folder becomes WorkDir and Path a full path.
     Reg->OpenKey(SettingsStore::MainKey, true);
@@ -147,34 +86,36 @@ TForm1::TForm1(QWidget* parent, LinkFactory links)
         const QString workDir = folderPart(QDir::toNativeSeparators(full));
         Reg->WriteString(QStringLiteral("WorkDir"), workDir);
         // A path that is already absolute (a folder given in the settings) stays as it is.
+        const QString& path = Files->Db_Path;
         Reg->WriteString(QStringLiteral("Path"),
-                         QFileInfo(Db_Path).isAbsolute() ? Db_Path : workDir + Db_Path);
+                         QFileInfo(path).isAbsolute() ? path : workDir + path);
     }
 
     // The capture settings: stable samples that take a point, and the pause after it.
-    StableThreshold = IntegerSetting(QStringLiteral("Porog"));
+    m_state.StableThreshold = IntegerSetting(QStringLiteral("Porog"));
     // No point can be taken on fewer than one stable sample: a threshold of 0 or less would
     // take a point on every frame without contact.
-    if (StableThreshold < 1 || StableThreshold > 10000) {
+    if (m_state.StableThreshold < 1 || m_state.StableThreshold > 10000) {
         Prompts::instance().message(
             this, Prompts::Kind::Warning, applicationTitle(),
             QStringLiteral("The setting Porog = %1 is out of its range (1 to 10000): 70 is used.")
-                    .arg(StableThreshold) +
+                    .arg(m_state.StableThreshold) +
                 Reg->resetAdvice(),
             QMessageBox::Ok, QMessageBox::Ok);
-        StableThreshold = 70;
+        m_state.StableThreshold = 70;
     }
-    PauseMs = IntegerSetting(QStringLiteral("Pause"));
+    m_state.PauseMs = IntegerSetting(QStringLiteral("Pause"));
 
     // The card list opens in the order the doctor chose last.
-    Sort_Key = Reg->ReadString(QStringLiteral("SortMet"));
+    Cards->Sort_Key = Reg->ReadString(QStringLiteral("SortMet"));
 
     // Automatic mode and sound as they were left.
-    CheckBox1->setChecked(BooleanSetting(QStringLiteral("Auto")));
-    ToolButton8->setChecked(CheckBox1->isChecked());
-    N31->setChecked(ToolButton8->isChecked()); // the menu's mark starts in step with the button
-    CheckBox3->setChecked(BooleanSetting(QStringLiteral("Sound")));
-    Engine->SetModesAtStart(CheckBox1->isChecked(), CheckBox3->isChecked());
+    DiagnosisControls& d = m_diagnosis;
+    d.CheckBox1->setChecked(BooleanSetting(QStringLiteral("Auto")));
+    d.ToolButton8->setChecked(d.CheckBox1->isChecked());
+    d.N31->setChecked(d.ToolButton8->isChecked()); // the menu's mark starts with the button
+    d.CheckBox3->setChecked(BooleanSetting(QStringLiteral("Sound")));
+    Diagnosis->Engine->SetModesAtStart(d.CheckBox1->isChecked(), d.CheckBox3->isChecked());
 
     // File commands, the legend hidden until a diagnosis shows the map, date and version.
     for (const char* name : {"N4", "N5"})
@@ -186,24 +127,24 @@ TForm1::TForm1(QWidget* parent, LinkFactory links)
         2, QStringLiteral("Ver %1.%2").arg(KORVEX_VERSION_MAJOR).arg(KORVEX_VERSION_MINOR));
 
     // The program opens on the card index, with no frame heard from the device yet.
-    PageControl1->setCurrentWidget(TabSheet1);
-    SetLinkMarker(QStringLiteral("1"));
+    Shell->Select(Page::Cards);
+    Line->SetLinkMarker(QStringLiteral("1"));
 
     // Availability scan, then the configured port number.
-    Start_Prog();
+    Ports->Start_Prog();
     Reg->OpenKey(SettingsStore::MainKey, true);
-    ComPortNumber = IntegerSetting(QStringLiteral("Com_Port"));
+    Ports->ComPortNumber = IntegerSetting(QStringLiteral("Com_Port"));
 
-    OpenCardList();
+    Cards->OpenCardList();
 
-    OpenConfiguredPort();
+    Ports->OpenConfiguredPort();
 
     // Relative paths (pictures, sound, temp.vlm) are the working folder's.
     Reg->OpenKey(SettingsStore::MainKey, true);
     const QString workDir = Reg->ReadString(QStringLiteral("WorkDir"));
     if (!workDir.isEmpty()) QDir::setCurrent(workDir);
 
-    LoadRouteNames();
+    Routes->LoadRouteNames();
 
     ShowSplash();
 }
@@ -233,37 +174,14 @@ void TForm1::buildFrame() {
     // Like the classic window, the frame can be made narrower than its pages: they are clipped
     // rather than holding the window open (the status bar follows the width down to 800 px).
     PageControl1->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
-    const char* pageNames[5] = {"TabSheet1", "TabSheet2", "TabSheet3", "TabSheet4", "TabSheet5"};
     const char* pageCaptions[5] = {"Card index", "KORVEX diagnosis", "Statistics",
                                    "Past medical history", "Routes"};
-    QWidget** pages[5] = {&TabSheet1, &TabSheet2, &TabSheet3, &TabSheet4, &TabSheet5};
     for (int i = 0; i < 5; ++i) {
-        *pages[i] = new QWidget(PageControl1);
-        (*pages[i])->setObjectName(QLatin1String(pageNames[i]));
-        PageControl1->addTab(*pages[i], QString::fromUtf8(pageCaptions[i]));
+        TabSheet[i] = new QWidget(PageControl1);
+        TabSheet[i]->setObjectName(QStringLiteral("TabSheet%1").arg(i + 1));
+        PageControl1->addTab(TabSheet[i], QString::fromUtf8(pageCaptions[i]));
     }
     setCentralWidget(PageControl1);
-    CommandBoundary::Connect(PageControl1, &QTabWidget::currentChanged, this,
-                             [this] { PageControl1Change(); });
-
-    // One tool bar per page in the cool bar; each page's entry rule shows its own.
-    buildToolBars();
-    buildMenus();
-
-    CheckBox1 = new QCheckBox(QStringLiteral("Automatic mode"), TabSheet2);
-    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
-    CheckBox3 = new QCheckBox(QStringLiteral("Sound"), TabSheet2);
-    CheckBox3->setObjectName(QStringLiteral("CheckBox3"));
-    // Both sit on the Utest panel, which stays hidden until a diagnosis measures.
-    CheckBox1->hide();
-    CheckBox3->hide();
-
-    ComboBox1 = new QComboBox(TabSheet5);
-    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
-
-    Label3 = new QLabel(State.LinkMarker, this);
-    Label3->setObjectName(QStringLiteral("Label3"));
-    Label3->hide();
 
     StatusBar1 = new StatusBar(this);
     auto* sb = new QStatusBar(this);
@@ -271,11 +189,35 @@ void TForm1::buildFrame() {
     sb->addWidget(StatusBar1, 1);
     setStatusBar(sb);
 
-    Timer2 = makeTimer(this, "Timer2", 1000);
-    Timer5 = makeTimer(this, "Timer5", 1);
-    Timer6 = makeTimer(this, "Timer6", 6000);
-    Timer8 = makeTimer(this, "Timer8", 4000);
-    TimerDelay = makeTimer(this, "TimerDelay", 1);
+    Shell = new Frame(*this, *PageControl1, *StatusBar1, this);
+    CommandBoundary::Connect(Shell, &Frame::PageEntered, this, [this] { PageControl1Change(); });
+
+    // One tool bar per page in the cool bar; each page's entry rule shows its own.
+    buildToolBars();
+    buildMenus();
+
+    m_diagnosis.CheckBox1 = new QCheckBox(QStringLiteral("Automatic mode"), TabSheet[1]);
+    m_diagnosis.CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
+    m_diagnosis.CheckBox3 = new QCheckBox(QStringLiteral("Sound"), TabSheet[1]);
+    m_diagnosis.CheckBox3->setObjectName(QStringLiteral("CheckBox3"));
+    // Both sit on the Utest panel, which stays hidden until a diagnosis measures.
+    m_diagnosis.CheckBox1->hide();
+    m_diagnosis.CheckBox3->hide();
+}
+
+void TForm1::buildPages(LinkFactory links) {
+    Files = new DatabaseFiles(*Shell, *Reg, m_startDir, this);
+    Line = new DeviceLine(m_state, *Shell, std::move(links), this);
+    Line->Link();
+    Ports = new PortMenu(*Line, *Shell, *Reg, m_portMenu);
+    Cards = new CardPage(*Shell, *Files, *Line, TabSheet[0], ToolBar[1]);
+    m_diagnosis.ToolButton21 = Cards->ToolButton21;
+    History = new HistoryPage(*Shell, Files->ADODataSet1, TabSheet[3], ToolBar[0]);
+    Diagnosis = new DiagnosisCommands(*Shell, *Files, *Line, m_diagnosis, TabSheet[1], ToolBar[2]);
+    Stats = new StatsPage(*Shell, Files->ADODataSet1, Files->ADODataSet2, Files->ADOConnection1,
+                          TabSheet[2], ToolBar[3]);
+    Routes = new RouteEditor(*Shell, Files->ADODataSet3, Files->ADOConnection1, TabSheet[4], Reg,
+                             ToolBar[4]);
 }
 
 void TForm1::ShowSplash() {
@@ -288,7 +230,7 @@ void TForm1::ShowSplash() {
 
 void TForm1::FormCreate() {
     Reg->OpenKey(SettingsStore::MainKey, true);
-    Db_Path = Reg->ReadString(QStringLiteral("Path"));
+    Files->Db_Path = Reg->ReadString(QStringLiteral("Path"));
     const QString workDir = Reg->ReadString(QStringLiteral("WorkDir"));
     if (!workDir.isEmpty()) QDir::setCurrent(workDir);
 }
@@ -301,7 +243,7 @@ void TForm1::FormShow() {
     for (const char* name : {"ListBox1", "ListBox2"})
         if (auto* p = findChild<QWidget*>(QLatin1String(name)))
             p->setFixedHeight(std::max(0, h - 190));
-    SendToDevice('R');
+    Line->Send('R');
 }
 
 void TForm1::showEvent(QShowEvent* e) {
@@ -326,7 +268,7 @@ void TForm1::resizeEvent(QResizeEvent* e) {
 
 void TForm1::closeEvent(QCloseEvent* e) {
     // The closing commands of Save or Cancel take a moment; the window closes after them.
-    if (!m_closed && !Allows(SessionCommand::CloseWindow)) {
+    if (!m_closed && !Shell->Allows(SessionCommand::CloseWindow)) {
         e->ignore();
         return;
     }
@@ -339,48 +281,140 @@ void TForm1::closeEvent(QCloseEvent* e) {
 
 void TForm1::FormClose() {
     // History texts typed on the page that still has the focus are the doctor's work.
-    StoreHistoryTexts();
-    m_closing = true;
+    History->StoreHistoryTexts();
+    Line->SetClosing();
+    DiagnosisSession* session = Diagnosis->Session;
     // A start still waiting for the device simply ends: nothing of it is stored yet.
-    if (Session && (Session->State() == SessionState::DeviceCheck ||
-                    Session->State() == SessionState::DataCheck))
-        Session->Cancel();
-    VaComm1_Close();
-    if (Session && Session->HasDiagnosis()) {
+    if (session->State() == SessionState::DeviceCheck ||
+        session->State() == SessionState::DataCheck)
+        session->Cancel();
+    Line->Close();
+    if (session->HasDiagnosis()) {
         if (AskYesNo(QStringLiteral("Saving of results"),
                      QStringLiteral("Save measured parameteres?"), this))
-            Save();
+            Diagnosis->SaveAtClose();
         else
-            DiscardDiagnosis();
+            Diagnosis->DiscardAtClose();
     }
     // The settings the next start reads; Porog always goes back to the program's own 70.
     Reg->OpenKey(SettingsStore::MainKey, true);
     Reg->WriteString(QStringLiteral("Porog"), QStringLiteral("70"));
-    Reg->WriteString(QStringLiteral("Pause"), QString::number(PauseMs));
-    Reg->WriteString(QStringLiteral("SortMet"), Sort_Key);
-    Reg->WriteString(QStringLiteral("Com_Port"), QString::number(ComPortNumber));
-    Reg->WriteString(QStringLiteral("Auto"),
-                     CheckBox1->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
-    Reg->WriteString(QStringLiteral("Sound"),
-                     CheckBox3->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+    Reg->WriteString(QStringLiteral("Pause"), QString::number(m_state.PauseMs));
+    Reg->WriteString(QStringLiteral("SortMet"), Cards->Sort_Key);
+    Reg->WriteString(QStringLiteral("Com_Port"), QString::number(Ports->ComPortNumber));
+    Reg->WriteString(QStringLiteral("Auto"), m_diagnosis.CheckBox1->isChecked()
+                                                 ? QStringLiteral("1")
+                                                 : QStringLiteral("0"));
+    Reg->WriteString(QStringLiteral("Sound"), m_diagnosis.CheckBox3->isChecked()
+                                                  ? QStringLiteral("1")
+                                                  : QStringLiteral("0"));
     Reg->CloseKey();
     if (auto* p = findChild<QWidget*>(QStringLiteral("Tok_Panel1"))) p->hide();
 }
 
 void TForm1::PageControl1Change() {
-    QWidget* page = PageControl1->currentWidget();
-    if (page == TabSheet1)
+    switch (Shell->Current()) {
+    case Page::Cards:
         TabSheet1Show();
-    else if (page == TabSheet2)
+        break;
+    case Page::Diagnosis:
         TabSheet2Show();
-    else if (page == TabSheet3)
+        break;
+    case Page::Stats:
         TabSheet3Show();
-    else if (page == TabSheet4)
+        break;
+    case Page::History:
         TabSheet4Show();
-    else if (page == TabSheet5)
+        break;
+    case Page::Routes:
         TabSheet5Show();
+        break;
+    }
 }
 
-void TForm1::Delay(int ms) {
-    ::Delay(ms);
+// ---------------------------------------------------------------- forwards to the pages
+
+void TForm1::TabSheet1Show() {
+    Cards->Show();
+}
+void TForm1::TabSheet2Show() {
+    Diagnosis->TabSheet2Show();
+}
+void TForm1::TabSheet3Show() {
+    Stats->Show();
+}
+void TForm1::TabSheet4Show() {
+    History->TabSheet4Show();
+}
+void TForm1::TabSheet5Show() {
+    Routes->TabSheet5Show();
+}
+void TForm1::ToolButton6Click() {
+    Cards->NewCard();
+}
+void TForm1::ToolButton16Click() {
+    Cards->EditCard();
+}
+void TForm1::ToolButton17Click() {
+    Cards->DeleteCard();
+}
+void TForm1::ToolButton18Click() {
+    Cards->SortAlphabetical();
+}
+void TForm1::ToolButton19Click() {
+    Cards->SortByNumber();
+}
+void TForm1::ToolButton20Click() {
+    Cards->SortByDate();
+}
+void TForm1::ToolButton21Click() {
+    Cards->Search();
+}
+void TForm1::ReloadCardList() {
+    Cards->Reload();
+}
+void TForm1::N11Click() {
+    Files->N11Click();
+}
+void TForm1::N4Click() {
+    Files->N4Click();
+}
+void TForm1::N5Click() {
+    Files->N5Click();
+}
+void TForm1::N18Click() {
+    Files->N18Click();
+}
+void TForm1::ToolButton22Click() {
+    Diagnosis->ToolButton22Click();
+}
+void TForm1::ToolButton23Click() {
+    Diagnosis->ToolButton23Click();
+}
+void TForm1::ToolButton12Click() {
+    Diagnosis->ToolButton12Click();
+}
+void TForm1::ToolButton24Click() {
+    Diagnosis->ToolButton24Click();
+}
+void TForm1::ToolButton8Click() {
+    Diagnosis->ToolButton8Click();
+}
+void TForm1::ToolButton10Click() {
+    Diagnosis->Manual->ToolButton10Click();
+}
+void TForm1::ToolButton11Click() {
+    Diagnosis->Manual->ToolButton11Click();
+}
+void TForm1::ToolButton27Click() {
+    if (m_windows.routes) m_windows.routes->exec();
+}
+void TForm1::ToolButton15Click() {
+    if (auto* f = m_windows.reportOptions) f->exec();
+}
+void TForm1::ToolButton4Click() {
+    if (auto* f = m_windows.statsReportOptions) f->exec();
+}
+void TForm1::ComClick(int n) {
+    Ports->ComClick(n);
 }

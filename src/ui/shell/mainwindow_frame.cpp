@@ -5,10 +5,14 @@
 #include "base/korvexerror.h"
 #include "base/settingsstore.h"
 #include "db/dataset.h"
+#include "device/portmenu.h"
 #include "reports/reportsettings.h"
 #include "shell/hotkeyshelp.h"
 #include "shell/imagelist.h"
 #include "shell/korvexapplication.h"
+#include "db/databasefiles.h"
+#include "diagnosis/diagnosiscommands.h"
+#include "shell/frame.h"
 #include "shell/mainwindow.h"
 #include "shell/prompts.h"
 #include "shell/settingswindow.h"
@@ -80,57 +84,53 @@ void TForm1::buildMenus() {
     };
 
     QMenu* file = topMenu("N1", QStringLiteral("&File"), &TForm1::N1Click);
-    N1 = file->menuAction();
-    N11 = item(file, "N11", QStringLiteral("&New base"), 30, &TForm1::N11Click);
-    N4 = item(file, "N4", QStringLiteral("&Open"), 0, &TForm1::N4Click);
-    N5 = item(file, "N5", QStringLiteral("Save &as"), 2, &TForm1::N5Click);
-    N6 = separator(file, "N6");
-    N38 = item(file, "N38", QStringLiteral("Settings of the &report"), -1, &TForm1::N38Click);
-    N36 = separator(file, "N36");
-    N7 = item(file, "N7", QStringLiteral("E&xit"), -1, &TForm1::N7Click);
+    m_diagnosis.N1 = file->menuAction();
+    item(file, "N11", QStringLiteral("&New base"), 30, &TForm1::N11Click);
+    item(file, "N4", QStringLiteral("&Open"), 0, &TForm1::N4Click);
+    item(file, "N5", QStringLiteral("Save &as"), 2, &TForm1::N5Click);
+    separator(file, "N6");
+    item(file, "N38", QStringLiteral("Settings of the &report"), -1, &TForm1::N38Click);
+    separator(file, "N36");
+    item(file, "N7", QStringLiteral("E&xit"), -1, &TForm1::N7Click);
 
     QMenu* cards = topMenu("N15", QStringLiteral("&Card index"), &TForm1::N15Click);
-    N15 = cards->menuAction();
-    N16 = item(cards, "N16", QStringLiteral("&New card"), 75, &TForm1::ToolButton6Click);
-    N17 = item(cards, "N17", QStringLiteral("&Edit"), 77, &TForm1::ToolButton16Click);
-    N19 = item(cards, "N19", QStringLiteral("&Delete"), 5, &TForm1::ToolButton17Click);
-    N20 = item(cards, "N20", QStringLiteral("&alpthabetical"), 43, &TForm1::ToolButton18Click);
-    N21 = item(cards, "N21", QStringLiteral("N&umerical"), 44, &TForm1::ToolButton19Click);
-    N22 = item(cards, "N22", QStringLiteral("&By date"), 45, &TForm1::ToolButton20Click);
-    N23 = item(cards, "N23", QStringLiteral("&Search"), 13, &TForm1::ToolButton21Click);
+    m_diagnosis.N15 = cards->menuAction();
+    item(cards, "N16", QStringLiteral("&New card"), 75, &TForm1::ToolButton6Click);
+    item(cards, "N17", QStringLiteral("&Edit"), 77, &TForm1::ToolButton16Click);
+    item(cards, "N19", QStringLiteral("&Delete"), 5, &TForm1::ToolButton17Click);
+    item(cards, "N20", QStringLiteral("&alpthabetical"), 43, &TForm1::ToolButton18Click);
+    item(cards, "N21", QStringLiteral("N&umerical"), 44, &TForm1::ToolButton19Click);
+    item(cards, "N22", QStringLiteral("&By date"), 45, &TForm1::ToolButton20Click);
+    item(cards, "N23", QStringLiteral("&Search"), 13, &TForm1::ToolButton21Click);
 
     QMenu* diag = topMenu("N25", QStringLiteral("KORVEX &diagnosis"), &TForm1::N25Click);
-    N25 = diag->menuAction();
-    N26 = item(diag, "N26", QStringLiteral("&New diagnosis"), 73, &TForm1::ToolButton22Click);
-    N27 = item(diag, "N27", QStringLiteral("&Save"), 2, &TForm1::ToolButton23Click);
-    N28 = item(diag, "N28", QStringLiteral("&Delete"), 5, &TForm1::ToolButton12Click);
-    N30 = item(diag, "N30", QStringLiteral("&Cancel"), 15, &TForm1::ToolButton24Click);
-    N31 = item(diag, "N31", QStringLiteral("&Automatic mode"), 82, nullptr);
-    N31->setCheckable(true);
+    m_diagnosis.N26 = item(diag, "N26", QStringLiteral("&New diagnosis"), 73, &TForm1::ToolButton22Click);
+    m_diagnosis.N27 = item(diag, "N27", QStringLiteral("&Save"), 2, &TForm1::ToolButton23Click);
+    m_diagnosis.N28 = item(diag, "N28", QStringLiteral("&Delete"), 5, &TForm1::ToolButton12Click);
+    m_diagnosis.N30 = item(diag, "N30", QStringLiteral("&Cancel"), 15, &TForm1::ToolButton24Click);
+    m_diagnosis.N31 = item(diag, "N31", QStringLiteral("&Automatic mode"), 82, nullptr);
+    m_diagnosis.N31->setCheckable(true);
     // A checkable action flips its own mark before it reports the trigger; N31Click flips
     // it itself, so undo Qt's flip first.
-    CommandBoundary::Connect(N31, &QAction::triggered, this, [this] {
-        N31->setChecked(!N31->isChecked());
+    CommandBoundary::Connect(m_diagnosis.N31, &QAction::triggered, this, [this] {
+        m_diagnosis.N31->setChecked(!m_diagnosis.N31->isChecked());
         N31Click();
     });
-    N32 = item(diag, "N32", QStringLiteral("Show &promt"), 39, &TForm1::N32Click);
-    N33 = item(diag, "N33", QStringLiteral("&Manual input"), 81, &TForm1::N33Click);
-    N34 = item(diag, "N34", QStringLiteral("&Report"), 42, &TForm1::ToolButton15Click);
+    m_diagnosis.N32 = item(diag, "N32", QStringLiteral("Show &promt"), 39, &TForm1::N32Click);
+    m_diagnosis.N33 = item(diag, "N33", QStringLiteral("&Manual input"), 81, &TForm1::N33Click);
+    m_diagnosis.N34 = item(diag, "N34", QStringLiteral("&Report"), 42, &TForm1::ToolButton15Click);
 
     QMenu* service = topMenu("N2", QStringLiteral("&Service"), nullptr);
-    N2 = service->menuAction();
-    PortMenu = service->addMenu(QStringLiteral("&Port selection"));
-    PortMenu->setObjectName(QStringLiteral("PortMenu"));
-    N10 = PortMenu->menuAction();
-    N10->setObjectName(QStringLiteral("N10"));
-    BuildPortMenu(PortMenu); // Com11..Com81, from the serial link
-    N18 = item(service, "N18", QStringLiteral("&Compress database"), -1, &TForm1::N18Click);
-    J1 = item(service, "J1", QStringLiteral("S&ettings"), -1, &TForm1::J1Click);
+    m_diagnosis.N2 = service->menuAction();
+    // Com11..Com81 come with the port menu's part (device/portmenu.h).
+    m_portMenu = service->addMenu(QStringLiteral("&Port selection"));
+    m_portMenu->setObjectName(QStringLiteral("N10"));
+    m_portMenu->menuAction()->setObjectName(QStringLiteral("N10"));
+    m_diagnosis.N18 = item(service, "N18", QStringLiteral("&Compress database"), -1, &TForm1::N18Click);
+    m_diagnosis.J1 = item(service, "J1", QStringLiteral("S&ettings"), -1, &TForm1::J1Click);
 
     QMenu* certificate = topMenu("N9", QStringLiteral("Cer&tificate"), nullptr);
-    N9 = certificate->menuAction();
-    N35 =
-        item(certificate, "N35", QStringLiteral("&Velmora PC certificate"), -1, &TForm1::N35Click);
+    item(certificate, "N35", QStringLiteral("&Velmora PC certificate"), -1, &TForm1::N35Click);
 
     N29 = bar->addAction(QStringLiteral("Горячие клавиши"));
     N29->setObjectName(QStringLiteral("N29"));
@@ -139,15 +139,15 @@ void TForm1::buildMenus() {
 }
 
 void TForm1::N1Click() {
-    PageControl1->setCurrentWidget(TabSheet1);
+    Shell->Select(Page::Cards);
 }
 
 void TForm1::N15Click() {
-    PageControl1->setCurrentWidget(TabSheet1);
+    Shell->Select(Page::Cards);
 }
 
 void TForm1::N25Click() {
-    PageControl1->setCurrentWidget(TabSheet2);
+    Shell->Select(Page::Diagnosis);
 }
 
 void TForm1::N7Click() {
@@ -182,37 +182,37 @@ void TForm1::N35Click() {
 
 void TForm1::N31Click() {
     ToolButton8Click();
-    ToolButton8->setChecked(!ToolButton8->isChecked());
-    N31->setChecked(!N31->isChecked());
+    m_diagnosis.ToolButton8->setChecked(!m_diagnosis.ToolButton8->isChecked());
+    m_diagnosis.N31->setChecked(!m_diagnosis.N31->isChecked());
 }
 
 void TForm1::N32Click() {
-    if (!ToolButton10->isChecked()) {
-        ToolButton10->setChecked(true);
-        N32->setText(QStringLiteral("Show a &promt"));
+    if (!m_diagnosis.ToolButton10->isChecked()) {
+        m_diagnosis.ToolButton10->setChecked(true);
+        m_diagnosis.N32->setText(QStringLiteral("Show a &promt"));
     } else {
-        ToolButton10->setChecked(false);
-        N32->setText(QStringLiteral("Hide the &promt "));
+        m_diagnosis.ToolButton10->setChecked(false);
+        m_diagnosis.N32->setText(QStringLiteral("Hide the &promt "));
     }
     ToolButton10Click();
 }
 
 void TForm1::N33Click() {
-    ToolButton11->setChecked(!ToolButton11->isChecked());
+    m_diagnosis.ToolButton11->setChecked(!m_diagnosis.ToolButton11->isChecked());
     ToolButton11Click();
 }
 
 // ---------------------------------------------------------------- tool bars
 
 void TForm1::buildToolBars() {
-    QToolBar** bars[5] = {&ToolBar1, &ToolBar2, &ToolBar3, &ToolBar4, &ToolBar5};
     for (int i = 0; i < 5; ++i) {
-        *bars[i] = new QToolBar(this);
-        (*bars[i])->setObjectName(QStringLiteral("ToolBar%1").arg(i + 1));
-        (*bars[i])->setMovable(false);
-        (*bars[i])->setFloatable(false);
-        (*bars[i])->setIconSize(QSize(24, 24));
-        addToolBar(Qt::TopToolBarArea, *bars[i]);
+        ToolBar[i] = new QToolBar(this);
+        ToolBar[i]->setObjectName(QStringLiteral("ToolBar%1").arg(i + 1));
+        ToolBar[i]->setMovable(false);
+        ToolBar[i]->setFloatable(false);
+        ToolBar[i]->setIconSize(QSize(24, 24));
+        addToolBar(Qt::TopToolBarArea, ToolBar[i]);
+        Shell->AddToolBar(ToolBar[i]);
     }
 
     auto button = [&](QToolBar* bar, const char* name, int picture, const QString& hint, bool check,
@@ -231,55 +231,32 @@ void TForm1::buildToolBars() {
         return b;
     };
 
-    ToolButton22 = button(ToolBar3, "ToolButton22", 73, QStringLiteral("New diagnosis (F5)"), false,
+    m_diagnosis.ToolButton22 = button(ToolBar[2], "ToolButton22", 73, QStringLiteral("New diagnosis (F5)"), false,
                           &TForm1::ToolButton22Click);
-    ToolButton23 = button(ToolBar3, "ToolButton23", 2, QStringLiteral("Save (F2)"), false,
+    m_diagnosis.ToolButton23 = button(ToolBar[2], "ToolButton23", 2, QStringLiteral("Save (F2)"), false,
                           &TForm1::ToolButton23Click);
-    ToolButton12 = button(ToolBar3, "ToolButton12", 5, QStringLiteral("Delete (Del)"), false,
+    m_diagnosis.ToolButton12 = button(ToolBar[2], "ToolButton12", 5, QStringLiteral("Delete (Del)"), false,
                           &TForm1::ToolButton12Click);
-    ToolButton24 = button(ToolBar3, "ToolButton24", 79, QStringLiteral("Cancel (Esc)"), false,
+    m_diagnosis.ToolButton24 = button(ToolBar[2], "ToolButton24", 79, QStringLiteral("Cancel (Esc)"), false,
                           &TForm1::ToolButton24Click);
-    ToolBar3->addSeparator();
-    ToolButton8 = button(ToolBar3, "ToolButton8", 82, QStringLiteral("Mode"), true,
+    ToolBar[2]->addSeparator();
+    m_diagnosis.ToolButton8 = button(ToolBar[2], "ToolButton8", 82, QStringLiteral("Mode"), true,
                          &TForm1::ToolButton8Click);
-    ToolButton10 = button(ToolBar3, "ToolButton10", 86, QStringLiteral("Show promt"), true,
+    m_diagnosis.ToolButton10 = button(ToolBar[2], "ToolButton10", 86, QStringLiteral("Show promt"), true,
                           &TForm1::ToolButton10Click);
-    ToolButton11 = button(ToolBar3, "ToolButton11", 81, QStringLiteral("Manual input mode"), true,
+    m_diagnosis.ToolButton11 = button(ToolBar[2], "ToolButton11", 81, QStringLiteral("Manual input mode"), true,
                           &TForm1::ToolButton11Click);
-    ToolBar3->addSeparator();
-    ToolButton27 = button(ToolBar3, "ToolButton27", 85, QStringLiteral("Routes"), false,
+    ToolBar[2]->addSeparator();
+    m_diagnosis.ToolButton27 = button(ToolBar[2], "ToolButton27", 85, QStringLiteral("Routes"), false,
                           &TForm1::ToolButton27Click);
-    ToolBar3->addSeparator();
-    ToolButton15 = button(ToolBar3, "ToolButton15", 42, QStringLiteral("Report"), false,
+    ToolBar[2]->addSeparator();
+    m_diagnosis.ToolButton15 = button(ToolBar[2], "ToolButton15", 42, QStringLiteral("Report"), false,
                           &TForm1::ToolButton15Click);
 
-    ToolButton4 = button(ToolBar4, "ToolButton4", 42, QString(), false, &TForm1::ToolButton4Click);
+    ToolButton4 = button(ToolBar[3], "ToolButton4", 42, QString(), false, &TForm1::ToolButton4Click);
 
     // The card page is the first one shown.
-    ShowPageToolBar(ToolBar2);
-}
-
-void TForm1::ShowPageToolBar(QToolBar* bar) {
-    // Every page's bar is as tall as the tallest, so that the tab row below stays where it is
-    // when a page whose bar has no buttons is shown.
-    int height = 0;
-    for (QToolBar* b : {ToolBar1, ToolBar2, ToolBar3, ToolBar4, ToolBar5})
-        if (b) height = std::max(height, b->sizeHint().height());
-    for (QToolBar* b : {ToolBar1, ToolBar2, ToolBar3, ToolBar4, ToolBar5})
-        if (b && b != bar) b->hide();
-    if (bar) {
-        bar->setMinimumHeight(height);
-        bar->show();
-    }
-}
-
-void TForm1::ActivatePage(QWidget* page) {
-    // No other page while a diagnosis starts or runs (Esc in the list asks for the card index).
-    if (PageControl1->currentWidget() != page && !Allows(SessionCommand::ChangePage)) return;
-    if (PageControl1->currentWidget() == page)
-        PageControl1Change(); // already active: no change signal, run the rule here
-    else
-        PageControl1->setCurrentWidget(page);
+    Shell->ShowToolBar(ToolBar[1]);
 }
 
 // ---------------------------------------------------------------- hot keys
@@ -338,8 +315,8 @@ bool TForm1::FormKeyDown(QKeyEvent* key) {
         ShowHotKeysHelp();
         return true;
     }
-    QWidget* page = PageControl1->currentWidget();
-    if (page == TabSheet1) {
+    const Page page = Shell->Current();
+    if (page == Page::Cards) {
         switch (k) {
         case Qt::Key_F3:
             ToolButton21Click();
@@ -367,27 +344,27 @@ bool TForm1::FormKeyDown(QKeyEvent* key) {
             return false;
         }
     }
-    if (page == TabSheet2) {
+    if (page == Page::Diagnosis) {
         // Each key asks the diagnosis session's table first: a key whose command the state
         // refuses does nothing (and is not passed on to the focused control either).
         switch (k) {
         case Qt::Key_F4:
-            if (!Allows(SessionCommand::ManualInput)) return true;
-            ToolButton11->setChecked(!ToolButton11->isChecked());
+            if (!Shell->Allows(SessionCommand::ManualInput)) return true;
+            m_diagnosis.ToolButton11->setChecked(!m_diagnosis.ToolButton11->isChecked());
             ToolButton11Click();
             return true;
         case Qt::Key_F5:
             // The key is the window's even when the command it starts fails.
             RunCommand([this] {
-                if (!Allows(SessionCommand::NewDiagnosis)) return;
-                if (ADODataSet2->RecordCount() >= 10)
+                if (!Shell->Allows(SessionCommand::NewDiagnosis)) return;
+                if (Files->ADODataSet2->RecordCount() >= 10)
                     ShowMessage(QStringLiteral("Number of diagnoses is greater than 10"), this);
                 else
                     ToolButton22Click();
             });
             return true;
         case Qt::Key_Escape:
-            if (Session && Session->State() != SessionState::Browsing) {
+            if (Diagnosis->Session->State() != SessionState::Browsing) {
                 // During a start or a diagnosis Esc is Cancel, and nothing else.
                 RunCommand([this] { ToolButton24Click(); });
                 return true;
@@ -396,7 +373,7 @@ bool TForm1::FormKeyDown(QKeyEvent* key) {
             ToolButton24Click();
             return false;
         case Qt::Key_F2:
-            if (!Allows(SessionCommand::Save)) return false;
+            if (!Shell->Allows(SessionCommand::Save)) return false;
             RunCommand([this] { ToolButton23Click(); });
             return true;
         default:

@@ -3,7 +3,6 @@
 #include "device/portmap.h"
 #include "device/porttest.h"
 #include "device/seriallink.h"
-#include "shell/mainwindow.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -96,14 +95,9 @@ TForm6::TForm6(QWidget* parent) : QDialog(parent, Qt::Tool) {
     setFixedSize(sizeHint().expandedTo(QSize(420, 300)));
 }
 
-TForm1* TForm6::mainWindow() const {
-    if (m_main) return m_main;
-    return qobject_cast<TForm1*>(parentWidget());
-}
-
 TFInform* TForm6::portTest() {
     if (m_portTest) return m_portTest;
-    m_portTest = new TFInform(mainWindow());
+    m_portTest = new TFInform(parentWidget());
     return m_portTest;
 }
 
@@ -132,7 +126,7 @@ void TForm6::PortNamesOkClick() {
 
 void TForm6::Button2Click() {
     // Closes the main port, then runs the search in the port test window.
-    portTest()->Run(mainWindow());
+    portTest()->Run(m_ports);
 }
 
 void TForm6::Button3Click() {

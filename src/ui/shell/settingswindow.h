@@ -9,7 +9,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
 class TFInform;
-class TForm1;
+class PortMenu;
 
 class TForm6 : public QDialog {
     Q_OBJECT
@@ -28,9 +28,9 @@ public:
     void Button3Click();
     void PortNamesOkClick();
 
-    // The windows the search uses, given when the windows are made (default: the main window
-    // that owns this one, a port test window of its own).
-    void setMainWindow(TForm1* w) { m_main = w; }
+    // What the search uses, given when the windows are made (default: no port menu, a port
+    // test window of its own).
+    void setPortMenu(PortMenu* ports) { m_ports = ports; }
     void setPortTest(TFInform* w) { m_portTest = w; }
 
 protected:
@@ -38,8 +38,7 @@ protected:
 
 private:
     void loadPortPaths();
-    TForm1* mainWindow() const;
     TFInform* portTest();
-    TForm1* m_main = nullptr;
+    PortMenu* m_ports = nullptr;
     TFInform* m_portTest = nullptr;
 };

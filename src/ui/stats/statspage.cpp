@@ -2,7 +2,7 @@
 
 #include "db/dataset.h"
 #include "diagnosis/diagnosisrecords.h"
-#include "shell/mainwindow.h"
+#include "shell/frame.h"
 #include "stats/statsgrid.h"
 
 #include <QHBoxLayout>
@@ -19,9 +19,9 @@ bool isLegendField(const QString& name) {
 }
 } // namespace
 
-StatsPage::StatsPage(TForm1& main, DataSet* cards, DataSet* diagnoses, Connection* connection,
+StatsPage::StatsPage(Frame& frame, DataSet* cards, DataSet* diagnoses, Connection* connection,
                      QWidget* page, QToolBar* toolBar)
-    : QObject(&main), m_main(main), m_cards(cards), m_diagnoses(diagnoses),
+    : QObject(page), m_frame(frame), m_cards(cards), m_diagnoses(diagnoses),
       m_connection(connection), m_toolBar(toolBar) {
     setObjectName(QStringLiteral("StatsPage"));
     StringGrid2 = new TStatsGrid(&m_model, page);
@@ -80,7 +80,7 @@ void StatsPage::Show() {
     StringGrid2->table()->reload();
 
     // The header texts are the grid's own header row; only the statistics tool bar shows here.
-    m_main.ShowPageToolBar(m_toolBar);
+    m_frame.ShowToolBar(m_toolBar);
 
     const bool haveCard = m_cards->Active() && !m_cards->IsEmpty();
     const qint64 patient = haveCard ? m_cards->value(QStringLiteral("index")).toLongLong() : 0;
@@ -95,7 +95,7 @@ void StatsPage::Show() {
     const auto part = [&](const char* field) {
         return haveCard ? m_cards->asString(QLatin1String(field)) : QString();
     };
-    m_main.setWindowTitle(QStringLiteral("Velmora PC KORVEX      ") + part("Famili") +
+    m_frame.SetCaption(QStringLiteral("Velmora PC KORVEX      ") + part("Famili") +
                           QLatin1Char(' ') + part("Name") + QLatin1Char(' ') + part("Otches"));
 
     // The scores of every diagnosis; the list's current row ends on the last diagnosis, the

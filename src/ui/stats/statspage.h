@@ -12,16 +12,16 @@ class DataSet;
 class QTableView;
 class QToolBar;
 class QWidget;
-class TForm1;
+class Frame;
 class TStatsGrid;
 
 class StatsPage : public QObject {
     Q_OBJECT
 public:
     // Builds the page into `page`. `cards` gives the current patient, `diagnoses` is the
-    // main window's diagnosis list, which the page re-reads for the patient; `toolBar` is the
+    // diagnosis page's list, which the page re-reads for the patient; `toolBar` is the
     // statistics tool bar shown on entry.
-    StatsPage(TForm1& main, DataSet* cards, DataSet* diagnoses, Connection* connection,
+    StatsPage(Frame& frame, DataSet* cards, DataSet* diagnoses, Connection* connection,
               QWidget* page, QToolBar* toolBar);
 
     // Entry rule (TabSheet3Show): tool bar, the patient's diagnosis list, window caption, and
@@ -41,7 +41,7 @@ private:
     // Shows the legend fields of the list and gives its lines the height that shows ten.
     static void showLegendColumns(QTableView* grid, DataSet* list);
 
-    TForm1& m_main;
+    Frame& m_frame;
     DataSet* m_cards;
     DataSet* m_diagnoses;
     Connection* m_connection;

@@ -1,0 +1,412 @@
+// The open database file: connection, data sets, the start check, and the file commands.
+// Each file command ends with the connection open again on the current file, unless that file
+// itself cannot be opened (its error is then shown and the connection stays closed).
+#include "db/databasefiles.h"
+#include "base/korvexerror.h"
+#include "base/settingsstore.h"
+#include "db/connection.h"
+#include "db/dataset.h"
+#include "db/filecompress.h"
+#include "db/statements.h"
+#include "db/templatecopy.h"
+#include "shell/frame.h"
+#include "shell/prompts.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <utility>
+
+namespace {
+// Said once, when the file has been opened: where the values are that the program shows
+// blank. Nothing is changed in the file; the doctor (or whoever wrote the file) can mend them.
+void tellOutOfRange(const QString& file, const OutOfRangeValues& found, QWidget* parent) {
+    if (found.isEmpty()) return;
+    ShowMessage(QStringLiteral("The database %1 holds values out of range:\n%2\n\nThey are shown "
+                               "blank and are left in the file as they are. Everything else in "
+                               "the database can be used as usual.")
+                    .arg(QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath()),
+                         found.describe()),
+                parent);
+}
+} // namespace
+
+DatabaseFiles::DatabaseFiles(Frame& frame, SettingsStore& reg, const QString& programDir,
+                             QObject* parent)
+    : QObject(parent), StartDir(programDir), m_frame(frame), m_reg(reg) {
+    setObjectName(QStringLiteral("DatabaseFiles"));
+    createDataSets();
+}
+
+qint64 DatabaseFiles::CurrentCardIndex() const {
+    if (!ADODataSet1->Active() || ADODataSet1->IsEmpty()) return 0;
+    return ADODataSet1->value(QStringLiteral("index")).toLongLong();
+}
+
+void DatabaseFiles::createDataSets() {
+    ADOConnection1 = new Connection(this);
+    ADOConnection1->setObjectName(QStringLiteral("ADOConnection1"));
+    // A database without the program's tables (an empty file, another program's database)
+    // is refused when it is opened rather than failing later in some command.
+    ADOConnection1->setRequiredTables(
+        {QStringLiteral("Card_Index"), QStringLiteral("Table_Date_Krv"),
+         QStringLiteral("Tabl_Izmer_Krv"), QStringLiteral("Table_Toch_Krv"),
+         QStringLiteral("Table_Sys_Krv")});
+    connect(ADOConnection1, &Connection::AfterConnect, this, &DatabaseFiles::afterConnect);
+
+    ADODataSet1 = new DataSet(ADOConnection1, QStringLiteral("ADODataSet1"), this);
+    ADODataSet1->setCommandText(statements::CardListAtLoad());
+    ADODataSet1->setFieldVisible(QStringLiteral("index"), false);
+
+    ADODataSet2 = new DataSet(ADOConnection1, QStringLiteral("ADODataSet2"), this);
+    ADODataSet2->setCommandText(statements::DiagnosesAtLoad());
+    ADODataSet2->setFieldTitle(QStringLiteral("Nomer_Izm"), QStringLiteral("Number"));
+    ADODataSet2->setFieldTitle(QStringLiteral("Data_Izmer"), QStringLiteral("Date"));
+    ADODataSet2->setFieldTitle(QStringLiteral("Utest"), QStringLiteral("U test"));
+    for (const char* f : {"index", "Ind_Kl", "Save_Flag", "Memo"})
+        ADODataSet2->setFieldVisible(QLatin1String(f), false);
+
+    ADODataSet3 = new DataSet(ADOConnection1, QStringLiteral("ADODataSet3"), this);
+    ADODataSet3->setCommandText(statements::PointsAtLoad());
+
+    ADODataSet4 = new DataSet(ADOConnection1, QStringLiteral("ADODataSet4"), this);
+    ADODataSet4->setCommandText(statements::PointSetAtLoad());
+    ADODataSet4->setFieldTitle(QStringLiteral("Name_Toch"), QStringLiteral("Point name"));
+    ADODataSet4->setFieldTitle(QStringLiteral("Base_Left"), QStringLiteral("Left side"));
+    ADODataSet4->setFieldTitle(QStringLiteral("Base_Right"), QStringLiteral("Rigth side"));
+    for (const char* f : {"Index", "Ind_kl", "Ind_izmer", "Ind_Toch", "Flag_Izmer"})
+        ADODataSet4->setFieldVisible(QLatin1String(f), false);
+
+    ADODataSet5 = new DataSet(ADOConnection1, QStringLiteral("ADODataSet5"), this);
+    ADODataSet5->setCommandText(statements::OtherMeasurementsAtLoad());
+    for (const char* f : {"Index", "Ind_kl", "Flag_Izmer"})
+        ADODataSet5->setFieldVisible(QLatin1String(f), false);
+
+    ADOCommand1 = new Command(ADOConnection1, this);
+    ADOCommand1->setObjectName(QStringLiteral("ADOCommand1"));
+}
+
+void DatabaseFiles::OpenCurrentDatabase() {
+    m_afterConnectError = nullptr;
+    try {
+        ADOConnection1->Close();
+        ADOConnection1->setConnectionString(Connection::BuildConnectionString(Db_Path));
+        ADOConnection1->Open();
+        if (m_afterConnectError)
+            std::rethrow_exception(std::exchange(m_afterConnectError, nullptr));
+    } catch (...) {
+        // A data set that cannot be read makes the open fail as a whole: nothing may go on
+        // working on a file the program did not take.
+        ADOConnection1->Close();
+        throw;
+    }
+}
+
+void DatabaseFiles::afterConnect() {
+    // Runs inside the connection's open; the error is raised again by OpenCurrentDatabase
+    // once the open has returned, so that it never travels through the signal.
+    try {
+        ADODataSet1->Open();
+        ADODataSet2->Open();
+        ADODataSet4->Open();
+        ADODataSet5->Open();
+    } catch (...) {
+        m_afterConnectError = std::current_exception();
+    }
+}
+
+void DatabaseFiles::SwitchDatabase(const QString& file) {
+    // Damaged pages are found before anything changes; the current file stays open.
+    const OutOfRangeValues outOfRange = Connection::CheckFile(file);
+
+    const QString previous = Db_Path;
+    // Back to the file the program had; what went wrong there too is added to the message.
+    const auto reconnectPrevious = [&]() -> QString {
+        Db_Path = previous;
+        QString failed;
+        try {
+            OpenCurrentDatabase();
+        } catch (const KorvexError& again) {
+            failed = QStringLiteral("\n\nThe database %1 could not be opened again either:\n%2")
+                         .arg(QDir::toNativeSeparators(previous), again.message());
+        }
+        // The connection was closed and opened again: the card page shows the list and the
+        // caption the file, as after an Open.
+        m_frame.Activate(Page::Cards);
+        return failed;
+    };
+    Db_Path = file;
+    try {
+        OpenCurrentDatabase();
+        m_reg.OpenKey(SettingsStore::MainKey, true);
+        m_reg.WriteString(QStringLiteral("Path"), Db_Path);
+    } catch (const KorvexError& e) {
+        const QString message = e.message();
+        throw KorvexError(message + reconnectPrevious());
+    } catch (...) {
+        reconnectPrevious();
+        throw;
+    }
+    tellOutOfRange(file, outOfRange, m_frame.Window());
+}
+
+void DatabaseFiles::CheckDatabaseAtStart() {
+    const QString configured = Db_Path;
+    const bool hasFolder =
+        Db_Path.contains(QLatin1Char('/')) || Db_Path.contains(QLatin1Char('\\'));
+    if (hasFolder) {
+        const QFileInfo fi(Db_Path);
+        // A relative path with a folder would resolve twice once we stand in that folder.
+        if (fi.isRelative()) Db_Path = fi.absoluteFilePath();
+        QDir::setCurrent(fi.absolutePath());
+    }
+    if (!QFileInfo::exists(Db_Path)) {
+        openDefaultDatabase(configured, QString());
+        return;
+    }
+    QString reason;
+    try {
+        const OutOfRangeValues outOfRange = Connection::CheckFile(Db_Path);
+        OpenCurrentDatabase();
+        tellOutOfRange(Db_Path, outOfRange, m_frame.Window());
+        return;
+    } catch (const KorvexError& e) {
+        reason = e.message();
+    }
+    // The file is left exactly as it is; the doctor gets a working program and can open it
+    // again (or a repaired copy) from the File menu.
+    openDefaultDatabase(configured, reason);
+}
+
+void DatabaseFiles::openDefaultDatabase(const QString& configured, const QString& reason) {
+    m_reg.OpenKey(SettingsStore::MainKey, true);
+    QString programDir = m_reg.ReadString(QStringLiteral("WorkDir"));
+    if (programDir.isEmpty()) programDir = StartDir;
+    const QDir dir(programDir);
+    const QString defaultFile = dir.absoluteFilePath(QStringLiteral("default.vlm"));
+    const QString shownDefault = QDir::toNativeSeparators(defaultFile);
+    // An existing default.vlm is never overwritten: it may hold the cards of every earlier
+    // start on it. The template is copied only when there is none.
+    const bool defaultExists = QFileInfo::exists(defaultFile);
+
+    if (!reason.isEmpty() && defaultExists &&
+        QFileInfo(Db_Path).canonicalFilePath() == QFileInfo(defaultFile).canonicalFilePath())
+        throw KorvexError(
+            QStringLiteral("The database %1 cannot be opened:\n%2\n\nThe file was left as it "
+                           "is. Move it out of the program's folder to start with a new, "
+                           "empty default.vlm.")
+                .arg(shownDefault, reason));
+
+    QString text;
+    if (reason.isEmpty()) {
+        text = QStringLiteral("The program found no detail from the database") + configured;
+        text += defaultExists
+                    ? QStringLiteral(".\nThe database default.vlm, that is in the root folder of "
+                                     "the program, will be opened:\n") +
+                          shownDefault
+                    : QStringLiteral(".\nNew database will be created named default.vlm, \nthat "
+                                     "will be placed in the root folder of the program");
+    } else {
+        text = QStringLiteral("The database %1 cannot be opened:\n%2\n\nThe file was left as it "
+                              "is. ")
+                   .arg(QDir::toNativeSeparators(configured), reason);
+        text += defaultExists ? QStringLiteral("The program starts with the database default.vlm "
+                                               "in its root folder:\n") +
+                                    shownDefault
+                              : QStringLiteral("The program starts with a new database "
+                                               "default.vlm, created in its root folder:\n") +
+                                    shownDefault;
+    }
+    ShowMessage(text, m_frame.Window());
+
+    if (!defaultExists) CopyTemplate(dir.filePath(QStringLiteral("etalon.ett")), defaultFile);
+    // The file is in the program's folder: open it from there.
+    QDir::setCurrent(dir.absolutePath());
+    Db_Path = QStringLiteral("default.vlm");
+    OutOfRangeValues outOfRange;
+    try {
+        if (defaultExists) outOfRange = Connection::CheckFile(Db_Path);
+        OpenCurrentDatabase();
+    } catch (const KorvexError& e) {
+        throw KorvexError(QStringLiteral("The database %1 cannot be opened either:\n%2")
+                              .arg(shownDefault, e.message()));
+    }
+    tellOutOfRange(Db_Path, outOfRange, m_frame.Window());
+    m_reg.WriteString(QStringLiteral("Path"), QStringLiteral("default.vlm"));
+}
+
+namespace {
+const QString kFilter = QStringLiteral("*.vlm");
+
+bool hasFolderPart(const QString& path) {
+    return path.contains(QLatin1Char('/')) || path.contains(QLatin1Char('\\'));
+}
+
+// Makes the folder of a database file the working folder; a bare name leaves it as it is.
+void enterFolderOf(const QString& path) {
+    if (hasFolderPart(path)) QDir::setCurrent(QFileInfo(path).absolutePath());
+}
+} // namespace
+
+void DatabaseFiles::N4Click() {
+    const QString chosen = Prompts::instance().openFileName(m_frame.Window(), QStringLiteral("Open"),
+                                                            QStringLiteral("data.vlm"), kFilter);
+    if (chosen.isEmpty()) return;
+
+    // All or nothing: on an error the program stays on the file it had, under its name.
+    SwitchDatabase(chosen);
+    m_frame.Activate(Page::Cards);
+}
+
+void DatabaseFiles::N5Click() {
+    ADOConnection1->Close();
+    const QString chosen = Prompts::instance().saveFileName(
+        m_frame.Window(), QStringLiteral("Save as"), QString(), kFilter, QStringLiteral("vlm"));
+    if (chosen.isEmpty()) {
+        OpenCurrentDatabase();
+        ADODataSet1->Close();
+        ADODataSet1->Open();
+        return;
+    }
+
+    // The copy never replaces a file: the database in use or any other one that exists is
+    // answered alike, and the dialog itself does not ask before such a name is taken.
+    const QFileInfo target(chosen);
+    if (chosen == Db_Path || target.exists() || target.isSymLink()) {
+        ShowMessage(QStringLiteral("File already exists"), m_frame.Window());
+    } else {
+        QString failure;
+        try {
+            CompactDatabase(Db_Path, chosen); // refuses an existing file and writes nothing
+        } catch (const KorvexError& e) {
+            failure = e.message();
+        }
+        QApplication::processEvents();
+        if (failure.isEmpty()) {
+            enterFolderOf(Db_Path);
+            ShowMessage(QStringLiteral("File has been saved successfully"), m_frame.Window());
+            m_reg.OpenKey(SettingsStore::MainKey, true);
+            const QString workDir = m_reg.ReadString(QStringLiteral("WorkDir"));
+            if (!workDir.isEmpty()) QDir::setCurrent(workDir);
+        } else {
+            ShowMessage(QStringLiteral("The database was not saved as \"%1\".\n%2")
+                            .arg(QDir::toNativeSeparators(chosen), failure), m_frame.Window());
+        }
+    }
+
+    // The program goes on with the file it had, not with the copy.
+    OpenCurrentDatabase();
+    ADODataSet1->Close();
+    ADODataSet1->setCommandText(statements::CardsByDate());
+    ADODataSet1->Open();
+}
+
+void DatabaseFiles::N11Click() {
+    // A new name: the dialog takes a file that does not exist yet, adds no extension of its
+    // own (".vlm" is always appended below) and does not ask about an existing name.
+    const QString chosen = Prompts::instance().saveFileName(
+        m_frame.Window(), QStringLiteral("Create a new database"), QString(), kFilter, QString());
+    if (chosen.isEmpty()) return;
+
+    const QString newFile = chosen + QStringLiteral(".vlm");
+    if (QFileInfo::exists(newFile)) {
+        ShowMessage(QStringLiteral("File \"%1\" already exists and was left as it is.\n"
+                                   "Choose another name for the new database.")
+                        .arg(QDir::toNativeSeparators(newFile)), m_frame.Window());
+        return;
+    }
+
+    // The template lives in the program's folder, wherever the dialog has wandered.
+    m_reg.OpenKey(SettingsStore::MainKey, true);
+    QString programDir = m_reg.ReadString(QStringLiteral("WorkDir"));
+    if (programDir.isEmpty()) programDir = StartDir;
+    try {
+        CopyTemplate(QDir(programDir).filePath(QStringLiteral("etalon.ett")), newFile);
+    } catch (const KorvexError& e) {
+        ShowMessage(QStringLiteral("The new database was not created.\n%1").arg(e.message()), m_frame.Window());
+        return;
+    }
+
+    const QString previous = Db_Path;
+    Db_Path = newFile;
+    try {
+        OpenCurrentDatabase();
+    } catch (const KorvexError&) {
+        Db_Path = previous;
+        throw;
+    }
+    m_reg.OpenKey(SettingsStore::MainKey, true);
+    m_reg.WriteString(QStringLiteral("Path"), newFile);
+    Db_Path = m_reg.ReadString(QStringLiteral("Path"));
+    m_frame.Activate(Page::Cards);
+}
+
+void DatabaseFiles::N18Click() {
+    // The file is named once, before the working folder moves: a relative path with a folder
+    // part would resolve a second time from inside that folder.
+    const QString file = QFileInfo(Db_Path).absoluteFilePath();
+    if (DatabaseMarkedReadOnly(file)) {
+        ShowMessage(QStringLiteral("The database \"%1\" is marked read-only.\n"
+                                   "It was not compressed and was left as it is.")
+                        .arg(QDir::toNativeSeparators(file)), m_frame.Window());
+        return;
+    }
+
+    // An interrupted compression leaves its temporary file behind; it may also be a file of
+    // the user's. Either way it is deleted only when the user says so.
+    const QString temp = CompressTempPath(file);
+    const QFileInfo tempInfo(temp);
+    if (tempInfo.exists() || tempInfo.isSymLink()) {
+        const QString shown = QDir::toNativeSeparators(temp);
+        if (tempInfo.isDir() && !tempInfo.isSymLink()) {
+            ShowMessage(QStringLiteral("The folder \"%1\" is in the way of the compression.\n"
+                                       "The database was not compressed and was left as it is.")
+                            .arg(shown), m_frame.Window());
+            return;
+        }
+        if (!AskDestructive(applicationTitle(),
+                            QStringLiteral("The file \"%1\" is in the way of the compression; "
+                                           "it may be left from an interrupted one.\n"
+                                           "Delete it and compress the database?")
+                                .arg(shown), m_frame.Window()))
+            return;
+        QFile leftover(temp);
+        if (!leftover.remove()) {
+            ShowMessage(QStringLiteral("The file \"%1\" could not be deleted: %2\n"
+                                       "The database was not compressed and was left as it is.")
+                            .arg(shown, leftover.errorString()), m_frame.Window());
+            return;
+        }
+    }
+
+    m_frame.Select(Page::Cards);
+
+    // Nobody may hold the file open while it is replaced.
+    for (DataSet* ds : {ADODataSet1, ADODataSet2, ADODataSet4, ADODataSet5})
+        ds->Close();
+    ADOConnection1->Close();
+
+    QString failure;
+    try {
+        CompressInPlace(file);
+    } catch (const KorvexError& e) {
+        failure = e.message();
+    }
+    QApplication::processEvents();
+    if (hasFolderPart(Db_Path)) {
+        QDir::setCurrent(QFileInfo(file).absolutePath());
+        // From inside its folder the file is reached by its full name.
+        if (QFileInfo(Db_Path).isRelative()) Db_Path = file;
+    }
+    if (failure.isEmpty())
+        ShowMessage(QStringLiteral("Optimisation was successful"), m_frame.Window());
+    else
+        ShowMessage(QStringLiteral("The database was not compressed and was left as it was.\n%1")
+                        .arg(failure), m_frame.Window());
+
+    OpenCurrentDatabase();
+    ADODataSet1->Close();
+    ADODataSet1->setCommandText(statements::CardsByDate());
+    ADODataSet1->Open();
+}

@@ -1,0 +1,60 @@
+#pragma once
+// The open database file: the connection, the data sets the pages show, the check of the
+// configured file at start (with the fall-back to default.vlm), and the File menu's commands
+// on files (New base, Open, Save as) and Compress database.
+#include <QObject>
+#include <QString>
+#include <exception>
+
+class Command;
+class Connection;
+class DataSet;
+class Frame;
+class SettingsStore;
+
+class DatabaseFiles : public QObject {
+    Q_OBJECT
+public:
+    // `programDir` is the folder the program was started in (the template and default.vlm
+    // are looked for there when the settings name no working folder).
+    DatabaseFiles(Frame& frame, SettingsStore& reg, const QString& programDir, QObject* parent);
+
+    Connection* ADOConnection1 = nullptr;
+    DataSet* ADODataSet1 = nullptr; // cards
+    DataSet* ADODataSet2 = nullptr; // diagnoses of the current card
+    DataSet* ADODataSet3 = nullptr; // points (the route editor)
+    DataSet* ADODataSet4 = nullptr; // the shown point set of the current diagnosis
+    DataSet* ADODataSet5 = nullptr; // other measurements
+    Command* ADOCommand1 = nullptr; // DELETE of a diagnosis's measurement rows
+
+    // The database file in use, as the settings name it.
+    QString Db_Path = QStringLiteral("data.vlm");
+    QString StartDir;
+
+    void CheckDatabaseAtStart(); // the file checked before anything reads it
+    // Close, connection string for Db_Path, open (the after-connect step included). On any
+    // error the connection is left closed, never half open on the file.
+    void OpenCurrentDatabase();
+    // Makes `file` the current database all or nothing: the file is checked before the
+    // connection leaves the current one; on any error after that the previous file is
+    // reconnected. Afterwards Db_Path, the setting Path and the connection name one file.
+    void SwitchDatabase(const QString& file);
+    // The current card's index (0 without a card).
+    qint64 CurrentCardIndex() const;
+
+    void N11Click(); // New base
+    void N4Click();  // Open
+    void N5Click();  // Save as
+    void N18Click(); // Compress database
+
+private:
+    void createDataSets();
+    void afterConnect();
+    // The start on default.vlm of the program's folder when the configured file is missing
+    // (`reason` empty) or cannot be used (`reason` says why); the message comes first.
+    void openDefaultDatabase(const QString& configured, const QString& reason);
+    QString programFolder();
+    Frame& m_frame;
+    SettingsStore& m_reg;
+    std::exception_ptr m_afterConnectError; // raised inside the after-connect step
+};
