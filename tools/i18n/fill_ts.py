@@ -3,6 +3,11 @@
 
     fill_ts.py [--allow-missing] [-o OUT] TS TSV
 
+for example, after lupdate has collected the tr() texts:
+
+    lupdate src -ts i18n/korvex_ru.ts -target-language ru_RU
+    tools/i18n/fill_ts.py i18n/korvex_ru.ts i18n/ru_texts.tsv
+
 The table has one text a line: the source text as written in the C++ literal (\\t, \\n, \\r
 and \\\\ escaped), a TAB, the translation. Lines starting with # and empty lines are comments.
 
@@ -29,7 +34,7 @@ TRANSLATION_RE = re.compile(r"<translation\b([^>]*?)(?:/>|>(.*?)</translation>)"
 TYPE_RE = re.compile(r'\btype\s*=\s*"([^"]*)"')
 # lupdate writes control characters (other than tab and newline) as <byte value="xd"/>.
 XML_TOKEN_RE = re.compile(
-    r'&(amp|lt|gt|quot|apos);|&#x([0-9a-fA-F]+);|&#([0-9]+);|<byte\s+value="x?([0-9a-fA-F]+)"\s*/>'
+    r'&(amp|lt|gt|quot|apos);|&#x([0-9a-fA-F]+);|&#([0-9]+);|<byte\s+value="([^"]+)"\s*/>'
 )
 PLACEHOLDER_RE = re.compile(r"%(?:L?[1-9][0-9]?|n)")
 ESCAPES = {"t": "\t", "n": "\n", "r": "\r", "\\": "\\"}
@@ -123,7 +128,10 @@ def xml_unescape(text):
         named, hexa, dec, byte = m.groups()
         if named:
             return {"amp": "&", "lt": "<", "gt": ">", "quot": '"', "apos": "'"}[named]
-        return chr(int(hexa or byte, 16) if (hexa or byte) else int(dec))
+        if byte:
+            # As Qt reads it: "x" and hex digits, or decimal digits.
+            return chr(int(byte[1:], 16) if byte[0] in "xX" else int(byte))
+        return chr(int(hexa, 16) if hexa else int(dec))
 
     return XML_TOKEN_RE.sub(one, text)
 

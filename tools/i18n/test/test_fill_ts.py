@@ -37,7 +37,8 @@ def element_text(e):
     parts = [e.text or ""]
     for child in e:
         if child.tag == "byte":
-            parts.append(chr(int(child.get("value").lstrip("x"), 16)))
+            value = child.get("value")
+            parts.append(chr(int(value[1:], 16) if value[0] in "xX" else int(value)))
         parts.append(child.tail or "")
     return "".join(parts)
 
@@ -183,6 +184,15 @@ class ProjectTable(unittest.TestCase):
                     sources.append(line.split("\t", 1)[0])
         duplicates = sorted({s for s in sources if sources.count(s) > 1})
         self.assertEqual(duplicates, [])
+        # The blanks around a text place it (status bar, report columns, combined messages)
+        # and its lines are laid out one under the other: the translation keeps both.
+        for source, translation in table.items():
+            with self.subTest(source=source):
+                lead = re.match(r"\s*", source).group()
+                tail = re.search(r"\s*$", source).group()
+                self.assertEqual(re.match(r"\s*", translation).group(), lead)
+                self.assertTrue(translation.endswith(tail))
+                self.assertEqual(source.count("\n"), translation.count("\n"))
 
 
 def qt_tool(name):
