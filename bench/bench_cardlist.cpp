@@ -6,8 +6,8 @@
 #include "db/statements.h"
 #include "device/portmap.h"
 #include "shell/forms.h"
-#include "support/windowparts.h"
 #include "shell/splash.h"
+#include "support/windowparts.h"
 
 #include <QApplication>
 #include <QDir>
@@ -107,7 +107,8 @@ void BM_OpenCardList(benchmark::State& state) {
         invoke(f, "ReloadCardList");
         settle();
     }
-    if (files(f)->ADODataSet1->RecordCount() != kCards) state.SkipWithError("not every card was read");
+    if (files(f)->ADODataSet1->RecordCount() != kCards)
+        state.SkipWithError("not every card was read");
     state.counters["cards"] = files(f)->ADODataSet1->RecordCount();
 }
 
@@ -127,7 +128,7 @@ void BM_SortCardList(benchmark::State& state) {
             // collation: what the locale's alphabet costs.
             files(f)->ADODataSet1->Close();
             files(f)->ADODataSet1->setCommandText(statements::CardsAlphabetical() +
-                                           QStringLiteral(" COLLATE BINARY"));
+                                                  QStringLiteral(" COLLATE BINARY"));
             files(f)->ADODataSet1->Open();
         }
         settle();

@@ -10,8 +10,8 @@
 #include "diagnosis/diagnosisrecords.h"
 #include "diagnosis/fieldgrid.h"
 #include "shell/forms.h"
-#include "support/windowparts.h"
 #include "shell/splash.h"
+#include "support/windowparts.h"
 
 #include <QApplication>
 #include <QDir>

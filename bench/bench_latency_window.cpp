@@ -11,11 +11,11 @@
 #include "measure/liveindicators.h"
 #include "measure/measurementengine.h"
 #include "shell/forms.h"
-#include "support/windowparts.h"
 #include "shell/prompts.h"
 #include "shell/splash.h"
 #include "support/fixtures.h"
 #include "support/sandbox.h"
+#include "support/windowparts.h"
 
 #include "benchlink.h"
 

@@ -10,8 +10,8 @@
 #include "reports/pagepainter.h"
 #include "reports/statisticsreportlayout.h"
 #include "shell/forms.h"
-#include "support/windowparts.h"
 #include "shell/splash.h"
+#include "support/windowparts.h"
 
 #include <QApplication>
 #include <QDir>
@@ -41,11 +41,12 @@ void makeDatabase(const QString& path) {
     sqlite3_open(QFile::encodeName(path).constData(), &db);
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
     sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db,
-                       "INSERT INTO Card_Index (\"index\", Number, Famili, Name, Otches, God, Date, "
-                       "Pol, Anam, Zakl, Recom) VALUES (1, 1, 'Ivanova', 'Anna', 'Petrovna', 1970, "
-                       "45000, 0, ?1, ?2, ?3)",
-                       -1, &st, nullptr);
+    sqlite3_prepare_v2(
+        db,
+        "INSERT INTO Card_Index (\"index\", Number, Famili, Name, Otches, God, Date, "
+        "Pol, Anam, Zakl, Recom) VALUES (1, 1, 'Ivanova', 'Anna', 'Petrovna', 1970, "
+        "45000, 0, ?1, ?2, ?3)",
+        -1, &st, nullptr);
     const QByteArray texts[3] = {longParagraph('a'), longParagraph('h'), longParagraph('p')};
     for (int i = 0; i < 3; ++i)
         sqlite3_bind_text(st, i + 1, texts[i].constData(), int(texts[i].size()), SQLITE_STATIC);
@@ -56,10 +57,11 @@ void makeDatabase(const QString& path) {
                  "VALUES (2, 2, 'Petrov', 'Oleg', 45100, 1, 'Short history.')",
                  nullptr, nullptr, nullptr);
     for (int k = 1; k <= 3; ++k) {
-        sqlite3_prepare_v2(db,
-                           "INSERT INTO Table_Date_Krv (Nomer_Izm, Ind_Kl, Data_Izmer, Utest, Memo) "
-                           "VALUES (?1, 1, ?2, 1.75, ?3)",
-                           -1, &st, nullptr);
+        sqlite3_prepare_v2(
+            db,
+            "INSERT INTO Table_Date_Krv (Nomer_Izm, Ind_Kl, Data_Izmer, Utest, Memo) "
+            "VALUES (?1, 1, ?2, 1.75, ?3)",
+            -1, &st, nullptr);
         sqlite3_bind_int(st, 1, k);
         sqlite3_bind_int(st, 2, 45000 + k * 30);
         const QByteArray note = longParagraph(char('a' + k));

@@ -10,10 +10,10 @@
 #include "diagnosis/fieldgrid.h"
 #include "measure/liveindicators.h"
 #include "shell/forms.h"
-#include "support/windowparts.h"
 #include "shell/splash.h"
 #include "support/fixtures.h"
 #include "support/sandbox.h"
+#include "support/windowparts.h"
 
 #include "benchlink.h"
 
@@ -115,7 +115,8 @@ int main(int argc, char** argv) {
     run(table, 1000, 0, {});
     shell(w)->Activate(Page::Diagnosis); // shows the card's diagnosis
     run(table, 500, 0, {});
-    if (!diagnosis(w)->DiagPage->DBGrid2->isVisible() || diagnosis(w)->DiagPage->DBGrid2->model()->rowCount() != 87) {
+    if (!diagnosis(w)->DiagPage->DBGrid2->isVisible() ||
+        diagnosis(w)->DiagPage->DBGrid2->model()->rowCount() != 87) {
         std::printf("the diagnosis page does not show the diagnosis (window %d, page %d, "
                     "table %d, rows %d)\n",
                     int(w->isVisible()), int(sheet(w, 2)->isVisible()),

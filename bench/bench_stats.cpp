@@ -4,10 +4,10 @@
 #include "db/dataset.h"
 #include "device/portmap.h"
 #include "shell/forms.h"
-#include "support/windowparts.h"
 #include "shell/splash.h"
 #include "stats/statsgrid.h"
 #include "stats/statspage.h"
+#include "support/windowparts.h"
 
 #include <QApplication>
 #include <QDir>

@@ -4,8 +4,8 @@
 #include "reports/layoutfonts.h"
 #include "shell/forms.h"
 #include "shell/korvexapplication.h"
-#include <QMainWindow>
 #include "shell/prompts.h"
+#include <QMainWindow>
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -13,12 +13,12 @@
 #include "db/statements.h"
 #include "device/portmap.h"
 #include "shell/forms.h"
-#include "support/windowparts.h"
 #include "shell/prompts.h"
 #include "shell/splash.h"
 #include "support/fixtures.h"
 #include "support/modal.h"
 #include "support/sandbox.h"
+#include "support/windowparts.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -422,7 +422,8 @@ private slots:
         auto* panel = sheet(f, 4)->findChild<QWidget*>(QStringLiteral("PatientPanel"));
         QVERIFY(panel);
         QCOMPARE(panel->width(), 337);
-        const int memoRight = history(f)->DBMemo1->mapTo(sheet(f, 4), QPoint(history(f)->DBMemo1->width(), 0)).x();
+        const int memoRight =
+            history(f)->DBMemo1->mapTo(sheet(f, 4), QPoint(history(f)->DBMemo1->width(), 0)).x();
         const int panelLeft = panel->mapTo(sheet(f, 4), QPoint(0, 0)).x();
         QVERIFY2(panelLeft - memoRight < 20, qPrintable(QString::number(panelLeft - memoRight)));
     }
@@ -825,8 +826,8 @@ private slots:
         QCOMPARE(count(QStringLiteral("Tabl_Izmer_Krv")), 0);
         for (QWidget* p : {sheet(f, 2), sheet(f, 3), sheet(f, 4)})
             QVERIFY(!tabVisible(p));
-        for (QWidget* w :
-             {static_cast<QWidget*>(button(f, "ToolButton16")), static_cast<QWidget*>(button(f, "ToolButton17"))})
+        for (QWidget* w : {static_cast<QWidget*>(button(f, "ToolButton16")),
+                           static_cast<QWidget*>(button(f, "ToolButton17"))})
             QVERIFY(!w->isEnabled());
         QVERIFY(!action(f, "N12")->isEnabled());
         QVERIFY(!action(f, "N13")->isEnabled());

@@ -7,8 +7,8 @@
 #include "db/dataset.h"
 #include "db/filecompress.h"
 #include "db/statements.h"
-#include "support/windowparts.h"
 #include "support/windowfixture.h"
+#include "support/windowparts.h"
 
 #include <QAction>
 #include <QApplication>

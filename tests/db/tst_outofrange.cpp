@@ -165,7 +165,8 @@ void TestOutOfRange::startOnFileWithValuesOutOfRange() {
     for (const QString& line : kHostileLines)
         QVERIFY2(atStart.first().contains(line + "\n"),
                  qPrintable(line + " not in:\n" + atStart.first()));
-    QCOMPARE(QFileInfo(files(f.w)->ADOConnection1->filePath()).fileName(), QStringLiteral("data.vlm"));
+    QCOMPARE(QFileInfo(files(f.w)->ADOConnection1->filePath()).fileName(),
+             QStringLiteral("data.vlm"));
     QVERIFY(!QFile::exists(f.file("default.vlm")));
 
     // The card list shows all three cards; the surname of 1 MB is blank, in the grid too.

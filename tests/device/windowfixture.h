@@ -4,10 +4,10 @@
 // sandbox, where nothing is plugged in, so no real port of the machine takes part).
 #include "base/settingsstore.h"
 #include "device/portmap.h"
-#include "support/windowparts.h"
 #include "shell/splash.h"
 #include "support/fixtures.h"
 #include "support/sandbox.h"
+#include "support/windowparts.h"
 
 #include <QDir>
 #include <QMap>

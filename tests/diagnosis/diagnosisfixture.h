@@ -10,12 +10,12 @@
 #include "measure/measurementengine.h"
 #include "routes/routedialog.h"
 #include "shell/forms.h"
-#include "support/windowparts.h"
 #include "shell/prompts.h"
 #include "shell/splash.h"
 #include "support/clockdriver.h"
 #include "support/fixtures.h"
 #include "support/sandbox.h"
+#include "support/windowparts.h"
 
 #include <QApplication>
 #include <QDir>
@@ -126,7 +126,8 @@ struct DiagnosisFixture {
     bool finish(const std::function<void()>& command) {
         command();
         return RunClockUntil(
-            clock, [this] { return diagnosis(w)->Session->State() == SessionState::Browsing; }, 2000);
+            clock, [this] { return diagnosis(w)->Session->State() == SessionState::Browsing; },
+            2000);
     }
     // A key pressed and released where the doctor's keyboard goes: the focused control of the
     // window, or the window.

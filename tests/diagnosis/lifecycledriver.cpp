@@ -12,10 +12,10 @@
 // and "cycle <n>" at the start of each round.
 #include "diagnosis/diagnosispage.h"
 #include "diagnosis/diagnosisrecords.h"
-#include "diagnosisfixture.h"
 #include "diagnosis/diagnosissession.h"
-#include "support/clockdriver.h"
+#include "diagnosisfixture.h"
 #include "routes/routedialog.h"
+#include "support/clockdriver.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -115,7 +115,8 @@ int main(int argc, char** argv) {
         shell(w)->Activate(Page::Cards);
         shell(w)->Activate(Page::Diagnosis);
         // A full list, or now and then anyway: Delete of one of the older diagnoses.
-        if (!diagnosis(w)->Records->CanCreate() || (diagnosis(w)->Records->Count() > 0 && random.bounded(6) == 0)) {
+        if (!diagnosis(w)->Records->CanCreate() ||
+            (diagnosis(w)->Records->Count() > 0 && random.bounded(6) == 0)) {
             const int row = int(random.bounded(files(w)->ADODataSet2->RecordCount()));
             files(w)->ADODataSet2->First();
             for (int i = 0; i < row; ++i)
@@ -129,7 +130,10 @@ int main(int argc, char** argv) {
 
         say(QStringLiteral("new %1").arg(card));
         diagnosis(w)->ToolButton22Click();
-        RunClockUntil(clock, [w] { return diagnosis(w)->Session->HasDiagnosis() || diagnosis(w)->Session->State() == SessionState::Browsing; });
+        RunClockUntil(clock, [w] {
+            return diagnosis(w)->Session->HasDiagnosis() ||
+                   diagnosis(w)->Session->State() == SessionState::Browsing;
+        });
         if (!diagnosis(w)->Session->HasDiagnosis()) {
             std::fprintf(
                 stderr, "New diagnosis did not start: %s\n",

@@ -192,7 +192,8 @@ void TestDiagnosis::failedStarts() {
     if (oldReport) runState(f.w).FrameBytes = QByteArrayView("R2");
     const qint64 start = f.clock.nowMs();
     button(f.w, "ToolButton22")->click();
-    QVERIFY(RunClockUntil(f.clock, [&] { return !f.prompts.messages.isEmpty(); }, 5000, 1));
+    QVERIFY(RunClockUntil(
+        f.clock, [&] { return !f.prompts.messages.isEmpty(); }, 5000, 1));
     const qint64 took = f.clock.nowMs() - start;
     QCOMPARE(f.messageTexts(), QStringList{kNotTurnedOn});
     // 300 ms after the purge, then 3 s for the answer to "B"; a mode report from before the

@@ -9,11 +9,11 @@
 #include "diagnosis/diagnosissession.h"
 #include "routes/routedialog.h"
 #include "shell/forms.h"
-#include "support/windowparts.h"
 #include "shell/prompts.h"
 #include "shell/splash.h"
 #include "support/fixtures.h"
 #include "support/sandbox.h"
+#include "support/windowparts.h"
 
 #include <QApplication>
 #include <QFile>
@@ -153,10 +153,11 @@ void TestDiagnosisE2e::newDiagnosisThroughPort() {
         QVERIFY(!tabs(w)->isTabVisible(0));
         // Save over the port, once Utest is known: the diagnosis stays with its rows, the
         // page is free again.
-        QVERIFY(QTest::qWaitFor([&] { return diagnosis(w)->Session->Allows(SessionCommand::Save); }, 8000));
+        QVERIFY(QTest::qWaitFor([&] { return diagnosis(w)->Session->Allows(SessionCommand::Save); },
+                                8000));
         diagnosis(w)->ToolButton23Click();
-        QVERIFY(
-            QTest::qWaitFor([&] { return diagnosis(w)->Session->State() == SessionState::Browsing; }, 2000));
+        QVERIFY(QTest::qWaitFor(
+            [&] { return diagnosis(w)->Session->State() == SessionState::Browsing; }, 2000));
         QVERIFY(!runState(w).DiagnosisActive);
         QCOMPARE(count(QStringLiteral("Tabl_Izmer_Krv")), 87);
         QVERIFY(tabs(w)->isTabVisible(0));
@@ -246,8 +247,10 @@ void TestDiagnosisE2e::diagnosisSurvivesACablePull() {
     RouteCanceller routes;
     button(w, "ToolButton22")->click();
     // Utest, the settling time, then the first point.
-    QVERIFY(QTest::qWaitFor([&] { return diagnosis(w)->Session->State() == SessionState::Measuring; }, 15000));
-    QVERIFY(QTest::qWaitFor([&] { return runState(w).PointPhase && !diagnosis(w)->Timer6->isActive(); }, 10000));
+    QVERIFY(QTest::qWaitFor(
+        [&] { return diagnosis(w)->Session->State() == SessionState::Measuring; }, 15000));
+    QVERIFY(QTest::qWaitFor(
+        [&] { return runState(w).PointPhase && !diagnosis(w)->Timer6->isActive(); }, 10000));
     const auto scoreOf = [&](int point) {
         return rowsOf(db, QStringLiteral("SELECT Base_Left FROM Tabl_Izmer_Krv WHERE Ind_izmer = "
                                          "1 AND Ind_Toch = %1")
@@ -268,11 +271,13 @@ void TestDiagnosisE2e::diagnosisSurvivesACablePull() {
     // Switched off: told at once, and the diagnosis waits for the device.
     devsim.kill();
     devsim.waitForFinished(5000);
-    QVERIFY(QTest::qWaitFor([&] { return diagnosis(w)->Session->State() == SessionState::DeviceLost; }, 5000));
+    QVERIFY(QTest::qWaitFor(
+        [&] { return diagnosis(w)->Session->State() == SessionState::DeviceLost; }, 5000));
     QVERIFY(prompts.messages.size() >= 1);
     QCOMPARE(prompts.messages.last().text, DiagnosisSession::kDeviceLost);
     QVERIFY(action(w, "N2")->isEnabled()); // the port can be chosen again
-    QVERIFY(button(w, "ToolButton23")->isEnabled() || diagnosis(w)->Session->Allows(SessionCommand::Save));
+    QVERIFY(button(w, "ToolButton23")->isEnabled() ||
+            diagnosis(w)->Session->Allows(SessionCommand::Save));
 
     // Another device on the same port: the port is opened again by itself, the device is
     // started, selects Utest, and the points go on from the next one.
@@ -280,7 +285,8 @@ void TestDiagnosisE2e::diagnosisSurvivesACablePull() {
     QVERIFY(startDevsim(devsim2, simPath));
     QVERIFY(f.dir.plugIn(1, simPath));
     devsim2.write("utest 3.1\nstandby\n");
-    QVERIFY(QTest::qWaitFor([&] { return diagnosis(w)->Session->State() == SessionState::Measuring; }, 5000));
+    QVERIFY(QTest::qWaitFor(
+        [&] { return diagnosis(w)->Session->State() == SessionState::Measuring; }, 5000));
     QVERIFY(QTest::qWaitFor(
         [&] {
             return rowsOf(db, QStringLiteral("SELECT Utest FROM Table_Date_Krv"))
@@ -288,10 +294,12 @@ void TestDiagnosisE2e::diagnosisSurvivesACablePull() {
                        .toDouble() == 3.1;
         },
         30000));
-    QVERIFY(QTest::qWaitFor([&] { return runState(w).PointPhase && !diagnosis(w)->Timer6->isActive(); }, 10000));
+    QVERIFY(QTest::qWaitFor(
+        [&] { return runState(w).PointPhase && !diagnosis(w)->Timer6->isActive(); }, 10000));
     QVERIFY(touchUntilTaken(devsim2, 2, 9));
     diagnosis(w)->ToolButton23Click();
-    QVERIFY(QTest::qWaitFor([&] { return diagnosis(w)->Session->State() == SessionState::Browsing; }, 2000));
+    QVERIFY(QTest::qWaitFor(
+        [&] { return diagnosis(w)->Session->State() == SessionState::Browsing; }, 2000));
     QCOMPARE(rowsOf(db, QStringLiteral("SELECT count(*) FROM Table_Date_Krv")).value(0).toInt(), 1);
     QCOMPARE(scoreOf(1), 6);
     QCOMPARE(scoreOf(2), 9);
@@ -325,8 +333,8 @@ void TestDiagnosisE2e::startsAfterStandbyIdling() {
         QTest::qWait(3000);
         prompts.answers << QMessageBox::Yes;
         diagnosis(w)->ToolButton24Click();
-        QVERIFY(
-            QTest::qWaitFor([&] { return diagnosis(w)->Session->State() == SessionState::Browsing; }, 3000));
+        QVERIFY(QTest::qWaitFor(
+            [&] { return diagnosis(w)->Session->State() == SessionState::Browsing; }, 3000));
         QTest::qWait(5000); // standby, with the device touching by itself
     }
     QCOMPARE(started, starts);

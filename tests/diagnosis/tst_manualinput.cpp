@@ -161,7 +161,8 @@ void TestManualInput::promptMenuTwice() {
     QVERIFY(diagnosis(f.w)->Map->Panel13->isVisible());
     QVERIFY(diagnosis(f.w)->Map->Panel15->isVisible());
     action(f.w, "N32")->trigger();
-    QCOMPARE(action(f.w, "N32")->text().remove(QLatin1Char('&')), QStringLiteral("Hide the promt "));
+    QCOMPARE(action(f.w, "N32")->text().remove(QLatin1Char('&')),
+             QStringLiteral("Hide the promt "));
     QVERIFY(!diagnosis(f.w)->Map->Panel13->isVisible());
     QVERIFY(!diagnosis(f.w)->Map->Panel14->isVisible());
     QVERIFY(diagnosis(f.w)->DiagPage->DBGrid1->isVisible());

@@ -385,7 +385,10 @@ void TestSession::portClosingAtEveryState() {
     QCOMPARE(rig.session->State(), SessionState::DeviceLost);
     QVERIFY(rig.events.contains("lost"));
     QVERIFY(rig.session->Allows(SessionCommand::PortChoice));
-    QVERIFY(rig.session->Allows(SessionCommand::Save));
+    // Lost before Utest was known, there is nothing to save yet: Save waits, Cancel does not.
+    QCOMPARE(rig.session->Allows(SessionCommand::Save), moment == Moment::Measuring);
+    if (moment != Moment::Measuring) QVERIFY(!rig.session->Save());
+    QVERIFY(rig.session->Allows(SessionCommand::Cancel));
     QVERIFY(!rig.session->Allows(SessionCommand::NewDiagnosis));
     // The port comes back on the reopen timer; the diagnosis goes on from the target row.
     QVERIFY(rig.until([&] { return rig.session->State() != SessionState::DeviceLost; }, 3000));

@@ -115,8 +115,8 @@ void TestSessionWindow::saveLeavesNoRestartBehind() {
     DiagnosisFixture f(DiagnosisFixture::oneCard(), korvexDevice());
     f.enterPage();
     QVERIFY(f.startNew());
-    QVERIFY(
-        RunClockUntil(f.clock, [&] { return diagnosis(f.w)->Session->State() == SessionState::Measuring; }));
+    QVERIFY(RunClockUntil(
+        f.clock, [&] { return diagnosis(f.w)->Session->State() == SessionState::Measuring; }));
     f.clock.advance(MeasurementEngine::kSettleMs + 100);
     auto* legend = f.w->findChild<QWidget*>(QStringLiteral("Panel1"));
     QVERIFY(legend);
@@ -148,15 +148,20 @@ void TestSessionWindow::wholeDiagnosisByKeys() {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QVERIFY(!routes->isVisible());
     QVERIFY(RunClockUntil(f.clock, [&] {
-        return diagnosis(f.w)->Session->State() == SessionState::Measuring && runState(f.w).PointPhase;
+        return diagnosis(f.w)->Session->State() == SessionState::Measuring &&
+               runState(f.w).PointPhase;
     }));
     f.clock.advance(MeasurementEngine::kSettleMs + 100);
     const int points = files(f.w)->ADODataSet4->RecordCount();
     QVERIFY(points >= 2);
     const int first =
-        files(f.w)->ADODataSet4->valueAt(0, files(f.w)->ADODataSet4->FieldIndex("Nomer_Toch")).toInt();
+        files(f.w)
+            ->ADODataSet4->valueAt(0, files(f.w)->ADODataSet4->FieldIndex("Nomer_Toch"))
+            .toInt();
     const int second =
-        files(f.w)->ADODataSet4->valueAt(1, files(f.w)->ADODataSet4->FieldIndex("Nomer_Toch")).toInt();
+        files(f.w)
+            ->ADODataSet4->valueAt(1, files(f.w)->ADODataSet4->FieldIndex("Nomer_Toch"))
+            .toInt();
     for (int score : {6, 9}) {
         f.link->Command(QStringLiteral("touch %1 90 0").arg(score));
         f.clock.advance(91 * 10 + runState(f.w).PauseMs + 500);

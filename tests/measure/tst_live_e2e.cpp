@@ -1,20 +1,20 @@
 // End to end: the program's main window with its real serial link against the device
 // simulator devsim on a pseudo-terminal. New diagnosis on the express route, Utest
 // determined, a touch per point, Save: the database file then holds the score of every touch.
-#include "diagnosis/diagnosissession.h"
 #include "base/settingsstore.h"
 #include "base/timeservice.h"
 #include "db/dataset.h"
 #include "device/devicelink.h"
 #include "device/portmap.h"
+#include "diagnosis/diagnosissession.h"
 #include "measure/measurementengine.h"
 #include "routes/routedialog.h"
 #include "shell/forms.h"
-#include "support/windowparts.h"
 #include "shell/prompts.h"
 #include "shell/splash.h"
 #include "support/fixtures.h"
 #include "support/sandbox.h"
+#include "support/windowparts.h"
 
 #include <QApplication>
 #include <QFile>

@@ -247,8 +247,9 @@ void TestLiveWindow::wholeAutomaticDiagnosis() {
         f.clock.advance(46 * 10 + runState(f.w).PauseMs + 500);
         QCOMPARE(files(f.w)->ADODataSet4->RecNo(), std::min(k, 86));
         // The marker moved on to the next point.
-        markers.insert(diagnosis(f.w)->Map->Shape1->isVisible() ? diagnosis(f.w)->Map->Shape1->pos()
-                                                     : diagnosis(f.w)->Map->Shape2->pos());
+        markers.insert(diagnosis(f.w)->Map->Shape1->isVisible()
+                           ? diagnosis(f.w)->Map->Shape1->pos()
+                           : diagnosis(f.w)->Map->Shape2->pos());
     }
     QVERIFY(markers.size() > 20);
 

@@ -4,8 +4,8 @@
 #include "base/settingsstore.h"
 #include "db/dataset.h"
 #include "routes/routeeditor.h"
-#include "support/windowparts.h"
 #include "support/windowfixture.h"
+#include "support/windowparts.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -117,7 +117,9 @@ struct Program {
         shell(w())->Activate(Page::Routes);
     }
     QMainWindow* w() const { return fx->w; }
-    RouteEditor* page() const { return w()->findChild<RouteEditor*>(QStringLiteral("RouteEditor")); }
+    RouteEditor* page() const {
+        return w()->findChild<RouteEditor*>(QStringLiteral("RouteEditor"));
+    }
     QString data() const { return fx->file(QStringLiteral("data.vlm")); }
     void chooseRoute(int item) {
         page()->ComboBox1->setCurrentIndex(item);

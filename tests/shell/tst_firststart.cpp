@@ -5,11 +5,11 @@
 #include "db/connection.h"
 #include "db/dataset.h"
 #include "db/statements.h"
-#include "support/windowparts.h"
 #include "shell/prompts.h"
 #include "shell/splash.h"
 #include "support/fixtures.h"
 #include "support/sandbox.h"
+#include "support/windowparts.h"
 
 #include <QDir>
 #include <QFile>
@@ -138,8 +138,9 @@ private slots:
         QDir::setCurrent(prog);
         auto form = makeMainWindow();
         QStringList opened;
-        for (DataSet* ds : {files(form)->ADODataSet1, files(form)->ADODataSet2, files(form)->ADODataSet3,
-                            files(form)->ADODataSet4, files(form)->ADODataSet5})
+        for (DataSet* ds :
+             {files(form)->ADODataSet1, files(form)->ADODataSet2, files(form)->ADODataSet3,
+              files(form)->ADODataSet4, files(form)->ADODataSet5})
             connect(ds, &DataSet::AfterOpen, this, [&opened, ds] { opened << ds->objectName(); });
         files(form)->OpenCurrentDatabase();
         QCOMPARE(opened, (QStringList{"ADODataSet1", "ADODataSet2", "ADODataSet4", "ADODataSet5"}));
@@ -166,10 +167,12 @@ private slots:
 
         QVERIFY2(!messageTexts().join('|').contains("found no detail"),
                  qPrintable(messageTexts().join('|')));
-        QVERIFY(sameFile(files(form)->ADOConnection1->filePath(), work + QStringLiteral("/mine.vlm")));
+        QVERIFY(
+            sameFile(files(form)->ADOConnection1->filePath(), work + QStringLiteral("/mine.vlm")));
         QCOMPARE(files(form)->ADODataSet1->CommandText(), statements::CardsInOrder("Famili"));
         QCOMPARE(files(form)->ADODataSet1->RecordCount(), 1);
-        QCOMPARE(files(form)->ADODataSet1->asString(QStringLiteral("Famili")), QStringLiteral("Orlova"));
+        QCOMPARE(files(form)->ADODataSet1->asString(QStringLiteral("Famili")),
+                 QStringLiteral("Orlova"));
         QVERIFY(!QFile::exists(prog + QStringLiteral("/default.vlm")));
         QVERIFY(!QFile::exists(work + QStringLiteral("/default.vlm")));
         // The start ends in the program's folder.

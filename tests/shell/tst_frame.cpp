@@ -4,8 +4,8 @@
 #include "db/dataset.h"
 #include "db/statements.h"
 #include "shell/hotkeyshelp.h"
-#include "support/windowparts.h"
 #include "support/windowfixture.h"
+#include "support/windowparts.h"
 
 #include <QDesktopServices>
 #include <QDialog>
@@ -227,7 +227,8 @@ void TestFrame::diagnosisToolBar() {
         QVERIFY(!b.button->icon().isNull());
     }
     QCOMPARE(toolBar(f.w, 4)->actions().size(), 1);
-    QCOMPARE(toolBar(f.w, 4)->widgetForAction(toolBar(f.w, 4)->actions().first()), button(f.w, "ToolButton4"));
+    QCOMPARE(toolBar(f.w, 4)->widgetForAction(toolBar(f.w, 4)->actions().first()),
+             button(f.w, "ToolButton4"));
     QVERIFY(button(f.w, "ToolButton4")->toolTip().isEmpty());
     QVERIFY(!button(f.w, "ToolButton4")->icon().isNull());
 }
@@ -246,7 +247,8 @@ void TestFrame::pageShowsItsToolBar() {
     WindowFixture f;
     f.w->show();
     QVERIFY(QTest::qWaitForWindowExposed(f.w));
-    QToolBar* bars[5] = {toolBar(f.w, 1), toolBar(f.w, 2), toolBar(f.w, 3), toolBar(f.w, 4), toolBar(f.w, 5)};
+    QToolBar* bars[5] = {toolBar(f.w, 1), toolBar(f.w, 2), toolBar(f.w, 3), toolBar(f.w, 4),
+                         toolBar(f.w, 5)};
     QVERIFY(bars[1]->isVisible()); // the card page comes first
     tabs(f.w)->setCurrentIndex(page);
     for (int i = 0; i < 5; ++i)
@@ -436,11 +438,13 @@ void TestFrame::promptModeAndInputToggles() {
     QCOMPARE(action(f.w, "N32")->text().remove(QLatin1Char('&')), QStringLiteral("Show a promt"));
     QVERIFY(button(f.w, "ToolButton10")->isChecked());
     action(f.w, "N32")->trigger();
-    QCOMPARE(action(f.w, "N32")->text().remove(QLatin1Char('&')), QStringLiteral("Hide the promt "));
+    QCOMPARE(action(f.w, "N32")->text().remove(QLatin1Char('&')),
+             QStringLiteral("Hide the promt "));
     QVERIFY(!button(f.w, "ToolButton10")->isChecked());
     // Clicking the button itself leaves the caption alone.
     button(f.w, "ToolButton10")->click();
-    QCOMPARE(action(f.w, "N32")->text().remove(QLatin1Char('&')), QStringLiteral("Hide the promt "));
+    QCOMPARE(action(f.w, "N32")->text().remove(QLatin1Char('&')),
+             QStringLiteral("Hide the promt "));
 
     // "Automatic mode": the setting Auto=1 presses the button; the menu mark starts in step.
     QVERIFY(button(f.w, "ToolButton8")->isChecked());

@@ -252,7 +252,8 @@ void TestHandlerFailures::failingHandlerShowsOneMessageAndChangesNothing() {
     QVERIFY2(f.messageTexts().isEmpty(), qPrintable(f.messageTexts().join(" || ")));
     QCOMPARE(files(f.w)->ADODataSet1->CommandText(), statements::CardsAlphabetical());
     QCOMPARE(files(f.w)->ADODataSet1->RecordCount(), before.cards);
-    QCOMPARE(files(f.w)->ADODataSet1->asString(QStringLiteral("Famili")), QStringLiteral("Ivanova"));
+    QCOMPARE(files(f.w)->ADODataSet1->asString(QStringLiteral("Famili")),
+             QStringLiteral("Ivanova"));
 
     QFile::setPermissions(dataFile, QFile::ReadOwner | QFile::WriteOwner);
 }

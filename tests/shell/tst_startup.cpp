@@ -1,14 +1,14 @@
 // Start-up and shutdown: the single-instance lock and the settings conversions through the real
 // program, the shutdown write-back and the error handling of the message loop in-process.
+#include "base/korvexerror.h"
+#include "base/settingsstore.h"
 #include "db/dataset.h"
 #include "shell/korvexapplication.h"
-#include "base/korvexerror.h"
-#include "support/windowparts.h"
 #include "shell/prompts.h"
-#include "base/settingsstore.h"
 #include "shell/splash.h"
 #include "support/fixtures.h"
 #include "support/sandbox.h"
+#include "support/windowparts.h"
 
 #include <QCheckBox>
 #include <QDir>

@@ -3,10 +3,10 @@
 // caption, the legend and the tool bar.
 #include "db/connection.h"
 #include "db/dataset.h"
-#include "support/windowparts.h"
 #include "stats/statsgrid.h"
 #include "stats/statspage.h"
 #include "support/windowfixture.h"
+#include "support/windowparts.h"
 
 #include <QApplication>
 #include <QFile>
@@ -346,7 +346,9 @@ private slots:
         QCOMPARE(shown, (QStringList{"Number", "Date", "U test"}));
         QList<int> numbers;
         for (int r = 0; r < legend->model()->rowCount(); ++r)
-            numbers << files(w)->ADODataSet2->valueAt(r, files(w)->ADODataSet2->FieldIndex("Nomer_Izm")).toInt();
+            numbers << files(w)
+                           ->ADODataSet2->valueAt(r, files(w)->ADODataSet2->FieldIndex("Nomer_Izm"))
+                           .toInt();
         QCOMPARE(numbers, (QList<int>{1, 2, 3}));
         QCOMPARE(files(w)->ADODataSet2->asInteger(QStringLiteral("Nomer_Izm")), 3);
         QVERIFY(toolBar(w, 4)->isVisible());

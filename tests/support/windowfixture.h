@@ -7,9 +7,9 @@
 #include "fixtures.h"
 #include "sandbox.h"
 #include "shell/forms.h"
-#include "support/windowparts.h"
 #include "shell/prompts.h"
 #include "shell/splash.h"
+#include "support/windowparts.h"
 
 #include <QDir>
 #include <functional>

@@ -126,7 +126,13 @@ public:
     SessionState State() const { return m_state; }
     // The run-time state shared with the decoder and the engine.
     RunState& Run() const { return m_run; }
-    bool Allows(SessionCommand command) const { return SessionAllows(m_state, command); }
+    // The state's table; a device lost before Utest was known has nothing to save yet (as
+    // during the Utest selection itself).
+    bool Allows(SessionCommand command) const {
+        if (m_state == SessionState::DeviceLost && command == SessionCommand::Save)
+            return m_store.UtestKnown();
+        return SessionAllows(m_state, command);
+    }
     // A diagnosis has records in the file (from their creation to Save or Cancel).
     bool HasDiagnosis() const { return m_store.Running(); }
     qint64 Card() const { return m_card; }

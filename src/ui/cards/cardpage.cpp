@@ -3,18 +3,18 @@
 
 #include "base/commandboundary.h"
 #include "base/korvexerror.h"
+#include "base/runstate.h"
 #include "cards/cardgrid.h"
 #include "cards/deletecard.h"
 #include "cards/editcard.h"
 #include "cards/newcard.h"
 #include "cards/searchcard.h"
 #include "db/connection.h"
+#include "db/databasefiles.h"
 #include "db/dataset.h"
 #include "db/statements.h"
-#include "diagnosis/diagnosisrecords.h"
-#include "base/runstate.h"
-#include "db/databasefiles.h"
 #include "device/deviceline.h"
+#include "diagnosis/diagnosisrecords.h"
 #include "shell/frame.h"
 
 #include <QDate>
@@ -248,7 +248,8 @@ void CardPage::OpenPatientDiagnoses() {
     q.prepare(statements::DiagnosisCountOfCard());
     q.addBindValue(card);
     if (!q.exec() || !q.next()) throw KorvexError(q.lastError().text());
-    setNamedEnabled(m_frame.Window(), "ToolButton22", q.value(0).toInt() < DiagnosisRecords::MaxDiagnoses);
+    setNamedEnabled(m_frame.Window(), "ToolButton22",
+                    q.value(0).toInt() < DiagnosisRecords::MaxDiagnoses);
 }
 
 void CardPage::AfterInsert() {

@@ -5,7 +5,6 @@
 class QLineEdit;
 class QPushButton;
 class DataSet;
-class TForm1;
 
 class TForm3 : public CardDialog {
     Q_OBJECT

@@ -1,8 +1,8 @@
 #include "cards/editcard.h"
 #include "base/commandboundary.h"
 #include "cards/cardform.h"
-#include "db/dataset.h"
 #include "cards/cardpage.h"
+#include "db/dataset.h"
 #include "shell/frame.h"
 #include "shell/prompts.h"
 

@@ -5,7 +5,6 @@
 class QLineEdit;
 class QPushButton;
 class DataSet;
-class TForm1;
 class QRadioButton;
 
 class TForm5 : public CardDialog {

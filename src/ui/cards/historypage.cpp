@@ -93,13 +93,12 @@ HistoryPage::HistoryPage(Frame& frame, DataSet* cards, QWidget* sheet, QToolBar*
     // The texts are stored when the keyboard focus leaves the page, and when the page is left
     // by its tab while the focus had nowhere else to go.
     // (Not while the window is going away: closing has stored them already.)
-    CommandBoundary::Connect(qApp, &QApplication::focusChanged, this,
-                             [this](QWidget* old, QWidget* now) {
-                                 if (!m_frame.Window()->isVisible()) return;
-                                 if (old && m_page->isAncestorOf(old) &&
-                                     !(now && m_page->isAncestorOf(now)))
-                                     TabSheet4Exit();
-                             });
+    CommandBoundary::Connect(
+        qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+            if (!m_frame.Window()->isVisible()) return;
+            if (old && m_page->isAncestorOf(old) && !(now && m_page->isAncestorOf(now)))
+                TabSheet4Exit();
+        });
     CommandBoundary::Connect(&m_frame, &Frame::PageLeft, this, [this](Page left) {
         if (left == Page::History && m_frame.Window()->isVisible()) TabSheet4Exit();
     });
@@ -123,6 +122,5 @@ void HistoryPage::TabSheet4Exit() {
 
 void HistoryPage::StoreHistoryTexts() {
     QWidget* focus = QApplication::focusWidget();
-    if (m_frame.IsCurrent(Page::History) || (focus && m_page->isAncestorOf(focus)))
-        TabSheet4Exit();
+    if (m_frame.IsCurrent(Page::History) || (focus && m_page->isAncestorOf(focus))) TabSheet4Exit();
 }

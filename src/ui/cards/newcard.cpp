@@ -2,10 +2,10 @@
 #include "base/commandboundary.h"
 #include "base/korvexerror.h"
 #include "cards/cardform.h"
+#include "cards/cardpage.h"
 #include "db/connection.h"
 #include "db/dataset.h"
 #include "db/statements.h"
-#include "cards/cardpage.h"
 #include "shell/frame.h"
 #include "shell/prompts.h"
 

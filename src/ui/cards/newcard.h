@@ -6,7 +6,6 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class DataSet;
-class TForm1;
 
 class TForm2 : public CardDialog {
     Q_OBJECT

@@ -23,12 +23,12 @@ namespace {
 // blank. Nothing is changed in the file; the doctor (or whoever wrote the file) can mend them.
 void tellOutOfRange(const QString& file, const OutOfRangeValues& found, QWidget* parent) {
     if (found.isEmpty()) return;
-    ShowMessage(QStringLiteral("The database %1 holds values out of range:\n%2\n\nThey are shown "
-                               "blank and are left in the file as they are. Everything else in "
-                               "the database can be used as usual.")
-                    .arg(QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath()),
-                         found.describe()),
-                parent);
+    ShowMessage(
+        QStringLiteral("The database %1 holds values out of range:\n%2\n\nThey are shown "
+                       "blank and are left in the file as they are. Everything else in "
+                       "the database can be used as usual.")
+            .arg(QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath()), found.describe()),
+        parent);
 }
 } // namespace
 
@@ -250,8 +250,8 @@ void enterFolderOf(const QString& path) {
 } // namespace
 
 void DatabaseFiles::N4Click() {
-    const QString chosen = Prompts::instance().openFileName(m_frame.Window(), QStringLiteral("Open"),
-                                                            QStringLiteral("data.vlm"), kFilter);
+    const QString chosen = Prompts::instance().openFileName(
+        m_frame.Window(), QStringLiteral("Open"), QStringLiteral("data.vlm"), kFilter);
     if (chosen.isEmpty()) return;
 
     // All or nothing: on an error the program stays on the file it had, under its name.
@@ -291,7 +291,8 @@ void DatabaseFiles::N5Click() {
             if (!workDir.isEmpty()) QDir::setCurrent(workDir);
         } else {
             ShowMessage(QStringLiteral("The database was not saved as \"%1\".\n%2")
-                            .arg(QDir::toNativeSeparators(chosen), failure), m_frame.Window());
+                            .arg(QDir::toNativeSeparators(chosen), failure),
+                        m_frame.Window());
         }
     }
 
@@ -313,7 +314,8 @@ void DatabaseFiles::N11Click() {
     if (QFileInfo::exists(newFile)) {
         ShowMessage(QStringLiteral("File \"%1\" already exists and was left as it is.\n"
                                    "Choose another name for the new database.")
-                        .arg(QDir::toNativeSeparators(newFile)), m_frame.Window());
+                        .arg(QDir::toNativeSeparators(newFile)),
+                    m_frame.Window());
         return;
     }
 
@@ -324,7 +326,8 @@ void DatabaseFiles::N11Click() {
     try {
         CopyTemplate(QDir(programDir).filePath(QStringLiteral("etalon.ett")), newFile);
     } catch (const KorvexError& e) {
-        ShowMessage(QStringLiteral("The new database was not created.\n%1").arg(e.message()), m_frame.Window());
+        ShowMessage(QStringLiteral("The new database was not created.\n%1").arg(e.message()),
+                    m_frame.Window());
         return;
     }
 
@@ -349,7 +352,8 @@ void DatabaseFiles::N18Click() {
     if (DatabaseMarkedReadOnly(file)) {
         ShowMessage(QStringLiteral("The database \"%1\" is marked read-only.\n"
                                    "It was not compressed and was left as it is.")
-                        .arg(QDir::toNativeSeparators(file)), m_frame.Window());
+                        .arg(QDir::toNativeSeparators(file)),
+                    m_frame.Window());
         return;
     }
 
@@ -362,20 +366,23 @@ void DatabaseFiles::N18Click() {
         if (tempInfo.isDir() && !tempInfo.isSymLink()) {
             ShowMessage(QStringLiteral("The folder \"%1\" is in the way of the compression.\n"
                                        "The database was not compressed and was left as it is.")
-                            .arg(shown), m_frame.Window());
+                            .arg(shown),
+                        m_frame.Window());
             return;
         }
         if (!AskDestructive(applicationTitle(),
                             QStringLiteral("The file \"%1\" is in the way of the compression; "
                                            "it may be left from an interrupted one.\n"
                                            "Delete it and compress the database?")
-                                .arg(shown), m_frame.Window()))
+                                .arg(shown),
+                            m_frame.Window()))
             return;
         QFile leftover(temp);
         if (!leftover.remove()) {
             ShowMessage(QStringLiteral("The file \"%1\" could not be deleted: %2\n"
                                        "The database was not compressed and was left as it is.")
-                            .arg(shown, leftover.errorString()), m_frame.Window());
+                            .arg(shown, leftover.errorString()),
+                        m_frame.Window());
             return;
         }
     }
@@ -403,7 +410,8 @@ void DatabaseFiles::N18Click() {
         ShowMessage(QStringLiteral("Optimisation was successful"), m_frame.Window());
     else
         ShowMessage(QStringLiteral("The database was not compressed and was left as it was.\n%1")
-                        .arg(failure), m_frame.Window());
+                        .arg(failure),
+                    m_frame.Window());
 
     OpenCurrentDatabase();
     ADODataSet1->Close();

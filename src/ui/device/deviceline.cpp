@@ -22,8 +22,7 @@ const QString kNoConnection = QStringLiteral("   No connection with the device")
 } // namespace
 
 DeviceLine::DeviceLine(RunState& state, Frame& frame, LinkFactory links, QWidget* window)
-    : QObject(window), m_state(state), m_frame(frame), m_links(std::move(links)),
-      m_window(window) {
+    : QObject(window), m_state(state), m_frame(frame), m_links(std::move(links)), m_window(window) {
     setObjectName(QStringLiteral("DeviceLine"));
     m_marker = new QLabel(m_state.LinkMarker, window);
     m_marker->setObjectName(QStringLiteral("Label3"));

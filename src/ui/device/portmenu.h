@@ -27,7 +27,7 @@ public:
     // The availability scan again: ports plugged in since become selectable, ports gone since
     // are disabled. The open port keeps its item.
     void RescanPorts();
-    void OpenConfiguredPort(); // the port of the settings, said when absent
+    void OpenConfiguredPort();          // the port of the settings, said when absent
     QAction* PortMenuItem(int n) const; // n = 1..8
     void ComClick(int n);               // Com11Click..Com81Click
 

@@ -3,10 +3,10 @@
 #include "base/korvexerror.h"
 #include "base/timeservice.h"
 #include "device/commportlink.h"
-#include "device/devicelink.h"
-#include "shell/korvexapplication.h"
 #include "device/deviceline.h"
+#include "device/devicelink.h"
 #include "device/portmenu.h"
+#include "shell/korvexapplication.h"
 #include "shell/prompts.h"
 
 #include <QAction>
@@ -145,8 +145,15 @@ TFInform::TFInform(QWidget* parent, PortLinkSource links)
     AnimationAngle = 0;
 }
 
+PortMenu* TFInform::portMenu() const {
+    if (m_ports) return m_ports;
+    // By default the port menu of the window this one belongs to.
+    return parentWidget() ? parentWidget()->findChild<PortMenu*>(QStringLiteral("PortMenu"))
+                          : nullptr;
+}
+
 RunState& TFInform::state() {
-    PortMenu* main = mainWindow();
+    PortMenu* main = portMenu();
     return main ? main->Line().State() : m_ownState;
 }
 
@@ -169,7 +176,8 @@ void TFInform::closePort() {
 }
 
 void TFInform::Run(PortMenu* main) {
-    setPortMenu(main);
+    if (main) setPortMenu(main);
+    main = portMenu();
     rememberState();
     if (main) {
         main->Line().Close();
@@ -182,7 +190,7 @@ void TFInform::Run(PortMenu* main) {
 void TFInform::rememberState() {
     m_before = SavedState();
     m_remembered = true;
-    PortMenu* main = mainWindow();
+    PortMenu* main = portMenu();
     if (!main) return;
     for (int n = 1; n <= 8; ++n)
         if (const QAction* item = main->PortMenuItem(n)) {
@@ -194,7 +202,7 @@ void TFInform::rememberState() {
 }
 
 void TFInform::restoreState() {
-    PortMenu* main = mainWindow();
+    PortMenu* main = portMenu();
     if (!main || !m_remembered) return;
     for (int n = 1; n <= 8; ++n)
         if (QAction* item = main->PortMenuItem(n)) item->setChecked(false);
@@ -446,7 +454,7 @@ void TFInform::FormClose() {
         return;
     }
     m_remembered = false;
-    PortMenu* main = mainWindow();
+    PortMenu* main = portMenu();
     if (!main) return;
     for (int n = 1; n <= 8; ++n)
         if (QAction* item = main->PortMenuItem(n)) item->setChecked(false);

@@ -33,8 +33,8 @@ class TFInform : public QDialog {
     Q_OBJECT
 public:
     // The port menu whose items, main port and run-time state the search uses is the one
-    // given to setPortMenu or Run (none: the search works on its own state). `links`: the ports to
-    // try (empty: the real ones).
+    // given to setPortMenu or Run, else the one of the window `parent` belongs to (none: the
+    // search works on its own state). `links`: the ports to try (empty: the real ones).
     explicit TFInform(QWidget* parent = nullptr, PortLinkSource links = {});
 
     QLabel* Image1;
@@ -72,8 +72,8 @@ public:
     void CancelSearch();
 
     // The port menu whose items, main port and FrameBytes the search uses.
-    void setPortMenu(PortMenu* ports) { m_main = ports; }
-    // The run-time state whose FrameBytes the search writes and reads: the main window's.
+    void setPortMenu(PortMenu* ports) { m_ports = ports; }
+    // The run-time state whose FrameBytes the search writes and reads: the port menu's line.
     RunState& state();
 
     // The settings window's "Search": remembers the port menu and the main port, closes the
@@ -89,7 +89,7 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
-    PortMenu* mainWindow() const { return m_main; }
+    PortMenu* portMenu() const;
     // Opens port n through the link source; false when there is no such port or it cannot be
     // opened. CommPort is the port's link afterwards.
     bool openPort(int n);
@@ -115,10 +115,10 @@ private:
     SavedState m_before;
     bool m_remembered = false;
 
-    PortMenu* m_main = nullptr;
+    PortMenu* m_ports = nullptr;
     TimeService& m_time;
     PortLinkSource m_links;
-    RunState m_ownState; // without a main window
+    RunState m_ownState; // without a port menu
     bool m_closing = false;
     bool m_searching = false; // from showing until the search has ended
     bool m_failed = false;

@@ -53,8 +53,8 @@ DiagnosisCommands::DiagnosisCommands(Frame& frame, DatabaseFiles& database, Devi
     Timer6 = makeTimer(frame.Window(), "Timer6", 6000);
     Timer8 = makeTimer(frame.Window(), "Timer8", 4000);
 
-    Records = new DiagnosisRecords(database.ADOConnection1, database.ADODataSet2,
-                                   database.ADODataSet4);
+    Records =
+        new DiagnosisRecords(database.ADOConnection1, database.ADODataSet2, database.ADODataSet4);
     DiagPage = new DiagnosisPage(m_controls, database.ADODataSet2, database.ADODataSet4, page);
     Map = new AuricleMap(page);
     Map->SetGrid(DiagPage->DBGrid2);
@@ -62,8 +62,8 @@ DiagnosisCommands::DiagnosisCommands(Frame& frame, DatabaseFiles& database, Devi
     Session = new DiagnosisSession(
         line.State(), *Records, *this, [this] { return m_line.Link(); }, this);
     Live = new LiveIndicators(frame, m_controls, *DiagPage, *Map, line, Timer6, page);
-    Manual = new ManualInput(frame, m_controls, *DiagPage, *Map, *Session, database.ADODataSet4,
-                             page);
+    Manual =
+        new ManualInput(frame, m_controls, *DiagPage, *Map, *Session, database.ADODataSet4, page);
     m_output = new WindowOutput(line);
     // The session is the engine's point store: it says where each value goes.
     Engine = new MeasurementEngine(line.State(), *Live, Session->Store(), *m_output,
@@ -227,7 +227,8 @@ void DiagnosisCommands::TabSheet2Show() {
     m_controls.ToolButton10->setChecked(false);
     m_controls.ToolButton11->setEnabled(false);
     gaugesToZero();
-    for (QToolButton* b : {m_controls.ToolButton8, m_controls.ToolButton23, m_controls.ToolButton24})
+    for (QToolButton* b :
+         {m_controls.ToolButton8, m_controls.ToolButton23, m_controls.ToolButton24})
         b->setEnabled(false);
     for (QAction* a : {m_controls.N27, m_controls.N31, m_controls.N30, m_controls.N33})
         a->setEnabled(false);
@@ -238,8 +239,8 @@ void DiagnosisCommands::TabSheet2Show() {
                    ? m_database.ADODataSet1->asString(QLatin1String(f))
                    : QString();
     };
-    m_frame.SetCaption(QStringLiteral("Velmora PC KORVEX      ") + text("Famili") + QLatin1Char(' ') +
-                   text("Name") + QLatin1Char(' ') + text("Otches"));
+    m_frame.SetCaption(QStringLiteral("Velmora PC KORVEX      ") + text("Famili") +
+                       QLatin1Char(' ') + text("Name") + QLatin1Char(' ') + text("Otches"));
     showNoConnectionIfSilent(QStringLiteral("   No connection with the device "));
     Records->OpenList(CurrentCardIndex());
     // A card holds at most MaxDiagnoses diagnoses.
@@ -247,7 +248,8 @@ void DiagnosisCommands::TabSheet2Show() {
     m_controls.ToolButton22->setEnabled(count < DiagnosisRecords::MaxDiagnoses);
     m_controls.N26->setEnabled(count < DiagnosisRecords::MaxDiagnoses);
     // Delete, the prompt and the report need a diagnosis to act on.
-    for (QObject* o : std::initializer_list<QObject*>{m_controls.ToolButton12, m_controls.ToolButton10, m_controls.N28, m_controls.N34})
+    for (QObject* o : std::initializer_list<QObject*>{
+             m_controls.ToolButton12, m_controls.ToolButton10, m_controls.N28, m_controls.N34})
         o->setProperty("enabled", count > 0);
     if (count == 0) DiagPage->ClearLevelBar();
     Vivod_Conva();
@@ -267,8 +269,10 @@ void DiagnosisCommands::Vivod_Conva() {
         m_database.ADODataSet4->First();
         DiagPage->DBGrid2->SetSelectedIndex(DiagnosisPage::LeftColumn);
         DiagPage->DBMemo3->refresh();
-        if (!m_database.ADODataSet4->IsEmpty() && m_database.ADODataSet4->asInteger(QStringLiteral("Base_Left")) != 0)
-            DiagPage->DrawPanelCanvas(float(m_database.ADODataSet4->asInteger(QStringLiteral("Base_Left"))));
+        if (!m_database.ADODataSet4->IsEmpty() &&
+            m_database.ADODataSet4->asInteger(QStringLiteral("Base_Left")) != 0)
+            DiagPage->DrawPanelCanvas(
+                float(m_database.ADODataSet4->asInteger(QStringLiteral("Base_Left"))));
     }
     SetDiagnosisCaption(kFullCaption);
 }
@@ -306,9 +310,11 @@ void DiagnosisCommands::UndoStart() {
     for (QAction* a : {m_controls.N15, m_controls.N1, m_controls.N2})
         a->setEnabled(true);
     DiagPage->DBGrid1->setEnabled(true);
-    if (m_database.ADODataSet2->Active() && !m_database.ADODataSet2->IsEmpty()) m_database.ADODataSet2->Last();
+    if (m_database.ADODataSet2->Active() && !m_database.ADODataSet2->IsEmpty())
+        m_database.ADODataSet2->Last();
     DiagPage->DBGrid1->setFocus();
-    m_controls.ToolButton12->setEnabled(m_database.ADODataSet2->Active() && m_database.ADODataSet2->RecordCount() > 0);
+    m_controls.ToolButton12->setEnabled(m_database.ADODataSet2->Active() &&
+                                        m_database.ADODataSet2->RecordCount() > 0);
 }
 
 void DiagnosisCommands::ShowStarted() {
@@ -431,7 +437,8 @@ void DiagnosisCommands::ShowAttention(const QString& text) {
     ::ShowAttention(text, m_frame.Window());
 }
 
-void DiagnosisCommands::ShowStoreFailed(int point, PointSide side, const QString& reason, bool first) {
+void DiagnosisCommands::ShowStoreFailed(int point, PointSide side, const QString& reason,
+                                        bool first) {
     const QString sideText =
         side == PointSide::Left ? QStringLiteral("left") : QStringLiteral("right");
     m_frame.SetStatus(
@@ -448,8 +455,8 @@ void DiagnosisCommands::ShowStoreFailed(int point, PointSide side, const QString
 }
 
 void DiagnosisCommands::ShowRouteComplete() {
-    m_frame.SetStatus(
-        0, QStringLiteral("   All points of the route are measured: press Save (F2)"));
+    m_frame.SetStatus(0,
+                      QStringLiteral("   All points of the route are measured: press Save (F2)"));
 }
 
 void DiagnosisCommands::ShowStoredAgain() {
@@ -531,7 +538,6 @@ void DiagnosisCommands::SaveAtClose() {
 void DiagnosisCommands::DiscardAtClose() {
     Session->DiscardAtClose();
 }
-
 
 void DiagnosisCommands::ToolButton8Click() {
     if (!m_frame.Allows(SessionCommand::AutomaticMode)) return;

@@ -1,13 +1,13 @@
 #include "diagnosis/diagnosispage.h"
-#include "diagnosis/diagnosisrecords.h"
-#include "diagnosis/diagnosissession.h"
 #include "base/commandboundary.h"
 #include "cards/dbcontrols.h"
 #include "db/dataset.h"
-#include "diagnosis/fieldgrid.h"
-#include "diagnosis/scorebar.h"
 #include "diagnosis/auriclemap.h"
 #include "diagnosis/diagnosiscontrols.h"
+#include "diagnosis/diagnosisrecords.h"
+#include "diagnosis/diagnosissession.h"
+#include "diagnosis/fieldgrid.h"
+#include "diagnosis/scorebar.h"
 
 #include <QEvent>
 #include <QFrame>

@@ -1,8 +1,8 @@
 #pragma once
 // The widgets of the diagnosis page that show records: the diagnosis list with its notes, the
 // measurement table with its score bars, the level bar over the selected cell and the place of
-// the point entry box. The lifecycle commands (new, save, cancel, delete) are the main window's
-// handlers; they use these widgets and the diagnosis records.
+// the point entry box. The lifecycle commands (new, save, cancel, delete) are DiagnosisCommands';
+// they use these widgets and the diagnosis records.
 #include <QImage>
 #include <QObject>
 #include <QPoint>
@@ -23,8 +23,7 @@ class DiagnosisPage : public QObject {
 public:
     // Builds the page's widgets into `page`. `list` is the diagnosis list, `points` the point
     // set of the shown diagnosis.
-    DiagnosisPage(const DiagnosisControls& controls, DataSet* list, DataSet* points,
-                  QWidget* page);
+    DiagnosisPage(const DiagnosisControls& controls, DataSet* list, DataSet* points, QWidget* page);
     // The auricle pictures whose marker follows the table's selected point.
     void SetMap(AuricleMap* map) { m_map = map; }
     // The point marker on the auricle picture of the left (true) or right side, at the point

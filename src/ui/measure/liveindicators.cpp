@@ -2,11 +2,6 @@
 
 #include "base/commandboundary.h"
 #include "base/delay.h"
-#include "base/timeservice.h"
-#include "diagnosis/auriclemap.h"
-#include "diagnosis/diagnosispage.h"
-#include "diagnosis/fieldgrid.h"
-#include "diagnosis/pointsound.h"
 #include "base/runstate.h"
 #include "base/timeservice.h"
 #include "device/deviceline.h"
@@ -14,6 +9,7 @@
 #include "diagnosis/diagnosiscontrols.h"
 #include "diagnosis/diagnosispage.h"
 #include "diagnosis/fieldgrid.h"
+#include "diagnosis/pointsound.h"
 #include "shell/frame.h"
 #include "shell/prompts.h"
 
@@ -435,8 +431,8 @@ void LiveIndicators::SetLinkMarker(const QString& marker) {
 }
 
 void LiveIndicators::ShowModeMessage(const QString& text) {
-    Prompts::instance().message(m_frame.Window(), Prompts::Kind::Plain, QString(), text, QMessageBox::Ok,
-                                QMessageBox::Ok);
+    Prompts::instance().message(m_frame.Window(), Prompts::Kind::Plain, QString(), text,
+                                QMessageBox::Ok, QMessageBox::Ok);
 }
 
 void LiveIndicators::SetAutomaticModeBox(bool checked) {

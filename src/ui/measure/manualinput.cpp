@@ -1,12 +1,12 @@
 #include "measure/manualinput.h"
-#include "diagnosis/diagnosissession.h"
 #include "base/commandboundary.h"
 #include "base/runstate.h"
 #include "db/dataset.h"
 #include "diagnosis/auriclemap.h"
-#include "diagnosis/diagnosispage.h"
-#include "diagnosis/fieldgrid.h"
 #include "diagnosis/diagnosiscontrols.h"
+#include "diagnosis/diagnosispage.h"
+#include "diagnosis/diagnosissession.h"
+#include "diagnosis/fieldgrid.h"
 #include "shell/frame.h"
 #include "shell/prompts.h"
 
@@ -22,9 +22,8 @@ namespace {
 const QString kIncorrect = QStringLiteral("Incorrect input of the number.");
 }
 
-ManualInput::ManualInput(Frame& frame, const DiagnosisControls& controls,
-                         DiagnosisPage& diagnosis, AuricleMap& map, DiagnosisSession& session,
-                         DataSet* points, QWidget* page)
+ManualInput::ManualInput(Frame& frame, const DiagnosisControls& controls, DiagnosisPage& diagnosis,
+                         AuricleMap& map, DiagnosisSession& session, DataSet* points, QWidget* page)
     : QObject(page), m_frame(frame), m_controls(controls), m_diagnosis(diagnosis), m_map(map),
       m_session(session), m_points(points) {
     setObjectName(QStringLiteral("ManualInput"));
@@ -98,7 +97,8 @@ void ManualInput::MaskEdit1KeyDown(int key) {
     double utest = 0;
     if (!ParseUtest(MaskEdit1->text(), utest) || utest >= 4.0 || utest == 0.0) {
         MaskEdit1->clear();
-        ShowMessage(QStringLiteral("Utest value cannot exceed 3.99 or be equal 0"), m_frame.Window());
+        ShowMessage(QStringLiteral("Utest value cannot exceed 3.99 or be equal 0"),
+                    m_frame.Window());
         return;
     }
     if (!m_session.StoreTypedUtest(utest)) return;

@@ -1,10 +1,10 @@
 #include "reports/reportoptions.h"
 
 #include "base/commandboundary.h"
+#include "db/databasefiles.h"
 #include "db/dataset.h"
 #include "reports/diagnosisreport.h"
 #include "reports/reportsettings.h"
-#include "db/databasefiles.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -107,10 +107,10 @@ TReportW::TReportW(QWidget* parent) : QDialog(parent) {
 }
 
 void TReportW::Attach(DatabaseFiles* database, TFileOption* settings, TFKrvReport* report) {
-    m_main = database;
+    m_database = database;
     m_settings = settings;
     m_report = report;
-    if (m_report && m_main) m_report->setConnection(m_main->ADOConnection1);
+    if (m_report && m_database) m_report->setConnection(m_database->ADOConnection1);
 }
 
 int TReportW::Kind() const {
@@ -146,11 +146,11 @@ void TReportW::Button1Click() {
 
     int patient = 0;
     int diagnosis = 0;
-    if (m_main) {
-        DataSet* cards = m_main->ADODataSet1;
+    if (m_database) {
+        DataSet* cards = m_database->ADODataSet1;
         if (cards && cards->Active() && !cards->IsEmpty())
             patient = cards->value(QStringLiteral("index")).toInt();
-        DataSet* diagnoses = m_main->ADODataSet2;
+        DataSet* diagnoses = m_database->ADODataSet2;
         if (diagnoses && diagnoses->Active() && !diagnoses->IsEmpty())
             diagnosis = diagnoses->value(QStringLiteral("Nomer_Izm")).toInt();
     }

@@ -19,7 +19,7 @@ class TReportW : public QDialog {
 public:
     explicit TReportW(QWidget* parent = nullptr);
 
-    // What the report needs, handed over when the windows are made: the main window (current
+    // What the report needs, handed over when the windows are made: the open database (current
     // patient and diagnosis, database), the report settings (doctor, organisation) and the
     // report form.
     void Attach(DatabaseFiles* database, TFileOption* settings, TFKrvReport* report);
@@ -48,7 +48,7 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
-    DatabaseFiles* m_main = nullptr; // the open database: its cards and diagnoses
+    DatabaseFiles* m_database = nullptr; // the open database: its cards and diagnoses
     TFileOption* m_settings = nullptr;
     TFKrvReport* m_report = nullptr;
 };

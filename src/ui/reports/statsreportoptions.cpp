@@ -1,11 +1,11 @@
 #include "reports/statsreportoptions.h"
 
 #include "base/commandboundary.h"
+#include "db/databasefiles.h"
 #include "db/dataset.h"
 #include "reports/reportsettings.h"
 #include "reports/statisticsreportlayout.h"
 #include "reports/statsreport.h"
-#include "db/databasefiles.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -75,10 +75,10 @@ TRepStatW::TRepStatW(QWidget* parent) : QDialog(parent) {
 }
 
 void TRepStatW::Attach(DatabaseFiles* database, TFileOption* settings, TFKrvStat* report) {
-    m_main = database;
+    m_database = database;
     m_settings = settings;
     m_report = report;
-    if (m_report && m_main) m_report->setConnection(m_main->ADOConnection1);
+    if (m_report && m_database) m_report->setConnection(m_database->ADOConnection1);
 }
 
 int TRepStatW::Kind() const {
@@ -91,8 +91,8 @@ void TRepStatW::Button2Click() {
 
 void TRepStatW::Button1Click() {
     int patient = 0;
-    if (m_main) {
-        DataSet* cards = m_main->ADODataSet1;
+    if (m_database) {
+        DataSet* cards = m_database->ADODataSet1;
         if (cards && cards->Active() && !cards->IsEmpty())
             patient = cards->value(QStringLiteral("index")).toInt();
     }

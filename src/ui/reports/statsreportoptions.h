@@ -18,7 +18,7 @@ class TRepStatW : public QDialog {
 public:
     explicit TRepStatW(QWidget* parent = nullptr);
 
-    // What the report needs, handed over when the windows are made: the main window (current
+    // What the report needs, handed over when the windows are made: the open database (current
     // patient, database), the report settings (doctor, organisation) and the report form.
     void Attach(DatabaseFiles* database, TFileOption* settings, TFKrvStat* report);
 
@@ -37,7 +37,7 @@ public:
     void Button2Click();
 
 private:
-    DatabaseFiles* m_main = nullptr; // the open database: its cards and diagnoses
+    DatabaseFiles* m_database = nullptr; // the open database: its cards and diagnoses
     TFileOption* m_settings = nullptr;
     TFKrvStat* m_report = nullptr;
 };

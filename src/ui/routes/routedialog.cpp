@@ -2,8 +2,8 @@
 #include "base/commandboundary.h"
 #include "base/settingsstore.h"
 #include "db/dataset.h"
-#include "diagnosis/diagnosisrecords.h"
 #include "diagnosis/diagnosiscommands.h"
+#include "diagnosis/diagnosisrecords.h"
 #include "shell/prompts.h"
 
 #include <QCheckBox>
@@ -147,17 +147,18 @@ void TForm8::RadioGroup1Click() {
 }
 
 void TForm8::Button1Click() {
-    if (!m_main) return;
+    if (!m_diagnosis) return;
     const routequery::Choice c = choice();
-    const qint64 card = m_main->CurrentCardIndex();
-    const routequery::PointSet set = routequery::build(c, card, m_main->Records->CurrentNumber());
+    const qint64 card = m_diagnosis->CurrentCardIndex();
+    const routequery::PointSet set =
+        routequery::build(c, card, m_diagnosis->Records->CurrentNumber());
     if (set.statement.isEmpty()) {
         // Nothing is chosen: the point set stays as it is.
         ShowAttention(QStringLiteral("Choose one of the routes from the list."), this);
         return;
     }
-    m_main->Records->ShowPoints(set.statement);
-    m_main->SetDiagnosisCaption(set.caption);
+    m_diagnosis->Records->ShowPoints(set.statement);
+    m_diagnosis->SetDiagnosisCaption(set.caption);
     accept();
 }
 
@@ -166,6 +167,6 @@ void TForm8::Button2Click() {
 }
 
 void TForm8::FormHide() {
-    if (!m_main || !m_main->DiagPage) return;
-    m_main->RelayoutDiagnosisGrids(247, 249);
+    if (!m_diagnosis || !m_diagnosis->DiagPage) return;
+    m_diagnosis->RelayoutDiagnosisGrids(247, 249);
 }

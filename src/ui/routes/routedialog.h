@@ -21,7 +21,7 @@ public:
     // The diagnosis whose point set and page caption the choice changes, and the settings
     // holding the route names.
     void Attach(DiagnosisCommands* diagnosis, SettingsStore* reg) {
-        m_main = diagnosis;
+        m_diagnosis = diagnosis;
         m_reg = reg;
     }
 
@@ -47,6 +47,6 @@ protected:
 
 private:
     int kind() const;
-    DiagnosisCommands* m_main = nullptr;
+    DiagnosisCommands* m_diagnosis = nullptr;
     SettingsStore* m_reg = nullptr;
 };

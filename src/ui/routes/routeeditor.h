@@ -47,7 +47,7 @@ public:
     RouteEditor(Frame& frame, DataSet* points, Connection* connection, QWidget* page,
                 SettingsStore* names, QToolBar* toolBar);
 
-    void LoadRouteNames(); // the five individual routes' names from the settings
+    void LoadRouteNames();          // the five individual routes' names from the settings
     void TabSheet5Show();           // page entry: route 1
     void ComboBox1Select(int item); // load route item + 1
     void Button2Click();            // ">"

@@ -49,16 +49,16 @@ public:
     ~TForm1() override;
 
     // ---- the parts the frame builds; each owns its widgets and commands ----
-    SettingsStore* Reg = nullptr;          // the main window's store handle
-    Frame* Shell = nullptr;                // caption, status panels, pages, command enabling
-    DatabaseFiles* Files = nullptr;        // connection, data sets, file commands
-    DeviceLine* Line = nullptr;            // link, decoder, link marker
-    PortMenu* Ports = nullptr;             // the port menu and the port scan
-    CardPage* Cards = nullptr;             // card index page
-    HistoryPage* History = nullptr;        // medical history page
+    SettingsStore* Reg = nullptr;           // the main window's store handle
+    Frame* Shell = nullptr;                 // caption, status panels, pages, command enabling
+    DatabaseFiles* Files = nullptr;         // connection, data sets, file commands
+    DeviceLine* Line = nullptr;             // link, decoder, link marker
+    PortMenu* Ports = nullptr;              // the port menu and the port scan
+    CardPage* Cards = nullptr;              // card index page
+    HistoryPage* History = nullptr;         // medical history page
     DiagnosisCommands* Diagnosis = nullptr; // diagnosis page, session and engine
-    StatsPage* Stats = nullptr;            // statistics page
-    RouteEditor* Routes = nullptr;         // route editor page
+    StatsPage* Stats = nullptr;             // statistics page
+    RouteEditor* Routes = nullptr;          // route editor page
 
     // The windows the commands of this window show; CreateForms hands them over once they
     // are made (a window missing here is simply not shown).

@@ -1,18 +1,18 @@
 // The frame of the main window: the menu bar, the page tool bars, the hot keys and the small
 // commands of the menus (help, settings, certificate, prompt and input toggles).
 #include "base/commandboundary.h"
-#include "diagnosis/diagnosissession.h"
 #include "base/korvexerror.h"
 #include "base/settingsstore.h"
+#include "db/databasefiles.h"
 #include "db/dataset.h"
 #include "device/portmenu.h"
+#include "diagnosis/diagnosiscommands.h"
+#include "diagnosis/diagnosissession.h"
 #include "reports/reportsettings.h"
+#include "shell/frame.h"
 #include "shell/hotkeyshelp.h"
 #include "shell/imagelist.h"
 #include "shell/korvexapplication.h"
-#include "db/databasefiles.h"
-#include "diagnosis/diagnosiscommands.h"
-#include "shell/frame.h"
 #include "shell/mainwindow.h"
 #include "shell/prompts.h"
 #include "shell/settingswindow.h"
@@ -104,7 +104,8 @@ void TForm1::buildMenus() {
     item(cards, "N23", QStringLiteral("&Search"), 13, &TForm1::ToolButton21Click);
 
     QMenu* diag = topMenu("N25", QStringLiteral("KORVEX &diagnosis"), &TForm1::N25Click);
-    m_diagnosis.N26 = item(diag, "N26", QStringLiteral("&New diagnosis"), 73, &TForm1::ToolButton22Click);
+    m_diagnosis.N26 =
+        item(diag, "N26", QStringLiteral("&New diagnosis"), 73, &TForm1::ToolButton22Click);
     m_diagnosis.N27 = item(diag, "N27", QStringLiteral("&Save"), 2, &TForm1::ToolButton23Click);
     m_diagnosis.N28 = item(diag, "N28", QStringLiteral("&Delete"), 5, &TForm1::ToolButton12Click);
     m_diagnosis.N30 = item(diag, "N30", QStringLiteral("&Cancel"), 15, &TForm1::ToolButton24Click);
@@ -126,7 +127,8 @@ void TForm1::buildMenus() {
     m_portMenu = service->addMenu(QStringLiteral("&Port selection"));
     m_portMenu->setObjectName(QStringLiteral("N10"));
     m_portMenu->menuAction()->setObjectName(QStringLiteral("N10"));
-    m_diagnosis.N18 = item(service, "N18", QStringLiteral("&Compress database"), -1, &TForm1::N18Click);
+    m_diagnosis.N18 =
+        item(service, "N18", QStringLiteral("&Compress database"), -1, &TForm1::N18Click);
     m_diagnosis.J1 = item(service, "J1", QStringLiteral("S&ettings"), -1, &TForm1::J1Click);
 
     QMenu* certificate = topMenu("N9", QStringLiteral("Cer&tificate"), nullptr);
@@ -231,29 +233,33 @@ void TForm1::buildToolBars() {
         return b;
     };
 
-    m_diagnosis.ToolButton22 = button(ToolBar[2], "ToolButton22", 73, QStringLiteral("New diagnosis (F5)"), false,
-                          &TForm1::ToolButton22Click);
-    m_diagnosis.ToolButton23 = button(ToolBar[2], "ToolButton23", 2, QStringLiteral("Save (F2)"), false,
-                          &TForm1::ToolButton23Click);
-    m_diagnosis.ToolButton12 = button(ToolBar[2], "ToolButton12", 5, QStringLiteral("Delete (Del)"), false,
-                          &TForm1::ToolButton12Click);
-    m_diagnosis.ToolButton24 = button(ToolBar[2], "ToolButton24", 79, QStringLiteral("Cancel (Esc)"), false,
-                          &TForm1::ToolButton24Click);
+    m_diagnosis.ToolButton22 =
+        button(ToolBar[2], "ToolButton22", 73, QStringLiteral("New diagnosis (F5)"), false,
+               &TForm1::ToolButton22Click);
+    m_diagnosis.ToolButton23 = button(ToolBar[2], "ToolButton23", 2, QStringLiteral("Save (F2)"),
+                                      false, &TForm1::ToolButton23Click);
+    m_diagnosis.ToolButton12 = button(ToolBar[2], "ToolButton12", 5, QStringLiteral("Delete (Del)"),
+                                      false, &TForm1::ToolButton12Click);
+    m_diagnosis.ToolButton24 =
+        button(ToolBar[2], "ToolButton24", 79, QStringLiteral("Cancel (Esc)"), false,
+               &TForm1::ToolButton24Click);
     ToolBar[2]->addSeparator();
     m_diagnosis.ToolButton8 = button(ToolBar[2], "ToolButton8", 82, QStringLiteral("Mode"), true,
-                         &TForm1::ToolButton8Click);
-    m_diagnosis.ToolButton10 = button(ToolBar[2], "ToolButton10", 86, QStringLiteral("Show promt"), true,
-                          &TForm1::ToolButton10Click);
-    m_diagnosis.ToolButton11 = button(ToolBar[2], "ToolButton11", 81, QStringLiteral("Manual input mode"), true,
-                          &TForm1::ToolButton11Click);
+                                     &TForm1::ToolButton8Click);
+    m_diagnosis.ToolButton10 = button(ToolBar[2], "ToolButton10", 86, QStringLiteral("Show promt"),
+                                      true, &TForm1::ToolButton10Click);
+    m_diagnosis.ToolButton11 =
+        button(ToolBar[2], "ToolButton11", 81, QStringLiteral("Manual input mode"), true,
+               &TForm1::ToolButton11Click);
     ToolBar[2]->addSeparator();
-    m_diagnosis.ToolButton27 = button(ToolBar[2], "ToolButton27", 85, QStringLiteral("Routes"), false,
-                          &TForm1::ToolButton27Click);
+    m_diagnosis.ToolButton27 = button(ToolBar[2], "ToolButton27", 85, QStringLiteral("Routes"),
+                                      false, &TForm1::ToolButton27Click);
     ToolBar[2]->addSeparator();
-    m_diagnosis.ToolButton15 = button(ToolBar[2], "ToolButton15", 42, QStringLiteral("Report"), false,
-                          &TForm1::ToolButton15Click);
+    m_diagnosis.ToolButton15 = button(ToolBar[2], "ToolButton15", 42, QStringLiteral("Report"),
+                                      false, &TForm1::ToolButton15Click);
 
-    ToolButton4 = button(ToolBar[3], "ToolButton4", 42, QString(), false, &TForm1::ToolButton4Click);
+    ToolButton4 =
+        button(ToolBar[3], "ToolButton4", 42, QString(), false, &TForm1::ToolButton4Click);
 
     // The card page is the first one shown.
     Shell->ShowToolBar(ToolBar[1]);

@@ -55,4 +55,3 @@ void StatusBar::setPanelWidth(int i, int width) {
 int StatusBar::panelWidth(int i) const {
     return m_widths[i];
 }
-

@@ -96,7 +96,7 @@ void StatsPage::Show() {
         return haveCard ? m_cards->asString(QLatin1String(field)) : QString();
     };
     m_frame.SetCaption(QStringLiteral("Velmora PC KORVEX      ") + part("Famili") +
-                          QLatin1Char(' ') + part("Name") + QLatin1Char(' ') + part("Otches"));
+                       QLatin1Char(' ') + part("Name") + QLatin1Char(' ') + part("Otches"));
 
     // The scores of every diagnosis; the list's current row ends on the last diagnosis, the
     // one a report from the diagnosis menu then prints.
