@@ -579,14 +579,21 @@ void TestFrame::shiftF1OpensPageChapter() {
     spy->setFocus();
     QTRY_COMPARE(QApplication::focusWidget(), spy);
 
+    QWidget* modal = nullptr; // a modal window would stop the doctor's work: none opens
+    QTimer::singleShot(0, [&] {
+        modal = QApplication::activeModalWidget();
+        if (modal) QTest::keyClick(modal, Qt::Key_Escape);
+    });
     QTest::keyClick(spy, Qt::Key_F1, Qt::ShiftModifier);
+    QCoreApplication::processEvents();
+    QCOMPARE(modal, static_cast<QWidget*>(nullptr));
     HelpWindow* help = helpWindow(f.w);
     QVERIFY(help);
     QVERIFY(help->isVisible());
     QVERIFY(!help->isModal());
     QCOMPARE(help->CurrentChapter(), chapter);
     QCOMPARE(help->Browser->documentTitle(), title);
-    QVERIFY(spy->keys.isEmpty());
+    QVERIFY(!spy->keys.contains(Qt::Key_F1)); // (the Shift key itself does reach it)
     if (chapter.contains(QLatin1Char('#'))) {
         // The anchor is further down the page: the browser has scrolled to it.
         QTRY_VERIFY(help->Browser->verticalScrollBar()->value() > 0);
@@ -597,6 +604,7 @@ void TestFrame::shiftF1OpensPageChapter() {
     QVERIFY(QTest::qWaitForWindowActive(f.w));
     spy->setFocus();
     QTRY_COMPARE(QApplication::focusWidget(), spy);
+    spy->keys.clear();
     QWidget* shown = nullptr;
     QTimer::singleShot(0, [&] {
         shown = QApplication::activeModalWidget();

@@ -14,16 +14,21 @@
 #include "routes/routeeditor.h"
 #include "shell/korvexapplication.h"
 #include "shell/settingswindow.h"
+#include "cards/cardgrid.h"
+#include "device/portmap.h"
 #include "cards/newcard.h"
 
 #include <QComboBox>
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLocale>
 #include <QRadioButton>
 #include <QStyleFactory>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTextStream>
 #include <cstdio>
 #include <functional>
@@ -31,8 +36,9 @@
 
 namespace {
 
-// The main window's size in every picture of it.
-const QSize kMainWindow(1024, 720);
+// The main window's size in every picture of it, and the day the pictures are taken on.
+const QSize kMainWindow(1280, 800);
+const QDate kToday(2026, 3, 2);
 
 QStringList cardRows() {
     return {QStringLiteral(
@@ -88,9 +94,26 @@ struct Shots {
     }
 };
 
-// The main window on a page, at the fixed size.
+// Makes the card with `surname` the current one, as a click in the card list does.
+void selectCard(DiagnosisFixture& f, const QString& surname) {
+    shell(f.w)->Activate(Page::Cards);
+    QTableView* grid = cards(f.w)->DBGrid4;
+    const QAbstractItemModel* model = grid->model();
+    for (int row = 0; row < model->rowCount(); ++row)
+        for (int column = 0; column < model->columnCount(); ++column)
+            if (model->index(row, column).data().toString() == surname) {
+                grid->setCurrentIndex(model->index(row, column));
+                return;
+            }
+    std::fprintf(stderr, "manualshots: no card %s\n", qPrintable(surname));
+}
+
+// The main window on a page, at the fixed size, with the fixed day in its status bar.
 void mainWindowAt(DiagnosisFixture& f, Page page) {
     f.w->resize(kMainWindow);
+    diagnosis(f.w)->Session->SetToday([] { return kToday; });
+    shell(f.w)->SetStatus(
+        1, QStringLiteral("Today ") + QLocale().toString(kToday, QLocale::ShortFormat));
     shell(f.w)->Activate(page);
     QCoreApplication::processEvents();
 }
@@ -120,8 +143,8 @@ void cardIndex(Shots& shots) {
 
 void diagnosisAndRoutes(Shots& shots) {
     DiagnosisFixture f(diagnosesOfCard1(1), device());
+    selectCard(f, QStringLiteral("Ivanova"));
     mainWindowAt(f, Page::Diagnosis);
-    diagnosis(f.w)->Session->SetToday([] { return QDate(2026, 3, 2); });
     const bool started = f.startNew([&](TForm8* routes) {
         routes->RadioItems[1]->click(); // "By systems"
         routes->CheckBoxes[0]->click();
@@ -150,6 +173,7 @@ void diagnosisAndRoutes(Shots& shots) {
 
 void statistics(Shots& shots) {
     DiagnosisFixture f(diagnosesOfCard1(4), device());
+    selectCard(f, QStringLiteral("Ivanova"));
     mainWindowAt(f, Page::Stats);
     shots.save(QStringLiteral("statistics.png"), f.w);
 }
@@ -170,11 +194,18 @@ void routeEditor(Shots& shots) {
 
 void settingsWindows(Shots& shots) {
     DiagnosisFixture f(cardRows(), device());
+    // The port names as a machine with USB adapters has them, not the sandbox's files.
+    for (int n = 1; n <= 8; ++n)
+        portmap::setDevicePath(n, QStringLiteral("/dev/ttyUSB%1").arg(n - 1));
+    portmap::setDevicePath(1, QStringLiteral(
+                                  "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0"));
     TForm6* settings = forms().Form6;
     settings->show();
     for (int i = 0; i < settings->PageControl1->count(); ++i)
         if (settings->PageControl1->tabText(i) == QStringLiteral("Port names"))
             settings->PageControl1->setCurrentIndex(i);
+    for (QComboBox* box : settings->PortPaths)
+        box->lineEdit()->setCursorPosition(0); // long names show their beginning
     shots.save(QStringLiteral("settings.png"), settings);
     settings->reject();
 
@@ -212,7 +243,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: manualshots README.txt OUTPUT-FOLDER\n");
         return 2;
     }
-    // The same look on every machine: one style, the program's own face.
+    // The same look on every machine: one style, one locale, the program's own face.
+    QLocale::setDefault(QLocale::c());
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QApplication::setPalette(QApplication::style()->standardPalette());
     if (!report::loadLayoutFonts())
