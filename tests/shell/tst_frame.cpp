@@ -15,10 +15,10 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QScrollBar>
-#include <QTextBrowser>
 #include <QTabWidget>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextBrowser>
 #include <QTextDocument>
 #include <QTimer>
 #include <QToolBar>
@@ -543,7 +543,9 @@ HelpWindow* helpWindow(QWidget* w) {
 
 // The manual's own pages, from the source tree, for as long as it lives.
 struct SourceManual {
-    SourceManual() { HelpWindow::SetManualFolder(QStringLiteral(KORVEX_SOURCE_DIR "/data/manual")); }
+    SourceManual() {
+        HelpWindow::SetManualFolder(QStringLiteral(KORVEX_SOURCE_DIR "/data/manual"));
+    }
     ~SourceManual() { HelpWindow::SetManualFolder(QString()); }
 };
 } // namespace
@@ -556,10 +558,12 @@ void TestFrame::shiftF1OpensPageChapter_data() {
                                 << "The card index";
     QTest::newRow("KORVEX diagnosis") << int(Page::Diagnosis) << "diagnosis.html"
                                       << "A diagnosis";
-    QTest::newRow("Statistics") << int(Page::Stats) << "statistics.html" << "Statistics";
+    QTest::newRow("Statistics") << int(Page::Stats) << "statistics.html"
+                                << "Statistics";
     QTest::newRow("Past medical history") << int(Page::History) << "card-index.html#history"
                                           << "The card index";
-    QTest::newRow("Routes") << int(Page::Routes) << "routes.html" << "Routes";
+    QTest::newRow("Routes") << int(Page::Routes) << "routes.html"
+                            << "Routes";
 }
 
 // Shift+F1 opens the manual at the page's chapter, whichever control has the focus; F1 alone

@@ -8,15 +8,15 @@
 //
 // Fails (non-zero) when a listed picture was not made, so a stale or missing picture stops
 // the build instead of reaching the manual.
+#include "cards/cardgrid.h"
+#include "cards/newcard.h"
+#include "device/portmap.h"
 #include "diagnosis/diagnosisfixture.h"
 #include "reports/layoutfonts.h"
 #include "reports/reportsettings.h"
 #include "routes/routeeditor.h"
 #include "shell/korvexapplication.h"
 #include "shell/settingswindow.h"
-#include "cards/cardgrid.h"
-#include "device/portmap.h"
-#include "cards/newcard.h"
 
 #include <QComboBox>
 #include <QDate>
@@ -112,8 +112,8 @@ void selectCard(DiagnosisFixture& f, const QString& surname) {
 void mainWindowAt(DiagnosisFixture& f, Page page) {
     f.w->resize(kMainWindow);
     diagnosis(f.w)->Session->SetToday([] { return kToday; });
-    shell(f.w)->SetStatus(
-        1, QStringLiteral("Today ") + QLocale().toString(kToday, QLocale::ShortFormat));
+    shell(f.w)->SetStatus(1, QStringLiteral("Today ") +
+                                 QLocale().toString(kToday, QLocale::ShortFormat));
     shell(f.w)->Activate(page);
     QCoreApplication::processEvents();
 }
@@ -197,8 +197,8 @@ void settingsWindows(Shots& shots) {
     // The port names as a machine with USB adapters has them, not the sandbox's files.
     for (int n = 1; n <= 8; ++n)
         portmap::setDevicePath(n, QStringLiteral("/dev/ttyUSB%1").arg(n - 1));
-    portmap::setDevicePath(1, QStringLiteral(
-                                  "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0"));
+    portmap::setDevicePath(
+        1, QStringLiteral("/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0"));
     TForm6* settings = forms().Form6;
     settings->show();
     for (int i = 0; i < settings->PageControl1->count(); ++i)
