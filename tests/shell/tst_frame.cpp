@@ -16,6 +16,7 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextBrowser>
@@ -94,6 +95,7 @@ private slots:
     void hotKeysHelp();
     void shiftF1OpensPageChapter_data();
     void shiftF1OpensPageChapter();
+    void missingManualIsSaid();
     void certificateOpensHelpFromWorkDir_data();
     void certificateOpensHelpFromWorkDir();
 };
@@ -629,6 +631,23 @@ void TestFrame::shiftF1OpensPageChapter() {
     QVERIFY(help->ForwardButton->isEnabled());
     help->ForwardButton->click();
     QCOMPARE(help->CurrentChapter(), QStringLiteral("index.html"));
+}
+
+// A program folder without the manual (a broken install): the window says which file it looked
+// for instead of staying blank.
+void TestFrame::missingManualIsSaid() {
+    QTemporaryDir empty;
+    HelpWindow::SetManualFolder(empty.path());
+    WindowFixture f;
+    shell(f.w)->Select(Page::Stats);
+    action(f.w, "N35")->trigger(); // no help.chm either
+    HelpWindow::SetManualFolder(QString());
+    HelpWindow* help = helpWindow(f.w);
+    QVERIFY(help && help->isVisible());
+    const QString shown = help->Browser->toPlainText();
+    QVERIFY2(shown.contains(QStringLiteral("not found")), qPrintable(shown));
+    QVERIFY2(shown.contains(QDir(empty.path()).filePath(QStringLiteral("statistics.html"))),
+             qPrintable(shown));
 }
 
 void TestFrame::certificateOpensHelpFromWorkDir_data() {
