@@ -3,6 +3,7 @@
 // hot-keys help and the certificate command.
 #include "db/dataset.h"
 #include "db/statements.h"
+#include "shell/helpwindow.h"
 #include "shell/hotkeyshelp.h"
 #include "support/windowfixture.h"
 #include "support/windowparts.h"
@@ -13,9 +14,12 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextBrowser>
 #include <QTextDocument>
 #include <QTimer>
 #include <QToolBar>
@@ -89,6 +93,10 @@ private slots:
     void promptModeAndInputToggles();
     void statusPanelFollowsWidth();
     void hotKeysHelp();
+    void shiftF1OpensPageChapter_data();
+    void shiftF1OpensPageChapter();
+    void missingManualIsSaid();
+    void certificateOpensHelpFromWorkDir_data();
     void certificateOpensHelpFromWorkDir();
 };
 
@@ -529,19 +537,157 @@ void TestFrame::hotKeysHelp() {
     QVERIFY(!help->isVisible());
 }
 
-void TestFrame::certificateOpensHelpFromWorkDir() {
+namespace {
+// The manual's help window of `w`, or null while none has been opened.
+HelpWindow* helpWindow(QWidget* w) {
+    return w->findChild<HelpWindow*>(QStringLiteral("HelpWindow"));
+}
+
+// The manual's own pages, from the source tree, for as long as it lives.
+struct SourceManual {
+    SourceManual() {
+        HelpWindow::SetManualFolder(QStringLiteral(KORVEX_SOURCE_DIR "/data/manual"));
+    }
+    ~SourceManual() { HelpWindow::SetManualFolder(QString()); }
+};
+} // namespace
+
+void TestFrame::shiftF1OpensPageChapter_data() {
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QString>("chapter");
+    QTest::addColumn<QString>("title"); // the <title> of the chapter's file
+    QTest::newRow("Card index") << int(Page::Cards) << "card-index.html"
+                                << "The card index";
+    QTest::newRow("KORVEX diagnosis") << int(Page::Diagnosis) << "diagnosis.html"
+                                      << "A diagnosis";
+    QTest::newRow("Statistics") << int(Page::Stats) << "statistics.html"
+                                << "Statistics";
+    QTest::newRow("Past medical history") << int(Page::History) << "card-index.html#history"
+                                          << "The card index";
+    QTest::newRow("Routes") << int(Page::Routes) << "routes.html"
+                            << "Routes";
+}
+
+// Shift+F1 opens the manual at the page's chapter, whichever control has the focus; F1 alone
+// still shows the hot-keys help and leaves the manual where it is.
+void TestFrame::shiftF1OpensPageChapter() {
+    QFETCH(int, page);
+    QFETCH(QString, chapter);
+    QFETCH(QString, title);
+    SourceManual manual;
     WindowFixture f;
+    f.w->show();
+    QVERIFY(QTest::qWaitForWindowActive(f.w));
+    shell(f.w)->Select(Page(page));
+    QCOMPARE(int(shell(f.w)->Current()), page);
+    auto* spy = new KeySpy(tabs(f.w)->currentWidget());
+    spy->show();
+    spy->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), spy);
+
+    QWidget* modal = nullptr; // a modal window would stop the doctor's work: none opens
+    QTimer::singleShot(0, [&] {
+        modal = QApplication::activeModalWidget();
+        if (modal) QTest::keyClick(modal, Qt::Key_Escape);
+    });
+    QTest::keyClick(spy, Qt::Key_F1, Qt::ShiftModifier);
+    QCoreApplication::processEvents();
+    QCOMPARE(modal, static_cast<QWidget*>(nullptr));
+    HelpWindow* help = helpWindow(f.w);
+    QVERIFY(help);
+    QVERIFY(help->isVisible());
+    QVERIFY(!help->isModal());
+    QCOMPARE(help->CurrentChapter(), chapter);
+    QCOMPARE(help->Browser->documentTitle(), title);
+    QVERIFY(!spy->keys.contains(Qt::Key_F1)); // (the Shift key itself does reach it)
+    if (chapter.contains(QLatin1Char('#'))) {
+        // The anchor is further down the page: the browser has scrolled to it.
+        QTRY_VERIFY(help->Browser->verticalScrollBar()->value() > 0);
+    }
+
+    // The main window keeps its keys while the manual is open beside it.
+    f.w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(f.w));
+    spy->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), spy);
+    spy->keys.clear();
+    QWidget* shown = nullptr;
+    QTimer::singleShot(0, [&] {
+        shown = QApplication::activeModalWidget();
+        if (shown) QTest::keyClick(shown, Qt::Key_Escape);
+    });
+    QTest::keyClick(spy, Qt::Key_F1);
+    QCOMPARE(shown, static_cast<QWidget*>(forms().Form7));
+    QCOMPARE(help->CurrentChapter(), chapter);
+    QVERIFY(spy->keys.isEmpty());
+
+    // Contents, then Back and Forward through the two pages seen.
+    QVERIFY(!help->ForwardButton->isEnabled());
+    help->ContentsButton->click();
+    QCOMPARE(help->CurrentChapter(), QStringLiteral("index.html"));
+    QVERIFY(help->BackButton->isEnabled());
+    help->BackButton->click();
+    QCOMPARE(help->CurrentChapter(), chapter);
+    QVERIFY(help->ForwardButton->isEnabled());
+    help->ForwardButton->click();
+    QCOMPARE(help->CurrentChapter(), QStringLiteral("index.html"));
+}
+
+// A program folder without the manual (a broken install): the window says which file it looked
+// for instead of staying blank.
+void TestFrame::missingManualIsSaid() {
+    QTemporaryDir empty;
+    HelpWindow::SetManualFolder(empty.path());
+    WindowFixture f;
+    shell(f.w)->Select(Page::Stats);
+    action(f.w, "N35")->trigger(); // no help.chm either
+    HelpWindow::SetManualFolder(QString());
+    HelpWindow* help = helpWindow(f.w);
+    QVERIFY(help && help->isVisible());
+    const QString shown = help->Browser->toPlainText();
+    QVERIFY2(shown.contains(QStringLiteral("not found")), qPrintable(shown));
+    QVERIFY2(shown.contains(QDir(empty.path()).filePath(QStringLiteral("statistics.html"))),
+             qPrintable(shown));
+}
+
+void TestFrame::certificateOpensHelpFromWorkDir_data() {
+    QTest::addColumn<bool>("document"); // help.chm is in the working folder
+    QTest::newRow("help.chm there") << true;
+    QTest::newRow("help.chm missing") << false;
+}
+
+// The certificate document opens in the system's viewer from the working folder; without it,
+// the manual opens at the current page's chapter. Neither says anything.
+void TestFrame::certificateOpensHelpFromWorkDir() {
+    QFETCH(bool, document);
+    SourceManual manual;
+    WindowFixture f;
+    if (document) {
+        QFile chm(f.file(QStringLiteral("help.chm")));
+        QVERIFY(chm.open(QIODevice::WriteOnly));
+        chm.write("ITSF");
+    }
+    shell(f.w)->Select(Page::Routes);
     UrlRecorder rec;
     QDesktopServices::setUrlHandler(QStringLiteral("file"), &rec, "open");
     QDir::setCurrent(QDir::tempPath());
     action(f.w, "N35")->trigger();
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
-    QCOMPARE(rec.urls.size(), 1);
-    QCOMPARE(QFileInfo(rec.urls.first().toLocalFile()).absoluteFilePath(),
-             QFileInfo(f.file(QStringLiteral("help.chm"))).absoluteFilePath());
     QCOMPARE(QFileInfo(QDir::currentPath()).canonicalFilePath(),
              QFileInfo(f.dir.path()).canonicalFilePath());
-    QVERIFY(f.messageTexts().isEmpty()); // help.chm is missing: nothing is said
+    QVERIFY(f.messageTexts().isEmpty());
+    HelpWindow* help = helpWindow(f.w);
+    if (document) {
+        QCOMPARE(rec.urls.size(), 1);
+        QCOMPARE(QFileInfo(rec.urls.first().toLocalFile()).absoluteFilePath(),
+                 QFileInfo(f.file(QStringLiteral("help.chm"))).absoluteFilePath());
+        QVERIFY(!help || !help->isVisible());
+    } else {
+        QVERIFY(rec.urls.isEmpty());
+        QVERIFY(help);
+        QVERIFY(help->isVisible());
+        QCOMPARE(help->CurrentChapter(), QStringLiteral("routes.html"));
+    }
 }
 
 QTEST_MAIN(TestFrame)

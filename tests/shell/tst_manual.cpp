@@ -1,10 +1,11 @@
 // The user manual (data/manual): every page loads in the help browser, every link between pages
 // leads to a page and an anchor that exist, every page can be reached from the contents, and
-// every picture is one the screenshot step makes (images/README.txt). The pictures themselves
-// may still be missing.
+// every picture is one the screenshot step makes (images/README.txt), and the program folder's
+// copy has every picture, made and readable.
 #include <QDir>
 #include <QFile>
 #include <QHash>
+#include <QImage>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTextBlock>
@@ -135,6 +136,7 @@ class TestManual : public QObject {
     Q_OBJECT
 private slots:
     void manualIsWhole();
+    void builtManualHasPictures();
     void faultsAreFound_data();
     void faultsAreFound();
 };
@@ -158,6 +160,20 @@ void TestManual::manualIsWhole() {
     // Russian texts of the program are quoted as they are.
     QVERIFY(readPage(folder + QStringLiteral("/diagnosis.html")).text.contains(
         QString::fromUtf8("Точка не видна")));
+}
+
+// The program folder's manual, as the build made it: the same pages, and each listed picture a
+// window-sized image.
+void TestManual::builtManualHasPictures() {
+    const QString folder = QStringLiteral(KORVEX_APP_DIR "/manual");
+    QVERIFY2(QFileInfo(folder + QStringLiteral("/index.html")).isFile(), qPrintable(folder));
+    const QSet<QString> pictures = listedPictures(folder + QStringLiteral("/images/README.txt"));
+    QVERIFY(!pictures.isEmpty());
+    for (const QString& name : pictures) {
+        const QImage image(folder + QStringLiteral("/images/") + name);
+        QVERIFY2(!image.isNull(), qPrintable(name));
+        QVERIFY2(image.width() >= 200 && image.height() >= 150, qPrintable(name));
+    }
 }
 
 void TestManual::faultsAreFound_data() {

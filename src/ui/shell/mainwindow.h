@@ -17,6 +17,7 @@ class DatabaseFiles;
 class DeviceLine;
 class DiagnosisCommands;
 class Frame;
+class HelpWindow;
 class HistoryPage;
 class PortMenu;
 class QAction;
@@ -112,6 +113,11 @@ public slots:
     void N5Click();  // Save as
     void N18Click(); // Compress database
     void ShowHotKeysHelp();
+    // The user manual at `chapter` ("routes.html", "card-index.html#history"), in its own
+    // window beside this one.
+    void ShowManual(const QString& chapter);
+    // The manual's chapter of the current page.
+    QString PageChapter() const;
     void TabSheet1Show();
     void TabSheet2Show();
     void TabSheet3Show();
@@ -178,6 +184,7 @@ private:
     DiagnosisControls m_diagnosis;
     QToolButton* ToolButton4 = nullptr;
     QAction* N29 = nullptr;
+    HelpWindow* m_help = nullptr; // made when the manual is first asked for
     bool m_shownOnce = false;
     bool m_closed = false;
 };

@@ -10,6 +10,7 @@
 #include "diagnosis/diagnosissession.h"
 #include "reports/reportsettings.h"
 #include "shell/frame.h"
+#include "shell/helpwindow.h"
 #include "shell/hotkeyshelp.h"
 #include "shell/imagelist.h"
 #include "shell/korvexapplication.h"
@@ -20,6 +21,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
@@ -173,13 +175,38 @@ void TForm1::ShowHotKeysHelp() {
 }
 
 void TForm1::N35Click() {
-    // The shell opens the document with its own viewer; a missing document is the viewer's
-    // business, the program says nothing about it.
+    // The shell opens the document with its own viewer. Where there is no such document (the
+    // program folder of this platform has none), the user manual takes its place, at the
+    // chapter of the page the doctor is on.
     Reg->OpenKey(SettingsStore::MainKey, true);
     const QString workDir = Reg->ReadString(QStringLiteral("WorkDir"));
     if (!workDir.isEmpty()) QDir::setCurrent(workDir);
-    QDesktopServices::openUrl(
-        QUrl::fromLocalFile(QDir::current().absoluteFilePath(QStringLiteral("help.chm"))));
+    const QString document = QDir::current().absoluteFilePath(QStringLiteral("help.chm"));
+    if (QFileInfo::exists(document))
+        QDesktopServices::openUrl(QUrl::fromLocalFile(document));
+    else
+        ShowManual(PageChapter());
+}
+
+void TForm1::ShowManual(const QString& chapter) {
+    if (!m_help) m_help = new HelpWindow(this);
+    m_help->ShowChapter(chapter);
+}
+
+QString TForm1::PageChapter() const {
+    switch (Shell->Current()) {
+    case Page::Cards:
+        return QStringLiteral("card-index.html");
+    case Page::Diagnosis:
+        return QStringLiteral("diagnosis.html");
+    case Page::Stats:
+        return QStringLiteral("statistics.html");
+    case Page::History:
+        return QStringLiteral("card-index.html#history");
+    case Page::Routes:
+        return QStringLiteral("routes.html");
+    }
+    return QStringLiteral("index.html");
 }
 
 void TForm1::N31Click() {
@@ -287,6 +314,12 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
 
 bool TForm1::FrameKeyDown(QKeyEvent* key) {
     const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+    // F1 alone is the hot-keys help (FormKeyDown); with Shift it is the manual's chapter of
+    // the page.
+    if (key->key() == Qt::Key_F1 && mods == Qt::ShiftModifier) {
+        RunCommand([this] { ShowManual(PageChapter()); });
+        return true;
+    }
     if (key->key() == Qt::Key_F10 && mods == Qt::NoModifier) {
         // F10 opens the first menu that can be used now (during a diagnosis "File" is not).
         for (QAction* title : menuBar()->actions())
