@@ -1,7 +1,7 @@
 #pragma once
 // The open database file: the connection, the data sets the pages show, the check of the
 // configured file at start (with the fall-back to default.vlm), and the File menu's commands
-// on files (New base, Open, Save as) and Compress database.
+// on files (New base, Open, Save as, Restore from backup) and Compress database.
 #include <QObject>
 #include <QString>
 #include <exception>
@@ -46,6 +46,11 @@ public:
     void N4Click();  // Open
     void N5Click();  // Save as
     void N18Click(); // Compress database
+    void NRestoreClick(); // Restore from backup
+
+    // The daily copy of the open database, made when the program closes. A failure is said
+    // once in the status bar and logged; it never keeps the program from closing.
+    void BackupAtClose();
 
 private:
     void createDataSets();

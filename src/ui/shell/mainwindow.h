@@ -110,6 +110,7 @@ public slots:
     void N11Click(); // New base
     void N4Click();  // Open
     void N5Click();  // Save as
+    void NRestoreClick(); // Restore from backup
     void N18Click(); // Compress database
     void ShowHotKeysHelp();
     void TabSheet1Show();
