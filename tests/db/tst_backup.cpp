@@ -224,6 +224,8 @@ void TestBackup::failedBackupLeavesNothing_data() {
     QTest::newRow("read-only backup folder") << 0;
     QTest::newRow("a file named backup") << 1;
     QTest::newRow("the database is gone") << 2;
+    // The online copy takes the pages as they are; the check of the copy finds the damage.
+    QTest::newRow("the database is damaged") << 3;
 }
 
 void TestBackup::failedBackupLeavesNothing() {
@@ -237,8 +239,10 @@ void TestBackup::failedBackupLeavesNothing() {
     } else if (obstacle == 1) {
         QFile f(folder);
         QVERIFY(f.open(QIODevice::WriteOnly));
-    } else {
+    } else if (obstacle == 2) {
         QVERIFY(QFile::remove(db));
+    } else {
+        fixtures::damageTable(db, QStringLiteral("Tabl_Izmer_Krv"));
     }
     QString message;
     try {
@@ -250,6 +254,7 @@ void TestBackup::failedBackupLeavesNothing() {
     QVERIFY2(message.startsWith(QStringLiteral("No backup of the database '%1' was made: ")
                                     .arg(QDir::toNativeSeparators(db))),
              qPrintable(message));
+    if (obstacle == 3) QVERIFY2(message.contains(QStringLiteral("integrity check")), qPrintable(message));
     if (obstacle != 1) QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList());
 }
 
@@ -364,6 +369,7 @@ void TestBackup::restoreThroughTheWindow() {
     invoke(f.w, "ReloadCardList");
     QCOMPARE(cards(f.w)->DBGrid4->model()->rowCount(), 2);
     damageMiddle(db);
+    QVERIFY(integrity(db) != QStringLiteral("ok"));
     const QByteArray damaged = bytesOf(db);
 
     f.prompts.answers << QMessageBox::Yes;

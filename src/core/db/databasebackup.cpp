@@ -101,7 +101,12 @@ void writeCheckedCopy(const QString& source, const QString& target) {
             const QString why = QString::fromUtf8(sqlite3_errstr(rc));
             throw KorvexError(why);
         }
-        const QStringList problems = integrityProblems(dst);
+        QStringList problems;
+        try {
+            problems = integrityProblems(dst);
+        } catch (const KorvexError& e) {
+            problems << e.message(); // the check could not even walk the copy
+        }
         if (!problems.isEmpty())
             throw KorvexError(QStringLiteral("the copy failed its integrity check:\n%1")
                                   .arg(problems.join(QLatin1Char('\n'))));
