@@ -42,7 +42,8 @@ QList<QVariantList> contentsOf(const QString& path) {
 }
 
 int countOf(const QString& path, const char* table) {
-    return fixtures::queryValue(path, QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(table)))
+    return fixtures::queryValue(path,
+                                QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(table)))
         .toInt();
 }
 
@@ -179,7 +180,8 @@ void TestBackup::eleventhCopyRemovesTheOldest() {
     QStringList names = backupNames(db);
     names.removeAll(QStringLiteral("data-old-2026-11-16-091500.vlm"));
     QCOMPARE(names, expected);
-    QVERIFY(QFileInfo::exists(backup::Folder(db) + QStringLiteral("/data-old-2026-11-16-091500.vlm")));
+    QVERIFY(
+        QFileInfo::exists(backup::Folder(db) + QStringLiteral("/data-old-2026-11-16-091500.vlm")));
 
     const QList<BackupCopy> listed = backup::ListBackups(db);
     QCOMPARE(listed.size(), 11);
@@ -198,9 +200,8 @@ void TestBackup::atMostOnceADay_data() {
         << QStringList{"2026-12-14-120000", "2026-12-15-235959"} << evening << true;
     QTest::newRow("only a file kept before a restore today")
         << QStringList{"2026-12-15-100000", "2026-12-16-080000-before-restore"} << evening << true;
-    QTest::newRow("just after midnight")
-        << QStringList{"2026-12-16-235959"} << QDateTime(QDate(2026, 12, 17), QTime(0, 0, 1))
-        << true;
+    QTest::newRow("just after midnight") << QStringList{"2026-12-16-235959"}
+                                         << QDateTime(QDate(2026, 12, 17), QTime(0, 0, 1)) << true;
 }
 
 void TestBackup::atMostOnceADay() {
@@ -254,7 +255,8 @@ void TestBackup::failedBackupLeavesNothing() {
     QVERIFY2(message.startsWith(QStringLiteral("No backup of the database '%1' was made: ")
                                     .arg(QDir::toNativeSeparators(db))),
              qPrintable(message));
-    if (obstacle == 3) QVERIFY2(message.contains(QStringLiteral("integrity check")), qPrintable(message));
+    if (obstacle == 3)
+        QVERIFY2(message.contains(QStringLiteral("integrity check")), qPrintable(message));
     if (obstacle != 1) QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList());
 }
 
@@ -299,7 +301,8 @@ void TestBackup::restoreAfterDamage() {
 
     const QString kept = backup::RestoreBackup(db, copy, kMorning.addSecs(3600));
 
-    QCOMPARE(QFileInfo(kept).fileName(), QStringLiteral("data-2026-12-16-101500-before-restore.vlm"));
+    QCOMPARE(QFileInfo(kept).fileName(),
+             QStringLiteral("data-2026-12-16-101500-before-restore.vlm"));
     QCOMPARE(bytesOf(kept), damaged);
     QCOMPARE(integrity(db), QStringLiteral("ok"));
     QCOMPARE(countOf(db, "Card_Index"), 203);
@@ -307,8 +310,7 @@ void TestBackup::restoreAfterDamage() {
     QCOMPARE(countOf(db, "Tabl_Izmer_Krv"), 8);
     QCOMPARE(contentsOf(db), good);
     // Nothing of the restore is left beside the database.
-    QCOMPARE(QDir(dir.path()).entryList(QDir::Files),
-             (QStringList{QStringLiteral("data.vlm")}));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), (QStringList{QStringLiteral("data.vlm")}));
 }
 
 void TestBackup::damagedCopyIsNotRestored() {
@@ -323,8 +325,8 @@ void TestBackup::damagedCopyIsNotRestored() {
     } catch (const KorvexError& e) {
         message = e.message();
     }
-    QVERIFY2(message.startsWith(QStringLiteral("The copy '%1' is damaged")
-                                    .arg(QDir::toNativeSeparators(copy))),
+    QVERIFY2(message.startsWith(
+                 QStringLiteral("The copy '%1' is damaged").arg(QDir::toNativeSeparators(copy))),
              qPrintable(message));
     QCOMPARE(bytesOf(db), before);
     QCOMPARE(backupNames(db), QStringList{QFileInfo(copy).fileName()});
@@ -336,9 +338,10 @@ void TestBackup::closingMakesABackup() {
     f.w->close();
     const QStringList names = backupNames(db);
     QCOMPARE(names.size(), 1);
-    QVERIFY2(names[0].startsWith(QStringLiteral("data-%1-")
-                                     .arg(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")))),
-             qPrintable(names[0]));
+    QVERIFY2(
+        names[0].startsWith(QStringLiteral("data-%1-")
+                                .arg(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")))),
+        qPrintable(names[0]));
     QCOMPARE(countOf(backup::Folder(db) + QLatin1Char('/') + names[0], "Card_Index"), 3);
     QVERIFY(f.prompts.messages.isEmpty());
 }
@@ -348,7 +351,8 @@ void TestBackup::closingWithReadOnlyBackupFolder() {
     const QString folder = backup::Folder(f.file(QStringLiteral("data.vlm")));
     QVERIFY(QDir().mkpath(folder));
     setReadOnly(folder);
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^No backup of the database")));
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression(QStringLiteral("^No backup of the database")));
     f.w->close();
     setWritable(folder);
     QVERIFY(!f.w->isVisible());

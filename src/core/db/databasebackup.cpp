@@ -30,8 +30,7 @@ constexpr QFileDevice::Permissions kModeBits =
 class EngineDb {
 public:
     EngineDb(const QString& path, int flags) {
-        const int rc =
-            sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, flags, nullptr);
+        const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, flags, nullptr);
         if (rc != SQLITE_OK) {
             const QString why = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db))
                                      : QString::fromUtf8(sqlite3_errstr(rc));
@@ -51,7 +50,8 @@ public:
     // The rows of a statement's first column as text; throws with the engine's message.
     QStringList column(const char* sql) const {
         sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(m_db, sql, -1, &st, nullptr) != SQLITE_OK) throw KorvexError(error());
+        if (sqlite3_prepare_v2(m_db, sql, -1, &st, nullptr) != SQLITE_OK)
+            throw KorvexError(error());
         QStringList out;
         int rc;
         while ((rc = sqlite3_step(st)) == SQLITE_ROW)
@@ -156,8 +156,8 @@ QRegularExpression copyPattern(const NameParts& p) {
 QString newCopyPath(const QString& dbPath, const QDateTime& now, bool kept) {
     const NameParts p = partsOf(dbPath);
     const QDir folder(backup::Folder(dbPath));
-    const QString stem = p.base + QLatin1Char('-') + now.toString(kStampFormat) +
-                         (kept ? kKeptMark : QString());
+    const QString stem =
+        p.base + QLatin1Char('-') + now.toString(kStampFormat) + (kept ? kKeptMark : QString());
     QString path = folder.filePath(stem + p.suffix);
     for (int n = 2; QFileInfo::exists(path) || QFileInfo(path).isSymLink(); ++n)
         path = folder.filePath(stem + QLatin1Char('-') + QString::number(n) + p.suffix);
@@ -193,8 +193,8 @@ QList<Found> findCopies(const QString& dbPath) {
 QString madeFolder(const QString& dbPath) {
     const QString folder = backup::Folder(dbPath);
     if (!QDir().mkpath(folder))
-        throw KorvexError(QStringLiteral("cannot create the folder '%1'.")
-                              .arg(QDir::toNativeSeparators(folder)));
+        throw KorvexError(
+            QStringLiteral("cannot create the folder '%1'.").arg(QDir::toNativeSeparators(folder)));
     return folder;
 }
 
@@ -279,7 +279,8 @@ QString RestoreBackup(const QString& dbPath, const QString& copyPath, const QDat
         if (!problems.isEmpty()) throw KorvexError(problems.join(QLatin1Char('\n')));
         db.column("SELECT count(*) FROM Card_Index");
     } catch (const KorvexError& e) {
-        throw KorvexError(QStringLiteral("The copy '%1' is damaged: %2").arg(shownCopy, e.message()));
+        throw KorvexError(
+            QStringLiteral("The copy '%1' is damaged: %2").arg(shownCopy, e.message()));
     }
 
     const bool exists = QFileInfo::exists(file);
@@ -309,7 +310,8 @@ QString RestoreBackup(const QString& dbPath, const QString& copyPath, const QDat
         // The journal of an interrupted write belongs to the file it was written for: the
         // engine would play it back into the restored file. It goes with the kept copy.
         const QString journal = file + QStringLiteral("-journal");
-        if (QFileInfo::exists(journal) && !QFile::rename(journal, kept + QStringLiteral("-journal")))
+        if (QFileInfo::exists(journal) &&
+            !QFile::rename(journal, kept + QStringLiteral("-journal")))
             throw KorvexError(QStringLiteral("The file '%1' is in the way of the restore.")
                                   .arg(QDir::toNativeSeparators(journal)));
     }

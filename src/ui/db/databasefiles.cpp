@@ -8,8 +8,8 @@
 #include "db/databasebackup.h"
 #include "db/dataset.h"
 #include "db/filecompress.h"
-#include "db/statements.h"
 #include "db/restoredialog.h"
+#include "db/statements.h"
 #include "db/templatecopy.h"
 #include "diagnosis/diagnosissession.h"
 #include "shell/frame.h"
@@ -17,10 +17,10 @@
 
 #include <QApplication>
 #include <QDateTime>
-#include <QtDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QtDebug>
 #include <utility>
 
 namespace {
@@ -472,8 +472,7 @@ void DatabaseFiles::NRestoreClick() {
         failure = e.message();
     }
     if (failure.isEmpty())
-        ShowMessage(QStringLiteral("The database was restored from its copy of %1.")
-                        .arg(made) +
+        ShowMessage(QStringLiteral("The database was restored from its copy of %1.").arg(made) +
                         (kept.isEmpty() ? QString()
                                         : QStringLiteral("\nThe database as it was before is "
                                                          "kept as\n%1")

@@ -46,7 +46,9 @@ public:
     void N4Click();  // Open
     void N5Click();  // Save as
     void N18Click(); // Compress database
-    void NRestoreClick(); // Restore from backup
+
+    // Restore from backup: a copy chosen from the backup folder replaces the database.
+    void NRestoreClick();
 
     // The daily copy of the open database, made when the program closes. A failure is said
     // once in the status bar and logged; it never keeps the program from closing.

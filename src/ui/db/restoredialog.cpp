@@ -15,10 +15,10 @@ RestoreDialog::RestoreDialog(const QList<BackupCopy>& copies, QWidget* parent)
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 
     auto* layout = new QVBoxLayout(this);
-    auto* heading = new QLabel(
-        copies.isEmpty() ? QStringLiteral("There are no copies of this database yet.")
-                         : QStringLiteral("Copies of the database, the newest first:"),
-        this);
+    auto* heading =
+        new QLabel(copies.isEmpty() ? QStringLiteral("There are no copies of this database yet.")
+                                    : QStringLiteral("Copies of the database, the newest first:"),
+                   this);
     layout->addWidget(heading);
 
     BackupList = new QTableWidget(int(copies.size()), 3, this);

@@ -110,8 +110,11 @@ public slots:
     void N11Click(); // New base
     void N4Click();  // Open
     void N5Click();  // Save as
-    void NRestoreClick(); // Restore from backup
     void N18Click(); // Compress database
+
+    // Restore from backup
+    void NRestoreClick();
+
     void ShowHotKeysHelp();
     void TabSheet1Show();
     void TabSheet2Show();
