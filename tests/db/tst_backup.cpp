@@ -18,6 +18,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -108,6 +109,7 @@ private slots:
     void damagedCopyIsNotRestored();
     void closingMakesABackup();
     void closingWithReadOnlyBackupFolder();
+    void restoreThroughTheWindow_data();
     void restoreThroughTheWindow();
 };
 
@@ -279,7 +281,7 @@ void TestBackup::listingShowsDamagedCopies() {
     QCOMPARE(listed[1].cards, qint64(3));
 
     // The dialog lists it as damaged and will not restore it.
-    RestoreDialog dialog(listed);
+    RestoreDialog dialog(listed, db);
     QCOMPARE(dialog.BackupList->rowCount(), 2);
     QCOMPARE(dialog.BackupList->item(0, 0)->text(), QStringLiteral("2026-12-17 09:15:00"));
     QCOMPARE(dialog.BackupList->item(0, 2)->text(), QStringLiteral("damaged"));
@@ -364,29 +366,55 @@ void TestBackup::closingWithReadOnlyBackupFolder() {
     QCOMPARE(f.setting(QStringLiteral("Porog")), QStringLiteral("70"));
 }
 
+void TestBackup::restoreThroughTheWindow_data() {
+    QTest::addColumn<bool>("beforeStart");
+    QTest::newRow("damaged while the program has it open") << false;
+    // The start leaves a damaged file for default.vlm; its copies are still offered, and the
+    // restored file becomes the one in use again.
+    QTest::newRow("damaged before the start") << true;
+}
+
 void TestBackup::restoreThroughTheWindow() {
-    WindowFixture f;
+    QFETCH(bool, beforeStart);
+    QByteArray damaged;
+    // A copy, then work after it (one card gone), then the file damaged.
+    const auto copyWorkDamage = [&](WindowFixture& f) {
+        const QString db = f.file(QStringLiteral("data.vlm"));
+        backup::MakeBackup(db, kMorning);
+        fixtures::execSql(db, {QStringLiteral("DELETE FROM Card_Index WHERE Famili = 'Sidorov'")});
+        QCOMPARE(countOf(db, "Card_Index"), 2);
+        damageMiddle(db);
+        QVERIFY(integrity(db) != QStringLiteral("ok"));
+        damaged = bytesOf(db);
+    };
+    WindowFixture f(WindowFixture::threeCards(),
+                    beforeStart ? std::function<void(WindowFixture&)>(copyWorkDamage)
+                                : std::function<void(WindowFixture&)>());
     const QString db = f.file(QStringLiteral("data.vlm"));
-    backup::MakeBackup(db, kMorning);
-    // Work after the copy: one card gone, then the file damaged under the program.
-    fixtures::execSql(db, {QStringLiteral("DELETE FROM Card_Index WHERE Famili = 'Sidorov'")});
-    invoke(f.w, "ReloadCardList");
-    QCOMPARE(cards(f.w)->DBGrid4->model()->rowCount(), 2);
-    damageMiddle(db);
-    QVERIFY(integrity(db) != QStringLiteral("ok"));
-    const QByteArray damaged = bytesOf(db);
+    if (beforeStart) {
+        QCOMPARE(QFileInfo(files(f.w)->Db_Path).fileName(), QStringLiteral("default.vlm"));
+    } else {
+        copyWorkDamage(f);
+        invoke(f.w, "ReloadCardList");
+    }
+    if (QTest::currentTestFailed()) return;
 
     f.prompts.answers << QMessageBox::Yes;
     int listed = -1;
-    const bool shown = fixtures::withModal([&] { action(f.w, "NRestore")->trigger(); },
-                                           [&](QDialog* d) {
-                                               auto* dialog = qobject_cast<RestoreDialog*>(d);
-                                               QVERIFY(dialog);
-                                               listed = dialog->BackupList->rowCount();
-                                               dialog->RestoreButton->click();
-                                           });
+    QString heading;
+    const bool shown =
+        fixtures::withModal([&] { action(f.w, "NRestore")->trigger(); },
+                            [&](QDialog* d) {
+                                auto* dialog = qobject_cast<RestoreDialog*>(d);
+                                QVERIFY(dialog);
+                                listed = dialog->BackupList->rowCount();
+                                heading =
+                                    dialog->findChild<QLabel*>(QStringLiteral("Heading"))->text();
+                                dialog->RestoreButton->click();
+                            });
     QVERIFY(shown);
     QCOMPARE(listed, 1);
+    QVERIFY2(heading.contains(QDir::toNativeSeparators(db)), qPrintable(heading));
 
     QVERIFY(!f.prompts.messages.isEmpty());
     const Prompts::Message& question = f.prompts.messages.first();
@@ -399,6 +427,7 @@ void TestBackup::restoreThroughTheWindow() {
 
     // The window works on the restored file and lists its cards.
     QVERIFY(files(f.w)->ADOConnection1->Connected());
+    QCOMPARE(files(f.w)->ADOConnection1->filePath(), QFileInfo(db).canonicalFilePath());
     QVERIFY(shell(f.w)->IsCurrent(Page::Cards));
     DataSet* list = files(f.w)->ADODataSet1;
     QStringList surnames;
@@ -408,6 +437,9 @@ void TestBackup::restoreThroughTheWindow() {
     QCOMPARE(surnames, (QStringList{"Ivanova", "Petrov", "Sidorov"}));
     QCOMPARE(cards(f.w)->DBGrid4->model()->rowCount(), 3);
     QCOMPARE(integrity(db), QStringLiteral("ok"));
+    if (beforeStart)
+        QCOMPARE(QFileInfo(f.setting(QStringLiteral("Path"))).canonicalFilePath(),
+                 QFileInfo(db).canonicalFilePath());
 
     // The damaged file was kept first, as it was.
     const QList<BackupCopy> copies = backup::ListBackups(db);

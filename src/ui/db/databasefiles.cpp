@@ -146,6 +146,7 @@ void DatabaseFiles::SwitchDatabase(const QString& file) {
         OpenCurrentDatabase();
         m_reg.OpenKey(SettingsStore::MainKey, true);
         m_reg.WriteString(QStringLiteral("Path"), Db_Path);
+        m_unusableAtStart.clear(); // the doctor has chosen the file to work on
     } catch (const KorvexError& e) {
         const QString message = e.message();
         throw KorvexError(message + reconnectPrevious());
@@ -180,7 +181,8 @@ void DatabaseFiles::CheckDatabaseAtStart() {
         reason = e.message();
     }
     // The file is left exactly as it is; the doctor gets a working program and can open it
-    // again (or a repaired copy) from the File menu.
+    // again (or a repaired copy) from the File menu, or restore it from a backup.
+    m_unusableAtStart = QFileInfo(Db_Path).absoluteFilePath();
     openDefaultDatabase(configured, reason);
 }
 
@@ -344,6 +346,7 @@ void DatabaseFiles::N11Click() {
         Db_Path = previous;
         throw;
     }
+    m_unusableAtStart.clear();
     m_reg.OpenKey(SettingsStore::MainKey, true);
     m_reg.WriteString(QStringLiteral("Path"), newFile);
     Db_Path = m_reg.ReadString(QStringLiteral("Path"));
@@ -441,9 +444,22 @@ void DatabaseFiles::BackupAtClose() {
 void DatabaseFiles::NRestoreClick() {
     // The File menu is closed while a diagnosis runs; a key or a script may still get here.
     if (!m_frame.Allows(SessionCommand::FileCommands)) return;
-    const QString file = ADOConnection1->Connected() ? ADOConnection1->filePath()
-                                                     : QFileInfo(Db_Path).absoluteFilePath();
-    RestoreDialog dialog(backup::ListBackups(file), m_frame.Window());
+    const QString current = ADOConnection1->Connected() ? ADOConnection1->filePath()
+                                                        : QFileInfo(Db_Path).absoluteFilePath();
+    // A damaged database the start had to leave for default.vlm cannot be opened to restore
+    // it: its copies are offered while it has any.
+    QString file = current;
+    QList<BackupCopy> copies = backup::ListBackups(current);
+    if (!m_unusableAtStart.isEmpty() && m_unusableAtStart != current) {
+        QList<BackupCopy> ofUnusable = backup::ListBackups(m_unusableAtStart);
+        if (!ofUnusable.isEmpty()) {
+            file = m_unusableAtStart;
+            copies = ofUnusable;
+        }
+    }
+    const bool isOpen = file == current && ADOConnection1->Connected();
+
+    RestoreDialog dialog(copies, file, m_frame.Window());
     if (dialog.exec() != QDialog::Accepted) return;
     const BackupCopy chosen = dialog.Chosen();
     if (chosen.path.isEmpty() || chosen.damaged()) return;
@@ -459,10 +475,12 @@ void DatabaseFiles::NRestoreClick() {
         return;
 
     m_frame.Select(Page::Cards);
-    // Nobody may hold the file open while it is replaced.
-    for (DataSet* ds : {ADODataSet1, ADODataSet2, ADODataSet4, ADODataSet5})
-        ds->Close();
-    ADOConnection1->Close();
+    if (isOpen) {
+        // Nobody may hold the file open while it is replaced.
+        for (DataSet* ds : {ADODataSet1, ADODataSet2, ADODataSet4, ADODataSet5})
+            ds->Close();
+        ADOConnection1->Close();
+    }
 
     QString failure;
     QString kept;
@@ -483,7 +501,13 @@ void DatabaseFiles::NRestoreClick() {
                         .arg(failure),
                     m_frame.Window());
 
-    // Damage in the file being replaced was the reason; the restored file opens as any other.
-    OpenCurrentDatabase();
+    if (isOpen) {
+        // Damage in the file being replaced was the reason; the restored file opens as any
+        // other.
+        OpenCurrentDatabase();
+    } else if (failure.isEmpty() && file != current) {
+        // The restored database becomes the one in use again, as with Open.
+        SwitchDatabase(file);
+    }
     m_frame.Activate(Page::Cards);
 }

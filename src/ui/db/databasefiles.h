@@ -64,4 +64,6 @@ private:
     Frame& m_frame;
     SettingsStore& m_reg;
     std::exception_ptr m_afterConnectError; // raised inside the after-connect step
+    // The configured database that the start found unusable (and left for default.vlm).
+    QString m_unusableAtStart;
 };

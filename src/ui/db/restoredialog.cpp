@@ -1,6 +1,7 @@
 #include "db/restoredialog.h"
 
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLocale>
@@ -8,17 +9,22 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-RestoreDialog::RestoreDialog(const QList<BackupCopy>& copies, QWidget* parent)
+RestoreDialog::RestoreDialog(const QList<BackupCopy>& copies, const QString& database,
+                             QWidget* parent)
     : QDialog(parent), m_copies(copies) {
     setObjectName(QStringLiteral("RestoreDialog"));
     setWindowTitle(QStringLiteral("Restore from backup"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 
     auto* layout = new QVBoxLayout(this);
+    const QString shown = QDir::toNativeSeparators(database);
     auto* heading =
-        new QLabel(copies.isEmpty() ? QStringLiteral("There are no copies of this database yet.")
-                                    : QStringLiteral("Copies of the database, the newest first:"),
+        new QLabel(copies.isEmpty()
+                       ? QStringLiteral("There are no copies of the database %1 yet.").arg(shown)
+                       : QStringLiteral("Copies of the database %1, the newest first:").arg(shown),
                    this);
+    heading->setObjectName(QStringLiteral("Heading"));
+    heading->setWordWrap(true);
     layout->addWidget(heading);
 
     BackupList = new QTableWidget(int(copies.size()), 3, this);

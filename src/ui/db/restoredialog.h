@@ -13,7 +13,9 @@ class QTableWidget;
 class RestoreDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit RestoreDialog(const QList<BackupCopy>& copies, QWidget* parent = nullptr);
+    // `database`: the file the copies belong to, named in the heading.
+    RestoreDialog(const QList<BackupCopy>& copies, const QString& database,
+                  QWidget* parent = nullptr);
 
     // The copy of the selected row; valid after the dialog was accepted.
     BackupCopy Chosen() const;
