@@ -22,6 +22,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTableWidget>
 #include <QTest>
 
@@ -106,7 +108,9 @@ private slots:
     void failedBackupLeavesNothing();
     void listingShowsDamagedCopies();
     void restoreAfterDamage();
-    void damagedCopyIsNotRestored();
+    void refusedRestoreChangesNothing_data();
+    void refusedRestoreChangesNothing();
+    void restoreOverAnInterruptedWrite();
     void closingMakesABackup();
     void closingWithReadOnlyBackupFolder();
     void restoreThroughTheWindow_data();
@@ -315,11 +319,29 @@ void TestBackup::restoreAfterDamage() {
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), (QStringList{QStringLiteral("data.vlm")}));
 }
 
-void TestBackup::damagedCopyIsNotRestored() {
+void TestBackup::refusedRestoreChangesNothing_data() {
+    QTest::addColumn<int>("obstacle");
+    QTest::addColumn<QString>("expected"); // the message starts so; %1 the copy, %2 the database
+    QTest::newRow("damaged copy") << 0 << QStringLiteral("The copy '%1' is damaged");
+    QTest::newRow("database open in another copy of the program")
+        << 1 << QStringLiteral("The database '%2' is open in another copy of the program.");
+    QTest::newRow("database marked read-only")
+        << 2 << QStringLiteral("The database '%2' is marked read-only.");
+}
+
+void TestBackup::refusedRestoreChangesNothing() {
+    QFETCH(int, obstacle);
+    QFETCH(QString, expected);
     Sandbox dir;
     const QString db = bigDatabase(dir.filePath(QStringLiteral("data.vlm")));
     const QString copy = backup::MakeBackup(db, kMorning);
-    damageMiddle(copy);
+    Connection other;
+    if (obstacle == 0) damageMiddle(copy);
+    if (obstacle == 1) {
+        other.setConnectionString(Connection::BuildConnectionString(db));
+        other.Open();
+    }
+    if (obstacle == 2) QFile::setPermissions(db, QFileDevice::ReadOwner | QFileDevice::ReadGroup);
     const QByteArray before = bytesOf(db);
     QString message;
     try {
@@ -327,11 +349,53 @@ void TestBackup::damagedCopyIsNotRestored() {
     } catch (const KorvexError& e) {
         message = e.message();
     }
-    QVERIFY2(message.startsWith(
-                 QStringLiteral("The copy '%1' is damaged").arg(QDir::toNativeSeparators(copy))),
-             qPrintable(message));
+    other.Close();
+    expected.replace(QStringLiteral("%1"), QDir::toNativeSeparators(copy))
+        .replace(QStringLiteral("%2"), QDir::toNativeSeparators(db));
+    QVERIFY2(message.startsWith(expected), qPrintable(message));
     QCOMPARE(bytesOf(db), before);
     QCOMPARE(backupNames(db), QStringList{QFileInfo(copy).fileName()});
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("data.vlm")});
+}
+
+void TestBackup::restoreOverAnInterruptedWrite() {
+    Sandbox dir;
+    const QString db = bigDatabase(dir.filePath(QStringLiteral("data.vlm")));
+    const QList<QVariantList> good = contentsOf(db);
+    const QString copy = backup::MakeBackup(db, kMorning);
+    // The file and its journal as a write left them when the program was killed in the middle
+    // of it: changed pages in the file, the old ones in the journal.
+    const QString work = dir.filePath(QStringLiteral("work.vlm"));
+    QVERIFY(QFile::copy(db, work));
+    {
+        QSqlDatabase w = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("w"));
+        w.setDatabaseName(work);
+        QVERIFY(w.open());
+        QSqlQuery q(w);
+        QVERIFY(q.exec(QStringLiteral("PRAGMA cache_size=2")));
+        QVERIFY(q.exec(QStringLiteral("BEGIN")));
+        QVERIFY(q.exec(QStringLiteral("UPDATE Card_Index SET Anam = 'changed', Famili = 'X'")));
+        QVERIFY(QFileInfo(work + QStringLiteral("-journal")).size() > 0);
+        QFile::remove(db);
+        QVERIFY(QFile::copy(work, db));
+        QVERIFY(QFile::copy(work + QStringLiteral("-journal"), db + QStringLiteral("-journal")));
+        QVERIFY(q.exec(QStringLiteral("ROLLBACK")));
+        q.finish();
+        w.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("w"));
+    QVERIFY(bytesOf(db) != bytesOf(copy));
+
+    const QString kept = backup::RestoreBackup(db, copy, kMorning.addSecs(60));
+
+    // The journal went with the file it belongs to; the restored file is the copy.
+    QVERIFY(!QFileInfo::exists(db + QStringLiteral("-journal")));
+    QCOMPARE(contentsOf(db), good);
+    QCOMPARE(integrity(db), QStringLiteral("ok"));
+    // Opened for writing, the kept file rolls its journal back: the last committed state.
+    fixtures::execSql(kept, {QStringLiteral("SELECT count(*) FROM Card_Index")});
+    QVERIFY(!QFileInfo::exists(kept + QStringLiteral("-journal")));
+    QCOMPARE(contentsOf(kept), good);
 }
 
 void TestBackup::closingMakesABackup() {
