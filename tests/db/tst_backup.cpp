@@ -1,6 +1,7 @@
 // Copies of the database in its backup folder: made with the engine's online backup (also while
 // the program has the file open), checked, rotated, at most one a day, listed, and restored over
 // a damaged file; and the same through the real window (closing, File > Restore from backup).
+#include "../diagnosis/diagnosisfixture.h"
 #include "base/korvexerror.h"
 #include "cards/cardgrid.h"
 #include "cards/cardpage.h"
@@ -9,6 +10,7 @@
 #include "db/dataset.h"
 #include "db/restoredialog.h"
 #include "dbfixture.h"
+#include "diagnosis/diagnosiscommands.h"
 #include "shell/frame.h"
 #include "support/modal.h"
 #include "support/sandbox.h"
@@ -115,6 +117,7 @@ private slots:
     void closingWithReadOnlyBackupFolder();
     void restoreThroughTheWindow_data();
     void restoreThroughTheWindow();
+    void restoreRefusedDuringDiagnosis();
 };
 
 void TestBackup::copyIsTheDatabase_data() {
@@ -510,6 +513,21 @@ void TestBackup::restoreThroughTheWindow() {
     QCOMPARE(copies.size(), 2);
     QVERIFY(copies.first().keptBeforeRestore);
     QCOMPARE(bytesOf(copies.first().path), damaged);
+}
+
+void TestBackup::restoreRefusedDuringDiagnosis() {
+    DiagnosisFixture f;
+    const QString copy = backup::MakeBackup(f.file(), kMorning);
+    f.enterPage();
+    QVERIFY(f.startNew([](TForm8* d) { d->Button2->click(); }));
+    QVERIFY(!action(f.w, "N1")->isEnabled());
+    // The menu is closed; the command itself refuses too (a key, a script).
+    const bool shown = fixtures::withModal([&] { invoke(f.w, "NRestoreClick"); }, [](QDialog*) {});
+    QVERIFY(!shown);
+    QVERIFY(f.prompts.messages.isEmpty());
+    QVERIFY(diagnosis(f.w)->Session->HasDiagnosis());
+    QVERIFY(files(f.w)->ADOConnection1->Connected());
+    QCOMPARE(backupNames(f.file()), QStringList{QFileInfo(copy).fileName()});
 }
 
 QTEST_MAIN(TestBackup)
