@@ -5,17 +5,22 @@
 #include "base/korvexerror.h"
 #include "base/settingsstore.h"
 #include "db/connection.h"
+#include "db/databasebackup.h"
 #include "db/dataset.h"
 #include "db/filecompress.h"
+#include "db/restoredialog.h"
 #include "db/statements.h"
 #include "db/templatecopy.h"
+#include "diagnosis/diagnosissession.h"
 #include "shell/frame.h"
 #include "shell/prompts.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QtDebug>
 #include <utility>
 
 namespace {
@@ -141,6 +146,7 @@ void DatabaseFiles::SwitchDatabase(const QString& file) {
         OpenCurrentDatabase();
         m_reg.OpenKey(SettingsStore::MainKey, true);
         m_reg.WriteString(QStringLiteral("Path"), Db_Path);
+        m_unusableAtStart.clear(); // the doctor has chosen the file to work on
     } catch (const KorvexError& e) {
         const QString message = e.message();
         throw KorvexError(message + reconnectPrevious());
@@ -175,7 +181,8 @@ void DatabaseFiles::CheckDatabaseAtStart() {
         reason = e.message();
     }
     // The file is left exactly as it is; the doctor gets a working program and can open it
-    // again (or a repaired copy) from the File menu.
+    // again (or a repaired copy) from the File menu, or restore it from a backup.
+    m_unusableAtStart = QFileInfo(Db_Path).absoluteFilePath();
     openDefaultDatabase(configured, reason);
 }
 
@@ -339,6 +346,7 @@ void DatabaseFiles::N11Click() {
         Db_Path = previous;
         throw;
     }
+    m_unusableAtStart.clear();
     m_reg.OpenKey(SettingsStore::MainKey, true);
     m_reg.WriteString(QStringLiteral("Path"), newFile);
     Db_Path = m_reg.ReadString(QStringLiteral("Path"));
@@ -417,4 +425,89 @@ void DatabaseFiles::N18Click() {
     ADODataSet1->Close();
     ADODataSet1->setCommandText(statements::CardsByDate());
     ADODataSet1->Open();
+}
+
+void DatabaseFiles::BackupAtClose() {
+    // A file the program could not open is left alone: its copies are what may save it.
+    if (!ADOConnection1->Connected()) return;
+    try {
+        backup::MakeDailyBackup(ADOConnection1->filePath(), QDateTime::currentDateTime());
+    } catch (const std::exception& e) {
+        const QString message = dynamic_cast<const KorvexError*>(&e)
+                                    ? static_cast<const KorvexError&>(e).message()
+                                    : QString::fromLocal8Bit(e.what());
+        qWarning().noquote() << message;
+        m_frame.SetStatus(0, message.simplified());
+    }
+}
+
+void DatabaseFiles::NRestoreClick() {
+    // The File menu is closed while a diagnosis runs; a key or a script may still get here.
+    if (!m_frame.Allows(SessionCommand::FileCommands)) return;
+    const QString current = ADOConnection1->Connected() ? ADOConnection1->filePath()
+                                                        : QFileInfo(Db_Path).absoluteFilePath();
+    // A damaged database the start had to leave for default.vlm cannot be opened to restore
+    // it: its copies are offered while it has any.
+    QString file = current;
+    QList<BackupCopy> copies = backup::ListBackups(current);
+    if (!m_unusableAtStart.isEmpty() && m_unusableAtStart != current) {
+        QList<BackupCopy> ofUnusable = backup::ListBackups(m_unusableAtStart);
+        if (!ofUnusable.isEmpty()) {
+            file = m_unusableAtStart;
+            copies = ofUnusable;
+        }
+    }
+    const bool isOpen = file == current && ADOConnection1->Connected();
+
+    RestoreDialog dialog(copies, file, m_frame.Window());
+    if (dialog.exec() != QDialog::Accepted) return;
+    const BackupCopy chosen = dialog.Chosen();
+    if (chosen.path.isEmpty() || chosen.damaged()) return;
+
+    const QString made = chosen.made.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (!AskDestructive(applicationTitle(),
+                        QStringLiteral("Replace the database \"%1\" with its copy of %2 "
+                                       "(%3 cards)?\nThe database as it is now is kept as a "
+                                       "copy first.")
+                            .arg(QDir::toNativeSeparators(file), made)
+                            .arg(chosen.cards),
+                        m_frame.Window()))
+        return;
+
+    m_frame.Select(Page::Cards);
+    if (isOpen) {
+        // Nobody may hold the file open while it is replaced.
+        for (DataSet* ds : {ADODataSet1, ADODataSet2, ADODataSet4, ADODataSet5})
+            ds->Close();
+        ADOConnection1->Close();
+    }
+
+    QString failure;
+    QString kept;
+    try {
+        kept = backup::RestoreBackup(file, chosen.path, QDateTime::currentDateTime());
+    } catch (const KorvexError& e) {
+        failure = e.message();
+    }
+    if (failure.isEmpty())
+        ShowMessage(QStringLiteral("The database was restored from its copy of %1.").arg(made) +
+                        (kept.isEmpty() ? QString()
+                                        : QStringLiteral("\nThe database as it was before is "
+                                                         "kept as\n%1")
+                                              .arg(QDir::toNativeSeparators(kept))),
+                    m_frame.Window());
+    else
+        ShowMessage(QStringLiteral("The database was not restored and was left as it was.\n%1")
+                        .arg(failure),
+                    m_frame.Window());
+
+    if (isOpen) {
+        // Damage in the file being replaced was the reason; the restored file opens as any
+        // other.
+        OpenCurrentDatabase();
+    } else if (failure.isEmpty() && file != current) {
+        // The restored database becomes the one in use again, as with Open.
+        SwitchDatabase(file);
+    }
+    m_frame.Activate(Page::Cards);
 }

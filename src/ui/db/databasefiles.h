@@ -1,7 +1,7 @@
 #pragma once
 // The open database file: the connection, the data sets the pages show, the check of the
 // configured file at start (with the fall-back to default.vlm), and the File menu's commands
-// on files (New base, Open, Save as) and Compress database.
+// on files (New base, Open, Save as, Restore from backup) and Compress database.
 #include <QObject>
 #include <QString>
 #include <exception>
@@ -47,6 +47,13 @@ public:
     void N5Click();  // Save as
     void N18Click(); // Compress database
 
+    // Restore from backup: a copy chosen from the backup folder replaces the database.
+    void NRestoreClick();
+
+    // The daily copy of the open database, made when the program closes. A failure is said
+    // once in the status bar and logged; it never keeps the program from closing.
+    void BackupAtClose();
+
 private:
     void createDataSets();
     void afterConnect();
@@ -57,4 +64,6 @@ private:
     Frame& m_frame;
     SettingsStore& m_reg;
     std::exception_ptr m_afterConnectError; // raised inside the after-connect step
+    // The configured database that the start found unusable (and left for default.vlm).
+    QString m_unusableAtStart;
 };

@@ -296,6 +296,7 @@ void TForm1::FormClose() {
         else
             Diagnosis->DiscardAtClose();
     }
+    Files->BackupAtClose();
     // The settings the next start reads; Porog always goes back to the program's own 70.
     Reg->OpenKey(SettingsStore::MainKey, true);
     Reg->WriteString(QStringLiteral("Porog"), QStringLiteral("70"));
@@ -381,6 +382,9 @@ void TForm1::N4Click() {
 }
 void TForm1::N5Click() {
     Files->N5Click();
+}
+void TForm1::NRestoreClick() {
+    Files->NRestoreClick();
 }
 void TForm1::N18Click() {
     Files->N18Click();

@@ -112,6 +112,10 @@ public slots:
     void N4Click();  // Open
     void N5Click();  // Save as
     void N18Click(); // Compress database
+
+    // Restore from backup
+    void NRestoreClick();
+
     void ShowHotKeysHelp();
     // The user manual at `chapter` ("routes.html", "card-index.html#history"), in its own
     // window beside this one.

@@ -90,6 +90,7 @@ void TForm1::buildMenus() {
     item(file, "N11", QStringLiteral("&New base"), 30, &TForm1::N11Click);
     item(file, "N4", QStringLiteral("&Open"), 0, &TForm1::N4Click);
     item(file, "N5", QStringLiteral("Save &as"), 2, &TForm1::N5Click);
+    item(file, "NRestore", QStringLiteral("Restore from &backup..."), -1, &TForm1::NRestoreClick);
     separator(file, "N6");
     item(file, "N38", QStringLiteral("Settings of the &report"), -1, &TForm1::N38Click);
     separator(file, "N36");
