@@ -1,0 +1,119 @@
+#!/usr/bin/env bash
+# The Debian package as a clinic installs it: built with CPack from a finished build, unpacked
+# into a temporary root, then started from its launcher by a user who is not root and whose
+# home is empty. The program's --self-test says where it found its window, database,
+# template, pictures, sound and manual; the script checks those answers against the layout.
+# Run as root it starts the program as "nobody"; run as another user it starts it as that
+# user with the program folder made read-only. Everything it makes is removed at the end.
+#   scripts/test-package.sh <build folder> [<project version>]
+# Exit 0 passed, 1 failed, 77 skipped (a tool is missing).
+set -uo pipefail
+BUILD="$(cd "${1:-build}" && pwd)"
+VERSION="${2:-}"
+
+skip() { echo "SKIPPED: $*"; exit 77; }
+fail() { echo "FAILED: $*"; exit 1; }
+
+for tool in cpack dpkg-deb dpkg-shlibdeps; do
+  command -v "$tool" >/dev/null || skip "$tool is not installed (packages cmake, dpkg-dev)"
+done
+if [ "$(id -u)" -eq 0 ]; then
+  command -v runuser >/dev/null || skip "runuser is not installed (package util-linux)"
+  id nobody >/dev/null 2>&1 || skip "there is no user nobody to start the program as"
+  RUNAS=(runuser -u nobody --)
+  USER_NAME=nobody
+else
+  RUNAS=()
+  USER_NAME="$(id -un)"
+fi
+[ -x "$BUILD/app/korvex" ] || fail "no program in $BUILD/app: build first"
+
+TMP="$(cd "$(mktemp -d)" && pwd -P)"
+cleanup() {
+  chmod -R u+w "$TMP" 2>/dev/null
+  rm -rf "$TMP"
+}
+trap cleanup EXIT
+chmod 755 "$TMP"
+
+# The package.
+(cd "$BUILD" && cpack -G DEB -B "$TMP/out" >"$TMP/cpack.log" 2>&1) ||
+  { cat "$TMP/cpack.log"; fail "cpack did not build the package"; }
+mapfile -t debs < <(find "$TMP/out" -maxdepth 1 -name 'korvex_*.deb')
+[ ${#debs[@]} -eq 1 ] || fail "expected one korvex_*.deb in the package folder, found ${#debs[@]}"
+DEB="${debs[0]}"
+echo "package: $(basename "$DEB")"
+
+# Its dependencies are computed from what the program links, not a list kept by hand.
+DEPENDS="$(dpkg-deb -f "$DEB" Depends)"
+echo "depends: $DEPENDS"
+for p in libqt6core6 libqt6gui6 libqt6widgets6 libqt6sql6 libqt6sql6-sqlite libqt6serialport6 \
+  libqt6multimedia6 libc6; do
+  grep -Eq "(^|, )$p( |,|$)" <<<"$DEPENDS" || fail "the package does not depend on $p"
+done
+if [ -n "$VERSION" ]; then
+  [ "$(dpkg-deb -f "$DEB" Version)" = "$VERSION" ] ||
+    fail "package version $(dpkg-deb -f "$DEB" Version), project version $VERSION"
+fi
+
+# Installed into a temporary root.
+ROOT="$TMP/root"
+dpkg-deb -x "$DEB" "$ROOT" || fail "dpkg-deb -x failed"
+chmod 755 "$ROOT"
+APPDIR="$ROOT/usr/lib/korvex"
+for f in usr/bin/korvex usr/lib/korvex/korvex usr/lib/korvex/etalon.ett usr/lib/korvex/izmer.wav \
+  usr/lib/korvex/Pics/Uho_points_Lg.jpg usr/share/applications/korvex.desktop \
+  usr/share/icons/hicolor/scalable/apps/korvex.svg; do
+  [ -e "$ROOT/$f" ] || fail "the package has no /$f"
+done
+for size in 16 32 48 64 128 256; do
+  [ -s "$ROOT/usr/share/icons/hicolor/${size}x${size}/apps/korvex.png" ] ||
+    fail "the package has no ${size}x${size} icon"
+done
+grep -q '^Exec=korvex' "$ROOT/usr/share/applications/korvex.desktop" ||
+  fail "the desktop entry does not start korvex"
+if [ ${#RUNAS[@]} -eq 0 ]; then
+  # As the program's folder is for an installed copy: not the user's to write.
+  chmod -R a-w "$APPDIR"
+fi
+BEFORE="$(cd "$APPDIR" && find . | sort)"
+
+# A user with an empty home, started from the launcher on the PATH, without a display.
+HOMEDIR="$TMP/home"
+mkdir -m 700 -p "$HOMEDIR/runtime" "$HOMEDIR/ports"
+[ ${#RUNAS[@]} -eq 0 ] || chown -R nobody "$HOMEDIR"
+OUT="$TMP/selftest.out"
+"${RUNAS[@]}" env -i HOME="$HOMEDIR" XDG_RUNTIME_DIR="$HOMEDIR/runtime" LANG=C.UTF-8 \
+  PATH="$ROOT/usr/bin:/usr/bin:/bin" QT_QPA_PLATFORM=offscreen \
+  KORVEX_PORT_FOLDER="$HOMEDIR/ports" \
+  timeout 120 korvex --self-test >"$OUT" 2>"$TMP/selftest.err"
+RC=$?
+echo "--- korvex --self-test as $USER_NAME (exit $RC):"
+cat "$OUT"
+[ $RC -eq 0 ] || { cat "$TMP/selftest.err"; fail "the self-test ended with $RC"; }
+
+DATA="$HOMEDIR/.local/share/Velmora-PK/korvex"
+line() { grep -F "$1: " "$OUT"; }
+expect() { # <what> <path>: the self-test found <what> at <path>
+  grep -qxF "$1: $2: ok" "$OUT" || fail "expected \"$1: $2: ok\""
+}
+expect "working folder" "$DATA"
+expect database "$DATA/default.vlm"
+expect template "$APPDIR/etalon.ett"
+expect sound "$APPDIR/izmer.wav"
+[ "$(line picture | wc -l)" -eq 16 ] || fail "expected 16 pictures"
+[ "$(line picture | grep -cF ": $APPDIR/Pics/" )" -eq 16 ] ||
+  fail "not every picture came from $APPDIR/Pics"
+if [ -d "$APPDIR/manual" ]; then expect manual "$APPDIR/manual/index.html"; fi
+line window | grep -q ': ok$' || fail "the window was not shown"
+
+# The database is a copy of the template, made in the user's data folder and owned by the user;
+# the settings were written to the user's configuration; the program's folder is untouched.
+[ -f "$DATA/default.vlm" ] || fail "no database in $DATA"
+[ "$(stat -c %U "$DATA/default.vlm")" = "$USER_NAME" ] || fail "the database is not $USER_NAME's"
+[ "$(head -c 15 "$DATA/default.vlm")" = "SQLite format 3" ] || fail "the database is no SQLite file"
+INI="$HOMEDIR/.config/Velmora-PK/korvex.ini"
+[ -f "$INI" ] || fail "no settings file $INI"
+grep -qF "WorkDir=$DATA/" "$INI" || fail "WorkDir in $INI is not $DATA/"
+[ "$(cd "$APPDIR" && find . | sort)" = "$BEFORE" ] || fail "the program wrote into $APPDIR"
+echo "PASSED"
