@@ -3,8 +3,8 @@
 # into a temporary root, then started from its launcher by a user who is not root and whose
 # home is empty. The program's --self-test says where it found its window, database,
 # template, pictures, sound and manual; the script checks those answers against the layout.
-# Run as root it starts the program as "nobody"; run as another user it starts it as that
-# user with the program folder made read-only. Everything it makes is removed at the end.
+# Run as root it starts the program as "nobody", then as root; run as another user it starts it
+# as that user with the program folder made read-only. Everything it makes is removed at the end.
 #   scripts/test-package.sh <build folder> [<project version>]
 # Exit 0 passed, 1 failed, 77 skipped (a tool is missing).
 set -uo pipefail
@@ -62,7 +62,8 @@ dpkg-deb -x "$DEB" "$ROOT" || fail "dpkg-deb -x failed"
 chmod 755 "$ROOT"
 APPDIR="$ROOT/usr/lib/korvex"
 for f in usr/bin/korvex usr/lib/korvex/korvex usr/lib/korvex/etalon.ett usr/lib/korvex/izmer.wav \
-  usr/lib/korvex/Pics/Uho_points_Lg.jpg usr/share/applications/korvex.desktop \
+  usr/lib/korvex/Pics/Uho_points_Lg.jpg usr/lib/korvex/installed.txt \
+  usr/share/applications/korvex.desktop \
   usr/share/icons/hicolor/scalable/apps/korvex.svg; do
   [ -e "$ROOT/$f" ] || fail "the package has no /$f"
 done
@@ -78,42 +79,52 @@ if [ ${#RUNAS[@]} -eq 0 ]; then
 fi
 BEFORE="$(cd "$APPDIR" && find . | sort)"
 
-# A user with an empty home, started from the launcher on the PATH, without a display.
-HOMEDIR="$TMP/home"
-mkdir -m 700 -p "$HOMEDIR/runtime" "$HOMEDIR/ports"
-[ ${#RUNAS[@]} -eq 0 ] || chown -R nobody "$HOMEDIR"
-OUT="$TMP/selftest.out"
-"${RUNAS[@]}" env -i HOME="$HOMEDIR" XDG_RUNTIME_DIR="$HOMEDIR/runtime" LANG=C.UTF-8 \
-  PATH="$ROOT/usr/bin:/usr/bin:/bin" QT_QPA_PLATFORM=offscreen \
-  KORVEX_PORT_FOLDER="$HOMEDIR/ports" \
-  timeout 120 korvex --self-test >"$OUT" 2>"$TMP/selftest.err"
-RC=$?
-echo "--- korvex --self-test as $USER_NAME (exit $RC):"
-cat "$OUT"
-[ $RC -eq 0 ] || { cat "$TMP/selftest.err"; fail "the self-test ended with $RC"; }
+# Started from the launcher on the PATH by a user with an empty home, without a display:
+#   start_and_check <user> <home> [<command that runs the rest as that user>...]
+start_and_check() {
+  local user="$1" home="$2"
+  shift 2
+  mkdir -m 700 -p "$home/runtime" "$home/ports"
+  [ "$user" = "$(id -un)" ] || chown -R "$user" "$home"
+  local out="$home.out"
+  "$@" env -i HOME="$home" XDG_RUNTIME_DIR="$home/runtime" LANG=C.UTF-8 \
+    PATH="$ROOT/usr/bin:/usr/bin:/bin" QT_QPA_PLATFORM=offscreen \
+    KORVEX_PORT_FOLDER="$home/ports" \
+    timeout 120 korvex --self-test >"$out" 2>"$home.err"
+  local rc=$?
+  echo "--- korvex --self-test as $user (exit $rc):"
+  cat "$out"
+  [ $rc -eq 0 ] || { cat "$home.err"; fail "the self-test ended with $rc"; }
 
-DATA="$HOMEDIR/.local/share/Velmora-PK/korvex"
-line() { grep -F "$1: " "$OUT"; }
-expect() { # <what> <path>: the self-test found <what> at <path>
-  grep -qxF "$1: $2: ok" "$OUT" || fail "expected \"$1: $2: ok\""
+  local data="$home/.local/share/Velmora-PK/korvex"
+  expect() { # <what> <path>: the self-test found <what> at <path>
+    grep -qxF "$1: $2: ok" "$out" || fail "expected \"$1: $2: ok\""
+  }
+  expect "working folder" "$data"
+  expect database "$data/default.vlm"
+  expect template "$APPDIR/etalon.ett"
+  expect sound "$APPDIR/izmer.wav"
+  [ "$(grep -c '^picture: ' "$out")" -eq 16 ] || fail "expected 16 pictures"
+  [ "$(grep -cxE "picture: $APPDIR/Pics/[^/]+\.jpg: ok" "$out")" -eq 16 ] ||
+    fail "not every picture was found in $APPDIR/Pics"
+  if [ -d "$APPDIR/manual" ]; then expect manual "$APPDIR/manual/index.html"; fi
+  grep -qE '^window: .*: ok$' "$out" || fail "the window was not shown"
+
+  # The database is a copy of the template, made in the user's data folder and owned by the
+  # user; the settings went to the user's configuration; the program's folder is untouched.
+  [ "$(head -c 15 "$data/default.vlm")" = "SQLite format 3" ] || fail "no database in $data"
+  [ "$(stat -c %U "$data/default.vlm")" = "$user" ] || fail "the database is not $user's"
+  local ini="$home/.config/Velmora-PK/korvex.ini"
+  [ -f "$ini" ] || fail "no settings file $ini"
+  grep -qF "WorkDir=$data/" "$ini" || fail "WorkDir in $ini is not $data/"
+  [ "$(cd "$APPDIR" && find . | sort)" = "$BEFORE" ] || fail "$user's start wrote into $APPDIR"
 }
-expect "working folder" "$DATA"
-expect database "$DATA/default.vlm"
-expect template "$APPDIR/etalon.ett"
-expect sound "$APPDIR/izmer.wav"
-[ "$(line picture | wc -l)" -eq 16 ] || fail "expected 16 pictures"
-[ "$(line picture | grep -cF ": $APPDIR/Pics/" )" -eq 16 ] ||
-  fail "not every picture came from $APPDIR/Pics"
-if [ -d "$APPDIR/manual" ]; then expect manual "$APPDIR/manual/index.html"; fi
-line window | grep -q ': ok$' || fail "the window was not shown"
 
-# The database is a copy of the template, made in the user's data folder and owned by the user;
-# the settings were written to the user's configuration; the program's folder is untouched.
-[ -f "$DATA/default.vlm" ] || fail "no database in $DATA"
-[ "$(stat -c %U "$DATA/default.vlm")" = "$USER_NAME" ] || fail "the database is not $USER_NAME's"
-[ "$(head -c 15 "$DATA/default.vlm")" = "SQLite format 3" ] || fail "the database is no SQLite file"
-INI="$HOMEDIR/.config/Velmora-PK/korvex.ini"
-[ -f "$INI" ] || fail "no settings file $INI"
-grep -qF "WorkDir=$DATA/" "$INI" || fail "WorkDir in $INI is not $DATA/"
-[ "$(cd "$APPDIR" && find . | sort)" = "$BEFORE" ] || fail "the program wrote into $APPDIR"
+if [ ${#RUNAS[@]} -eq 0 ]; then
+  start_and_check "$USER_NAME" "$TMP/home"
+else
+  start_and_check nobody "$TMP/home" "${RUNAS[@]}"
+  # root could write the program's folder; the installed copy keeps out of it all the same.
+  start_and_check root "$TMP/roothome"
+fi
 echo "PASSED"

@@ -1,6 +1,7 @@
 // Where the program works and where it finds the files it only reads: a copy in a folder of its
-// own stays in the folder it was started from; one whose folder it may not write moves to the
-// user's data folder and still reads the template, pictures and sound from its own folder.
+// own stays in the folder it was started from; an installed one, or one whose folder it may not
+// write, moves to the user's data folder and still reads the template, pictures and sound from
+// its own folder.
 #include "base/programfolder.h"
 #include "support/sandbox.h"
 
@@ -49,18 +50,23 @@ private slots:
         QVERIFY(!QFileInfo::exists(box.filePath(QStringLiteral("data"))));
     }
 
-    // A program folder the user cannot write: missing (always testable) or without write
-    // permission (not for root, who may write anywhere).
-    void readOnlyProgramFolderMovesToTheDataFolder_data() {
-        QTest::addColumn<bool>("removeWrite");
-        QTest::newRow("missing folder") << false;
-        QTest::newRow("folder without write permission") << true;
+    // A program folder that is not the program's to write: missing, an installed copy's (also
+    // when the user could write it, as root can), or without write permission (not testable
+    // as root, who may write anywhere).
+    void installedOrReadOnlyProgramFolderMovesToTheDataFolder_data() {
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("missing folder") << "missing";
+        QTest::newRow("installed copy") << "installed";
+        QTest::newRow("folder without write permission") << "read-only";
     }
-    void readOnlyProgramFolderMovesToTheDataFolder() {
-        QFETCH(bool, removeWrite);
+    void installedOrReadOnlyProgramFolderMovesToTheDataFolder() {
+        QFETCH(QString, folder);
+        const bool removeWrite = folder == QLatin1String("read-only");
         if (removeWrite && geteuid() == 0) QSKIP("root may write into any folder");
         Sandbox box;
         const QString prog = box.filePath(QStringLiteral("prog"));
+        if (folder == QLatin1String("installed"))
+            QVERIFY(touch(QDir(prog).filePath(QLatin1String(ProgramFolder::InstalledMarker))));
         if (removeWrite) {
             QVERIFY(QDir().mkpath(prog));
             QVERIFY(QFile::setPermissions(prog, QFile::ReadOwner | QFile::ExeOwner));
@@ -90,16 +96,24 @@ private slots:
         QCOMPARE(QDir::currentPath(), before);
     }
 
-    void locateTakesTheWorkingFolderFirst_data() {
+    // An installed copy reads its files from the working folder first, then from its own
+    // folder; a copy in a folder of its own reads them where it works only, as it always has.
+    void locateFindsTheReadOnlyFiles_data() {
+        QTest::addColumn<bool>("installed");
         QTest::addColumn<bool>("inWork");
         QTest::addColumn<bool>("inProgram");
         QTest::addColumn<QString>("expected"); // "work" or "prog"
-        QTest::newRow("working folder only") << true << false << "work";
-        QTest::newRow("program folder only") << false << true << "prog";
-        QTest::newRow("both: the working folder's copy") << true << true << "work";
-        QTest::newRow("neither: named in the working folder") << false << false << "work";
+        QTest::newRow("installed, working folder only") << true << true << false << "work";
+        QTest::newRow("installed, program folder only") << true << false << true << "prog";
+        QTest::newRow("installed, both: the working folder's") << true << true << true << "work";
+        QTest::newRow("installed, neither: named in the working folder")
+            << true << false << false << "work";
+        QTest::newRow("own folder, program folder only: named in the working folder")
+            << false << false << true << "work";
+        QTest::newRow("own folder, both: the working folder's") << false << true << true << "work";
     }
-    void locateTakesTheWorkingFolderFirst() {
+    void locateFindsTheReadOnlyFiles() {
+        QFETCH(bool, installed);
         QFETCH(bool, inWork);
         QFETCH(bool, inProgram);
         QFETCH(QString, expected);
@@ -107,6 +121,8 @@ private slots:
         const QDir work(box.filePath(QStringLiteral("work")));
         const QString prog = box.filePath(QStringLiteral("prog"));
         QVERIFY(QDir().mkpath(work.path()) && QDir().mkpath(prog));
+        if (installed)
+            QVERIFY(touch(QDir(prog).filePath(QLatin1String(ProgramFolder::InstalledMarker))));
         // Pictures are named with a folder part, as the diagnosis page names them.
         const QString file = QStringLiteral("Pics//UXO_Clear_2_L.jpg");
         if (inWork) QVERIFY(touch(work.absoluteFilePath(file)));

@@ -10,13 +10,14 @@ QString path() {
     return QCoreApplication::applicationDirPath();
 }
 
-bool isWritable(const QString& programFolder) {
+bool worksInOwnFolder(const QString& programFolder) {
     const QFileInfo info(programFolder);
-    return info.isDir() && info.isWritable();
+    return info.isDir() && info.isWritable() &&
+           !QFileInfo::exists(QDir(programFolder).filePath(QLatin1String(InstalledMarker)));
 }
 
 QString enterWorkingFolder(const QString& programFolder) {
-    if (isWritable(programFolder)) return QDir::currentPath();
+    if (worksInOwnFolder(programFolder)) return QDir::currentPath();
     const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     if (data.isEmpty() || !QDir().mkpath(data) || !QDir::setCurrent(data)) return {};
     return QDir::currentPath();
@@ -25,6 +26,7 @@ QString enterWorkingFolder(const QString& programFolder) {
 QString locate(const QString& relative, const QDir& folder, const QString& programFolder) {
     const QString here = folder.absoluteFilePath(relative);
     if (QFileInfo::exists(here)) return here;
+    if (worksInOwnFolder(programFolder)) return here;
     const QString own = QDir(programFolder).absoluteFilePath(relative);
     return QFileInfo::exists(own) ? own : here;
 }
