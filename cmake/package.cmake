@@ -6,11 +6,11 @@ set(CPACK_PACKAGE_NAME korvex)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR Velmora-PK)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Auricular electropuncture diagnosis with a hand-held device")
-set(CPACK_PACKAGE_DESCRIPTION
-    "The doctor keeps a card index of patients and diagnoses the points of the ear with the\n"
-    "device on a serial port: live gauges, charts, the auricle with the current point, the\n"
-    "comparison of diagnoses and printed reports. The database of each user is kept in the\n"
-    "user's data folder.")
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
+  "The doctor keeps a card index of patients and diagnoses the points of the ear with the\n"
+  "device on a serial port: live gauges, charts, the auricle with the current point, the\n"
+  "comparison of diagnoses and printed reports. Each user's database is kept in the\n"
+  "user's data folder.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
