@@ -1,6 +1,15 @@
 # `make package`: a Debian package of the installed layout (see data/CMakeLists.txt). Its
 # dependencies are what dpkg-shlibdeps finds the executables linked against (the Qt runtime
 # packages among them) plus the one plugin package no executable names.
+#
+# The tools of the program folder go into it too: the simulator for training, the replays for a
+# look at captured streams. (Installed here, where every target of the tree is known; the rest
+# of the layout is installed by src/app and data/.)
+install(TARGETS frame-replay capture-replay RUNTIME DESTINATION ${KORVEX_INSTALL_APPDIR})
+if(TARGET devsim)
+  install(TARGETS devsim RUNTIME DESTINATION ${KORVEX_INSTALL_APPDIR})
+endif()
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME korvex)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})

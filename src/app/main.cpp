@@ -9,7 +9,6 @@
 #include "shell/selftest.h"
 #include <QMainWindow>
 
-#include <QDir>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QStandardPaths>
