@@ -3,8 +3,8 @@
 # into a temporary root, then started from its launcher by a user who is not root and whose
 # home is empty. The program's --self-test says where it found its window, database,
 # template, pictures, sound and manual; the script checks those answers against the layout.
-# Run as root it starts the program as "nobody", then as root; run as another user it starts it
-# as that user with the program folder made read-only. Everything it makes is removed at the end.
+# Run as root it starts the program as nobody (uid 65534), then as root; run as another user it
+# starts it as that user with the program folder made read-only. Everything it makes is removed at the end.
 #   scripts/test-package.sh <build folder> [<project version>]
 # Exit 0 passed, 1 failed, 77 skipped (a tool is missing).
 set -uo pipefail
@@ -14,17 +14,21 @@ VERSION="${2:-}"
 skip() { echo "SKIPPED: $*"; exit 77; }
 fail() { echo "FAILED: $*"; exit 1; }
 
-for tool in cpack dpkg-deb dpkg-shlibdeps; do
-  command -v "$tool" >/dev/null || skip "$tool is not installed (packages cmake, dpkg-dev)"
+for tool in cpack dpkg-deb dpkg-shlibdeps file; do
+  command -v "$tool" >/dev/null || skip "$tool is not installed (packages cmake, dpkg-dev, file)"
 done
+# The other user is Debian's nobody, 65534, taken by number: the switch (Perl's setgid and
+# setuid, as root) goes through neither PAM nor the name service, so it loads nothing that only
+# this machine's configuration would bring.
 if [ "$(id -u)" -eq 0 ]; then
-  command -v runuser >/dev/null || skip "runuser is not installed (package util-linux)"
-  id nobody >/dev/null 2>&1 || skip "there is no user nobody to start the program as"
-  RUNAS=(runuser -u nobody --)
-  USER_NAME=nobody
+  OTHER=65534
+  RUNAS=(perl -e 'use POSIX (); my $id = shift; $) = "$id $id";
+    POSIX::setgid($id) or die "setgid: $!\n"; POSIX::setuid($id) or die "setuid: $!\n";
+    $< == $id && $> == $id or die "still root\n"; exec { $ARGV[0] } @ARGV or die "exec: $!\n"'
+    "$OTHER")
 else
+  OTHER="$(id -u)"
   RUNAS=()
-  USER_NAME="$(id -un)"
 fi
 [ -x "$BUILD/app/korvex" ] || fail "no program in $BUILD/app: build first"
 
@@ -37,7 +41,9 @@ trap cleanup EXIT
 chmod 755 "$TMP"
 
 # The package.
-(cd "$BUILD" && cpack -G DEB -B "$TMP/out" >"$TMP/cpack.log" 2>&1) ||
+# (dpkg's tools without translations: the log is read in English, and the Perl module for
+# them is optional.)
+(cd "$BUILD" && DPKG_NLS=0 cpack -G DEB -B "$TMP/out" >"$TMP/cpack.log" 2>&1) ||
   { cat "$TMP/cpack.log"; fail "cpack did not build the package"; }
 mapfile -t debs < <(find "$TMP/out" -maxdepth 1 -name 'korvex_*.deb')
 [ ${#debs[@]} -eq 1 ] || fail "expected one korvex_*.deb in the package folder, found ${#debs[@]}"
@@ -80,19 +86,19 @@ fi
 BEFORE="$(cd "$APPDIR" && find . | sort)"
 
 # Started from the launcher on the PATH by a user with an empty home, without a display:
-#   start_and_check <user> <home> [<command that runs the rest as that user>...]
+#   start_and_check <uid> <home> [<command that runs the rest as that user>...]
 start_and_check() {
   local user="$1" home="$2"
   shift 2
   mkdir -m 700 -p "$home/runtime" "$home/ports"
-  [ "$user" = "$(id -un)" ] || chown -R "$user" "$home"
+  [ "$user" = "$(id -u)" ] || chown -R "+$user:+$user" "$home"
   local out="$home.out"
   "$@" env -i HOME="$home" XDG_RUNTIME_DIR="$home/runtime" LANG=C.UTF-8 \
     PATH="$ROOT/usr/bin:/usr/bin:/bin" QT_QPA_PLATFORM=offscreen \
     KORVEX_PORT_FOLDER="$home/ports" \
     timeout 120 korvex --self-test >"$out" 2>"$home.err"
   local rc=$?
-  echo "--- korvex --self-test as $user (exit $rc):"
+  echo "--- korvex --self-test as uid $user (exit $rc):"
   cat "$out"
   [ $rc -eq 0 ] || { cat "$home.err"; fail "the self-test ended with $rc"; }
 
@@ -113,18 +119,16 @@ start_and_check() {
   # The database is a copy of the template, made in the user's data folder and owned by the
   # user; the settings went to the user's configuration; the program's folder is untouched.
   [ "$(head -c 15 "$data/default.vlm")" = "SQLite format 3" ] || fail "no database in $data"
-  [ "$(stat -c %U "$data/default.vlm")" = "$user" ] || fail "the database is not $user's"
+  [ "$(stat -c %u "$data/default.vlm")" = "$user" ] || fail "the database is not uid $user's"
   local ini="$home/.config/Velmora-PK/korvex.ini"
   [ -f "$ini" ] || fail "no settings file $ini"
   grep -qF "WorkDir=$data/" "$ini" || fail "WorkDir in $ini is not $data/"
-  [ "$(cd "$APPDIR" && find . | sort)" = "$BEFORE" ] || fail "$user's start wrote into $APPDIR"
+  [ "$(cd "$APPDIR" && find . | sort)" = "$BEFORE" ] || fail "uid $user's start wrote into $APPDIR"
 }
 
-if [ ${#RUNAS[@]} -eq 0 ]; then
-  start_and_check "$USER_NAME" "$TMP/home"
-else
-  start_and_check nobody "$TMP/home" "${RUNAS[@]}"
+start_and_check "$OTHER" "$TMP/home" "${RUNAS[@]}"
+if [ ${#RUNAS[@]} -ne 0 ]; then
   # root could write the program's folder; the installed copy keeps out of it all the same.
-  start_and_check root "$TMP/roothome"
+  start_and_check 0 "$TMP/roothome"
 fi
 echo "PASSED"
