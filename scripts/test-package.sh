@@ -4,7 +4,8 @@
 # home is empty. The program's --self-test says where it found its window, database,
 # template, pictures, sound and manual; the script checks those answers against the layout.
 # Run as root it starts the program as nobody (uid 65534), then as root; run as another user it
-# starts it as that user with the program folder made read-only. Everything it makes is removed at the end.
+# starts it as that user with the program folder made read-only. Everything it makes is
+# removed at the end.
 #   scripts/test-package.sh <build folder> [<project version>]
 # Exit 0 passed, 1 failed, 77 skipped (a tool is missing).
 set -uo pipefail
