@@ -2,10 +2,11 @@
 #   make run    install what is missing, build, start the program from build/app/
 #   make test   install what is missing, build, run every test headless
 #   make demo   the program against the device simulator, in a sandbox under build/demo/
+#   make package  a Debian package of the program, build/korvex_<version>_<arch>.deb
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build run test demo bench clean
+.PHONY: all deps configure build run test demo bench package clean
 
 all: build
 
@@ -26,6 +27,9 @@ test: build
 
 demo: build
 	@bash scripts/demo.sh $(BUILD)
+
+package: build
+	@cd $(BUILD) && cpack -G DEB
 
 bench: build
 	@cmake --build $(BUILD) --target benchmarks

@@ -9,8 +9,10 @@
 set -euo pipefail
 
 PACKAGES=(
-  # compiler, make, libc headers (libutil for openpty), build system, compiler cache
-  build-essential cmake ninja-build pkg-config ccache
+  # compiler, make, libc headers (libutil for openpty), build system, compiler cache;
+  # dpkg-shlibdeps, and file, with which CPack finds the executables, for the package's
+  # dependencies (make package)
+  build-essential cmake ninja-build pkg-config ccache dpkg-dev file
   # Qt 6: Core Gui Widgets Sql PrintSupport Test (qt6-base-dev), the tools moc/uic/rcc,
   # SerialPort, Charts, Multimedia, Svg, Pdf; OpenGL and Vulkan headers that Qt's CMake
   # packages look for

@@ -1,19 +1,33 @@
 // Entry point: single-instance lock, the windows, the message loop.
 #include "base/instancelock.h"
 #include "base/korvexerror.h"
+#include "base/programfolder.h"
 #include "reports/layoutfonts.h"
 #include "shell/forms.h"
 #include "shell/korvexapplication.h"
 #include "shell/prompts.h"
+#include "shell/selftest.h"
 #include <QMainWindow>
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QStandardPaths>
+#include <QTimer>
 
 int main(int argc, char** argv) {
     KorvexApplication app(argc, argv);
     // The windows were laid out for the reports' face too.
     app.setFont(report::withLayoutFamilies(app.font()));
+
+    // An installed copy may not write beside itself: it keeps its database, its lock and what
+    // else it writes in the user's data folder, and reads the rest from its own folder.
+    if (ProgramFolder::enterWorkingFolder().isEmpty()) {
+        ShowErrorMessage(
+            QStringLiteral("The folder %1 for the database cannot be created or entered.")
+                .arg(QDir::toNativeSeparators(
+                    QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))));
+        return 2;
+    }
 
     InstanceLock lock;
     if (!lock.acquire(QStringLiteral("tempfile.tmp"))) {
@@ -38,6 +52,11 @@ int main(int argc, char** argv) {
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         main->setGeometry(screen->availableGeometry());
     main->showMaximized();
+    if (app.arguments().contains(QStringLiteral("--self-test")))
+        QTimer::singleShot(0, main, [&app, main] {
+            QTextStream out(stdout);
+            app.exit(SelfTest(*main, out));
+        });
     const int rc = app.exec();
     DestroyForms();
     return rc;

@@ -3,6 +3,7 @@
 // itself cannot be opened (its error is then shown and the connection stays closed).
 #include "db/databasefiles.h"
 #include "base/korvexerror.h"
+#include "base/programfolder.h"
 #include "base/settingsstore.h"
 #include "db/connection.h"
 #include "db/databasebackup.h"
@@ -227,7 +228,9 @@ void DatabaseFiles::openDefaultDatabase(const QString& configured, const QString
     }
     ShowMessage(text, m_frame.Window());
 
-    if (!defaultExists) CopyTemplate(dir.filePath(QStringLiteral("etalon.ett")), defaultFile);
+    // The template is the working folder's, or the program's own when it works elsewhere.
+    if (!defaultExists)
+        CopyTemplate(ProgramFolder::locate(QStringLiteral("etalon.ett"), dir), defaultFile);
     // The file is in the program's folder: open it from there.
     QDir::setCurrent(dir.absolutePath());
     Db_Path = QStringLiteral("default.vlm");
@@ -331,7 +334,8 @@ void DatabaseFiles::N11Click() {
     QString programDir = m_reg.ReadString(QStringLiteral("WorkDir"));
     if (programDir.isEmpty()) programDir = StartDir;
     try {
-        CopyTemplate(QDir(programDir).filePath(QStringLiteral("etalon.ett")), newFile);
+        CopyTemplate(ProgramFolder::locate(QStringLiteral("etalon.ett"), QDir(programDir)),
+                     newFile);
     } catch (const KorvexError& e) {
         ShowMessage(QStringLiteral("The new database was not created.\n%1").arg(e.message()),
                     m_frame.Window());

@@ -2,6 +2,7 @@
 
 #include "base/commandboundary.h"
 #include "base/korvexerror.h"
+#include "base/programfolder.h"
 #include "base/timeservice.h"
 
 #include <QComboBox>
@@ -214,7 +215,7 @@ void AuricleMap::ComboBox2Select(int item) {
     QLabel* const images[] = {Image1, Image3, Image2, Image4};
     for (int i = 0; i < 4; ++i) {
         QString error;
-        const QImage image = readPicture(files[i], &error);
+        const QImage image = readPicture(ProgramFolder::locate(files[i]), &error);
         if (image.isNull())
             throw KorvexError(QStringLiteral("Cannot open file \"%1\". %2").arg(files[i], error));
         images[i]->setPixmap(QPixmap::fromImage(image));

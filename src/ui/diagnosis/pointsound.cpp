@@ -1,4 +1,5 @@
 #include "diagnosis/pointsound.h"
+#include "base/programfolder.h"
 
 #include <QDir>
 #include <QSoundEffect>
@@ -8,9 +9,13 @@ PointSound::PointSound(QObject* parent, const QString& file) : QObject(parent), 
 
 PointSound::~PointSound() = default;
 
+QString PointSound::file() const {
+    // The working folder of the moment first, then the program's folder.
+    return ProgramFolder::locate(m_file);
+}
+
 void PointSound::Play() {
-    // The file is looked up in the working folder of the moment, as every file of the program.
-    const QUrl source = QUrl::fromLocalFile(QDir::current().absoluteFilePath(m_file));
+    const QUrl source = QUrl::fromLocalFile(file());
     if (!m_effect) m_effect = new QSoundEffect(this);
     if (m_effect->source() != source) m_effect->setSource(source);
     // A sound that is still loading plays once it is loaded.

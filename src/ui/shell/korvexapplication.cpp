@@ -8,6 +8,8 @@ KorvexApplication::KorvexApplication(int& argc, char** argv) : QApplication(argc
     setApplicationVersion(
         QStringLiteral("%1.%2").arg(KORVEX_VERSION_MAJOR).arg(KORVEX_VERSION_MINOR));
     setOrganizationName(QStringLiteral("Velmora-PK"));
+    // The installed desktop entry: desktops take the windows' icon and name from it.
+    setDesktopFileName(QStringLiteral("korvex"));
     InstallErrorMessages();
 }
 
