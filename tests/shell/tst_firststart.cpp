@@ -212,8 +212,7 @@ private slots:
         QDir::setCurrent(prog);
         QString message;
         try {
-            const MainWindow formHolder = makeMainWindow();
-            QMainWindow& form = *formHolder;
+            const MainWindow form = makeMainWindow();
         } catch (const KorvexError& e) {
             message = e.message();
         }
@@ -315,8 +314,7 @@ private slots:
         QDir::setCurrent(prog);
         QString message;
         try {
-            const MainWindow formHolder = makeMainWindow();
-            QMainWindow& form = *formHolder;
+            const MainWindow form = makeMainWindow();
         } catch (const KorvexError& e) {
             message = e.message();
         }
