@@ -4,20 +4,23 @@
 #include "reports/layoutfonts.h"
 #include "shell/forms.h"
 #include "shell/korvexapplication.h"
+#include "shell/language.h"
 #include "shell/prompts.h"
 #include <QMainWindow>
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
 
 int main(int argc, char** argv) {
     KorvexApplication app(argc, argv);
+    InstallTranslations();
     // The windows were laid out for the reports' face too.
     app.setFont(report::withLayoutFamilies(app.font()));
 
     InstanceLock lock;
     if (!lock.acquire(QStringLiteral("tempfile.tmp"))) {
-        ShowMessage(QStringLiteral("Application already launched"));
+        ShowMessage(QCoreApplication::translate("Application", "Application already launched"));
         return 1;
     }
 
