@@ -1381,7 +1381,7 @@ To commence verification, press the button</source>
     </message>
     <message>
         <source>Automatic mode</source>
-        <translation>Автоматический режим</translation>
+        <translation>Авторежим</translation>
     </message>
     <message>
         <source>Sound</source>

@@ -17,6 +17,7 @@
 #include <QChart>
 #include <QChartView>
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QLabel>
 #include <QLineSeries>
@@ -26,6 +27,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QValueAxis>
+#include <algorithm>
 #include <cmath>
 
 // ---------------------------------------------------------------- TGauge
@@ -77,6 +79,8 @@ void TNamedSeries::append(double x, double y) {
 // ---------------------------------------------------------------- LiveIndicators
 
 namespace {
+// Flashed over the selection chart while the current is over the gauge's range.
+const char* const kOverload = QT_TRANSLATE_NOOP("LiveIndicators", "Overload");
 
 QFrame* panel(QWidget* page, const char* name, const QRect& geometry) {
     auto* p = new QFrame(page);
@@ -252,8 +256,16 @@ void LiveIndicators::buildCurrentChart(QWidget* page) {
 }
 
 void LiveIndicators::buildAlarms(QWidget* page) {
-    Label15 = label(page, "Label15", tr("Overload"), QRect(980, 0, 60, 16));
+    Label15 = label(page, "Label15", tr(kOverload), QRect(980, 0, 60, 16));
     Label15->setStyleSheet(QStringLiteral("color: red; font-weight: bold"));
+    // The width was chosen for the English word: a longer translation widens the label by
+    // what it needs more.
+    Label15->ensurePolished();
+    const QFontMetrics metrics = Label15->fontMetrics();
+    Label15->resize(Label15->width() +
+                        std::max(0, metrics.horizontalAdvance(Label15->text()) -
+                                        metrics.horizontalAdvance(QLatin1String(kOverload))),
+                    Label15->height());
     Label15->hide();
     Panel16 = panel(page, "Panel16", QRect(560, 200, 300, 110));
     Panel16->setStyleSheet(
@@ -327,7 +339,7 @@ void LiveIndicators::ShowDiagnosisCurrent(float v) {
     if (shown.readout) Label17->setText(fixed(*shown.readout, 1));
     if (shown.gauge) CGauge1->setValue(*shown.gauge);
     if (shown.overload) {
-        Label15->setText(tr("Overload"));
+        Label15->setText(tr(kOverload));
         Label15->show();
         Delay(500);
         Label15->hide();
