@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 TReportW::TReportW(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("ReportW"));
@@ -100,6 +101,8 @@ TReportW::TReportW(QWidget* parent) : QDialog(parent) {
     layout->addWidget(CheckBox1);
     layout->addWidget(CheckBox2);
     layout->addLayout(buttons);
+    // The width was set for the English captions; a longer translation widens the window.
+    setFixedWidth(std::max(width(), sizeHint().width()));
 
     CommandBoundary::Connect(CheckBox1, &QCheckBox::clicked, this, [this] { CheckBox1Click(); });
     CommandBoundary::Connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });

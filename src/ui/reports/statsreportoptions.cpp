@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 TRepStatW::TRepStatW(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("RepStatW"));
@@ -69,6 +70,8 @@ TRepStatW::TRepStatW(QWidget* parent) : QDialog(parent) {
     layout->addWidget(RadioGroup2);
     layout->addWidget(CheckBox1);
     layout->addLayout(buttons);
+    // The width was set for the English captions; a longer translation widens the window.
+    setFixedWidth(std::max(width(), sizeHint().width()));
 
     CommandBoundary::Connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
     CommandBoundary::Connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
