@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <algorithm>
 
 namespace {
 const char* const kSystemCaptions[12] = {QT_TRANSLATE_NOOP("TForm8", "Cardiovascular system"),
@@ -83,6 +84,34 @@ TForm8::TForm8(QWidget* parent) : QDialog(parent) {
     Button1->setDefault(true);
     CommandBoundary::Connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
     CommandBoundary::Connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
+    fitCaptions(systems);
+}
+
+void TForm8::fitCaptions(QWidget* systems) {
+    // The geometry was made for the English captions. A longer translation widens its column
+    // by what the longest caption lacks; what lies right of it moves along.
+    auto lack = [](const auto& items) {
+        int extra = 0;
+        for (const QWidget* item : items)
+            extra = std::max(extra, item->sizeHint().width() - item->width());
+        return extra;
+    };
+    const int kinds = lack(RadioItems);
+    const int columns = lack(CheckBoxes);
+    if (kinds == 0 && columns == 0) return;
+    for (QRadioButton* b : RadioItems)
+        b->resize(b->width() + kinds, b->height());
+    RadioGroup1->resize(RadioGroup1->width() + kinds, RadioGroup1->height());
+    for (int i = 0; i < 12; ++i) {
+        QCheckBox* b = CheckBoxes[i];
+        b->setGeometry(b->x() + (i / 6) * columns, b->y(), b->width() + columns, b->height());
+    }
+    systems->setGeometry(systems->x() + kinds, systems->y(), systems->width() + 2 * columns,
+                         systems->height());
+    const int extra = kinds + 2 * columns;
+    for (QPushButton* b : {Button1, Button2})
+        b->move(b->x() + extra, b->y());
+    setFixedSize(width() + extra, height());
 }
 
 int TForm8::kind() const {
