@@ -9,19 +9,23 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAction>
+#include <QCheckBox>
 #include <QChartView>
 #include <QComboBox>
 #include <QDialog>
 #include <QFile>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTest>
 #include <QTextEdit>
 #include <QValueAxis>
@@ -145,6 +149,47 @@ QStringList foundIn(const QList<Seen>& seen, const QSet<QString>& texts) {
     return hits;
 }
 
+// Texts that a fixed width cuts: a label, check box or radio button narrower than its text,
+// a column narrower than its title. Only what has been given a size is looked at (a window's
+// layout sizes its parts when it is first shown).
+QStringList clipped(QWidget* window) {
+    // The English layout itself cuts "Overload" by 2 pixels; a translation adds nothing to it.
+    const int tolerance = 2;
+    QStringList out;
+    QList<QWidget*> all = window->findChildren<QWidget*>();
+    all.prepend(window);
+    for (QWidget* w : all) {
+        if (!w->testAttribute(Qt::WA_Resized)) continue;
+        QString text;
+        if (auto* l = qobject_cast<QLabel*>(w); l && !l->wordWrap() && !l->hasScaledContents())
+            text = l->text();
+        else if (auto* b = qobject_cast<QCheckBox*>(w))
+            text = b->text();
+        else if (auto* b = qobject_cast<QRadioButton*>(w))
+            text = b->text();
+        if (!text.trimmed().isEmpty() && w->sizeHint().width() > w->width() + tolerance)
+            out << QStringLiteral("%1 %2 (%3 of %4 pixels): %5")
+                       .arg(QLatin1String(w->metaObject()->className()), w->objectName())
+                       .arg(w->width())
+                       .arg(w->sizeHint().width())
+                       .arg(text);
+        if (auto* v = qobject_cast<QTableView*>(w)) {
+            const QHeaderView* h = v->horizontalHeader();
+            for (int c = 0; c < h->count(); ++c) {
+                const QString title = v->model()->headerData(c, Qt::Horizontal).toString();
+                if (h->isSectionHidden(c) || title.isEmpty()) continue;
+                if (h->fontMetrics().horizontalAdvance(title) > h->sectionSize(c))
+                    out << QStringLiteral("%1 column %2 (%3 pixels): %4")
+                               .arg(v->objectName())
+                               .arg(c)
+                               .arg(h->sectionSize(c))
+                               .arg(title);
+            }
+        }
+    }
+    return out;
+}
+
 void setLanguage(const QString& value) {
     SettingsStore store;
     store.OpenKey(SettingsStore::MainKey, true);
@@ -256,6 +301,34 @@ private slots:
         if (QFile::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) +
                           QStringLiteral("/qtbase_ru.qm")))
             QCOMPARE(QCoreApplication::translate("QPlatformTheme", "&Yes"), QStringLiteral("&Да"));
+    }
+
+    // The Russian texts fit where the English ones were placed: every window shown once.
+    void russianTextsAreNotCut() {
+        auto f = start(QString(), QLocale::Russian);
+        f->w->resize(1280, 800);
+        f->w->show();
+        QStringList cut;
+        auto* pages = windowparts::part<QTabWidget>(f->w, QStringLiteral("PageControl1"));
+        for (int i = 0; i < pages->count(); ++i) {
+            pages->setCurrentIndex(i);
+            QCoreApplication::processEvents();
+            cut << clipped(f->w);
+        }
+        QList<QWidget*> dialogs;
+        for (QDialog* d : f->w->findChildren<QDialog*>())
+            dialogs << d;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<QDialog*>(w) && !dialogs.contains(w)) dialogs << w;
+        QVERIFY(dialogs.size() >= 10);
+        for (QWidget* w : dialogs) {
+            w->show();
+            QCoreApplication::processEvents();
+            cut << clipped(w);
+            w->hide();
+        }
+        cut.removeDuplicates();
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
     }
 
     // The setting "en" on a Russian system: the program's own English texts, nothing Russian.
