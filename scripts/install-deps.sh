@@ -18,6 +18,8 @@ PACKAGES=(
   # packages look for
   qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-charts-dev qt6-multimedia-dev
   qt6-svg-dev qt6-pdf-dev qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
+  # Qt's own texts (standard buttons, file dialogs) in the languages the program speaks
+  qt6-translations-l10n
   libgl-dev libqt6opengl6-dev libvulkan-dev
   # run time: the SQLite driver, the offscreen and X11 platform plugins, the SVG and JPEG
   # image plugins, icons and fonts (text metrics in the window tests)

@@ -5,10 +5,12 @@
 #include "reports/layoutfonts.h"
 #include "shell/forms.h"
 #include "shell/korvexapplication.h"
+#include "shell/language.h"
 #include "shell/prompts.h"
 #include "shell/selftest.h"
 #include <QMainWindow>
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QStandardPaths>
@@ -16,6 +18,7 @@
 
 int main(int argc, char** argv) {
     KorvexApplication app(argc, argv);
+    InstallTranslations();
     // The windows were laid out for the reports' face too.
     app.setFont(report::withLayoutFamilies(app.font()));
 
@@ -31,7 +34,7 @@ int main(int argc, char** argv) {
 
     InstanceLock lock;
     if (!lock.acquire(QStringLiteral("tempfile.tmp"))) {
-        ShowMessage(QStringLiteral("Application already launched"));
+        ShowMessage(QCoreApplication::translate("Application", "Application already launched"));
         return 1;
     }
 

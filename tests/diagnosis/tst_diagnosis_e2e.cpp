@@ -274,7 +274,7 @@ void TestDiagnosisE2e::diagnosisSurvivesACablePull() {
     QVERIFY(QTest::qWaitFor(
         [&] { return diagnosis(w)->Session->State() == SessionState::DeviceLost; }, 5000));
     QVERIFY(prompts.messages.size() >= 1);
-    QCOMPARE(prompts.messages.last().text, DiagnosisSession::kDeviceLost);
+    QCOMPARE(prompts.messages.last().text, DiagnosisSession::DeviceLostText());
     QVERIFY(action(w, "N2")->isEnabled()); // the port can be chosen again
     QVERIFY(button(w, "ToolButton23")->isEnabled() ||
             diagnosis(w)->Session->Allows(SessionCommand::Save));

@@ -376,7 +376,7 @@ void TestSession::portClosingAtEveryState() {
     rig.link->Close();
     if (!survives) {
         QCOMPARE(rig.session->State(), SessionState::Browsing);
-        QCOMPARE(rig.attentions, QStringList{DiagnosisSession::kNotTurnedOn});
+        QCOMPARE(rig.attentions, QStringList{DiagnosisSession::NotTurnedOnText()});
         rig.clock.advance(3000);
         QCOMPARE(rig.diagnosisCount(), 2);
         QCOMPARE(rig.saved(), before);

@@ -1,6 +1,7 @@
 #include "base/commandboundary.h"
 #include "base/korvexerror.h"
 
+#include <QCoreApplication>
 #include <cstdio>
 #include <utility>
 
@@ -40,7 +41,7 @@ QString MessageOf(std::exception_ptr error) {
     } catch (const std::exception& e) {
         return QString::fromLocal8Bit(e.what());
     } catch (...) {
-        return QStringLiteral("Unknown error");
+        return QCoreApplication::translate("Base", "Unknown error");
     }
 }
 

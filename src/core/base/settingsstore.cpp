@@ -1,6 +1,7 @@
 #include "base/settingsstore.h"
 #include "base/korvexerror.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QRegularExpression>
 #include <QSettings>
@@ -52,10 +53,13 @@ bool SettingsStore::KeyExists(const QString& path) const {
     return false;
 }
 
-bool SettingsStore::KeyHasValues(const QString& path) const {
+bool SettingsStore::KeyHasValues(const QString& path, const QStringList& ignoring) const {
     const QString group = groupOf(path);
     m_settings->beginGroup(group);
-    const bool any = !m_settings->childKeys().isEmpty();
+    QStringList values = m_settings->childKeys();
+    for (const QString& name : ignoring)
+        values.removeAll(name);
+    const bool any = !values.isEmpty();
     m_settings->endGroup();
     return any;
 }
@@ -86,7 +90,8 @@ void SettingsStore::WriteString(const QString& name, const QString& text) {
     m_settings->setValue(key, text);
     m_settings->sync();
     if (m_settings->status() != QSettings::NoError || !m_settings->isWritable())
-        throw KorvexError(QStringLiteral("Failed to set data for '%1'").arg(name));
+        throw KorvexError(
+            QCoreApplication::translate("Base", "Failed to set data for '%1'").arg(name));
 }
 
 QString SettingsStore::location() const {
@@ -95,12 +100,14 @@ QString SettingsStore::location() const {
 
 QString SettingsStore::resetAdvice() const {
     if (m_settings->format() == QSettings::NativeFormat)
-        return QStringLiteral("\nThe settings are kept in the registry key "
-                              "HKEY_LOCAL_MACHINE%1.\nDelete that key to reset them: the "
-                              "program starts with the default settings again.")
+        return QCoreApplication::translate(
+                   "Base", "\nThe settings are kept in the registry key "
+                           "HKEY_LOCAL_MACHINE%1.\nDelete that key to reset them: the "
+                           "program starts with the default settings again.")
             .arg(MainKey.chopped(1));
-    return QStringLiteral("\nThe settings are kept in the file %1.\nDelete that file to reset "
-                          "them: the program starts with the default settings again.")
+    return QCoreApplication::translate(
+               "Base", "\nThe settings are kept in the file %1.\nDelete that file to reset "
+                       "them: the program starts with the default settings again.")
         .arg(QDir::toNativeSeparators(m_settings->fileName()));
 }
 
@@ -112,7 +119,8 @@ int SettingsStore::ToInteger(const QString& name, const QString& text) {
     if (re.match(text).hasMatch()) v = text.toInt(&ok, 10);
     if (!ok)
         throw KorvexError(
-            QStringLiteral("'%1' is not a valid integer value (setting %2)").arg(text, name));
+            QCoreApplication::translate("Base", "'%1' is not a valid integer value (setting %2)")
+                .arg(text, name));
     return v;
 }
 
@@ -125,7 +133,8 @@ bool SettingsStore::ToBoolean(const QString& name, const QString& text) {
     if (re.match(text).hasMatch()) v = text.toLongLong(&ok, 10);
     if (!ok)
         throw KorvexError(
-            QStringLiteral("'%1' is not a valid boolean value (setting %2)").arg(text, name));
+            QCoreApplication::translate("Base", "'%1' is not a valid boolean value (setting %2)")
+                .arg(text, name));
     return v != 0;
 }
 

@@ -6,6 +6,7 @@
 // file in the user's configuration folder (QSettings' own location rules, so XDG_CONFIG_HOME
 // moves it). A handle remembers the key last opened; reads and writes go to that key.
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 class QSettings;
@@ -24,8 +25,9 @@ public:
     SettingsStore& operator=(const SettingsStore&) = delete;
 
     bool KeyExists(const QString& path) const;
-    // True when the key itself holds at least one value (values of its subkeys do not count).
-    bool KeyHasValues(const QString& path) const;
+    // True when the key itself holds at least one value other than those named in `ignoring`
+    // (values of its subkeys do not count).
+    bool KeyHasValues(const QString& path, const QStringList& ignoring = {}) const;
     // Makes the key current for this handle; with create, a missing key is created.
     bool OpenKey(const QString& path, bool create);
     void CloseKey();

@@ -6,6 +6,7 @@
 
 #include <QAtomicInt>
 #include <QCollator>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
@@ -41,12 +42,13 @@ quint32 bigEndian(const QByteArray& b, int at, int bytes) {
 void checkDatabaseFile(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
-        throw KorvexError(
-            QStringLiteral("Cannot open the file '%1': %2").arg(path, f.errorString()));
+        throw KorvexError(QCoreApplication::translate("Database", "Cannot open the file '%1': %2")
+                              .arg(path, f.errorString()));
     const qint64 size = f.size();
     const QByteArray header = f.read(100);
     f.close();
-    const QString unrecognized = QStringLiteral("Unrecognized database format '%1'.").arg(path);
+    const QString unrecognized =
+        QCoreApplication::translate("Database", "Unrecognized database format '%1'.").arg(path);
     if (header.size() < 100 || !header.startsWith(QByteArrayLiteral("SQLite format 3\0")))
         throw KorvexError(unrecognized);
     quint32 pageSize = bigEndian(header, 16, 2);
@@ -60,7 +62,8 @@ void checkDatabaseFile(const QString& path) {
     const bool countValid = pageCount != 0 && bigEndian(header, 24, 4) == bigEndian(header, 92, 4);
     if ((countValid && size < qint64(pageCount) * pageSize) || size % pageSize != 0)
         throw KorvexError(
-            QStringLiteral("The database file '%1' is damaged: it is shorter than its contents.")
+            QCoreApplication::translate(
+                "Database", "The database file '%1' is damaged: it is shorter than its contents.")
                 .arg(path));
 }
 
@@ -279,7 +282,8 @@ QString OutOfRangeValues::describe(int maxLines) const {
                      .arg(r.columns.join(QStringLiteral(", ")));
     }
     if (rowCount > lines.size())
-        lines << QStringLiteral("... and %1 more rows").arg(rowCount - lines.size());
+        lines << QCoreApplication::translate("Database", "... and %1 more rows")
+                     .arg(rowCount - lines.size());
     return lines.join(QLatin1Char('\n'));
 }
 
@@ -353,13 +357,13 @@ void Connection::Open() {
     const QString path = DataSourceOf(m_connectionString);
     const QFileInfo fi(path);
     if (path.isEmpty() || !fi.exists() || !fi.isFile())
-        throw KorvexError(QStringLiteral("Could not find file '%1'.").arg(fi.absoluteFilePath()));
+        throw KorvexError(tr("Could not find file '%1'.").arg(fi.absoluteFilePath()));
 
     checkDatabaseFile(fi.absoluteFilePath());
 
     if (m_lock.lockShared(fi.absoluteFilePath(), kBusyTimeoutMs) == DatabaseLock::Result::Busy)
-        throw KorvexError(QStringLiteral("The database '%1' is being compressed by another copy of "
-                                         "the program. Open it again when that has finished.")
+        throw KorvexError(tr("The database '%1' is being compressed by another copy of "
+                             "the program. Open it again when that has finished.")
                               .arg(fi.absoluteFilePath()));
 
     QSqlDatabase db = QSqlDatabase::contains(m_connName)
@@ -399,8 +403,8 @@ void Connection::Open() {
         readSchema();
         for (const QString& table : std::as_const(m_requiredTables))
             if (!m_tables.contains(table.toLower()))
-                throw KorvexError(QStringLiteral("The file '%1' is not a database of this program: "
-                                                 "it has no table '%2'.")
+                throw KorvexError(tr("The file '%1' is not a database of this program: "
+                                     "it has no table '%2'.")
                                       .arg(m_filePath, table));
     } catch (...) {
         Close();
@@ -412,7 +416,7 @@ void Connection::Open() {
 OutOfRangeValues Connection::CheckFile(const QString& path) {
     const QFileInfo fi(path);
     if (path.isEmpty() || !fi.exists() || !fi.isFile())
-        throw KorvexError(QStringLiteral("Could not find file '%1'.").arg(fi.absoluteFilePath()));
+        throw KorvexError(tr("Could not find file '%1'.").arg(fi.absoluteFilePath()));
     const QString file = fi.absoluteFilePath();
     checkDatabaseFile(file);
 
@@ -446,7 +450,7 @@ OutOfRangeValues Connection::CheckFile(const QString& path) {
                         if (line != QLatin1String("*** in database main ***")) damages << line;
                 if (q.lastError().isValid()) error = engineMessage(q.lastError());
                 if (damages.isEmpty() && error.isEmpty())
-                    error = QStringLiteral("the integrity check gave no answer");
+                    error = tr("the integrity check gave no answer");
                 damages.removeAll(QStringLiteral("ok"));
             }
             q.finish();
@@ -462,13 +466,12 @@ OutOfRangeValues Connection::CheckFile(const QString& path) {
     }
     QSqlDatabase::removeDatabase(name);
     if (!damages.isEmpty()) {
-        throw KorvexError(QStringLiteral("The database file '%1' is damaged: database disk image "
-                                         "is malformed.\n%2")
+        throw KorvexError(tr("The database file '%1' is damaged: database disk image "
+                             "is malformed.\n%2")
                               .arg(file, damages.join(QLatin1Char('\n'))));
     }
     if (!error.isEmpty())
-        throw KorvexError(
-            QStringLiteral("The database file '%1' cannot be used: %2").arg(file, error));
+        throw KorvexError(tr("The database file '%1' cannot be used: %2").arg(file, error));
     return outOfRange;
 }
 
@@ -494,8 +497,7 @@ void Connection::Close() {
 }
 
 void Connection::BeginTrans() {
-    if (!m_open)
-        throw KorvexError(QStringLiteral("Operation is not allowed when the object is closed."));
+    if (!m_open) throw KorvexError(tr("Operation is not allowed when the object is closed."));
     QSqlQuery q(database());
     if (!q.exec(QStringLiteral("BEGIN IMMEDIATE"))) throw KorvexError(engineMessage(q.lastError()));
     m_inTransaction = true;
@@ -518,8 +520,7 @@ void Connection::RollbackTrans() {
 }
 
 qint64 Connection::ExecutePrepared(const QString& text, const QVariantList& values) {
-    if (!m_open)
-        throw KorvexError(QStringLiteral("Operation is not allowed when the object is closed."));
+    if (!m_open) throw KorvexError(tr("Operation is not allowed when the object is closed."));
     sqlite3* db = nativeHandle();
     sqlite3_stmt* st = m_prepared.value(text);
     if (!st) {
@@ -549,8 +550,7 @@ void Connection::finalizePrepared() {
 }
 
 int Connection::Execute(const QString& sql, const QVariantHash& parameters) {
-    if (!m_open)
-        throw KorvexError(QStringLiteral("Operation is not allowed when the object is closed."));
+    if (!m_open) throw KorvexError(tr("Operation is not allowed when the object is closed."));
     const TranslatedSql t = translateSql(sql, parameters.keys(), m_textColumns);
     QSqlQuery q(database());
     if (!q.prepare(t.text)) throw KorvexError(engineMessage(q.lastError()));
@@ -594,7 +594,7 @@ sqlite3* Connection::nativeHandle() const {
     sqlite3* db = nullptr;
     if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
         db = *static_cast<sqlite3* const*>(handle.constData());
-    if (!db) throw KorvexError(QStringLiteral("The database engine gave no connection handle."));
+    if (!db) throw KorvexError(tr("The database engine gave no connection handle."));
     return db;
 }
 
@@ -664,10 +664,11 @@ void CompactDatabase(const QString& source, const QString& destination) {
     const QFileInfo src(source);
     const QFileInfo dst(destination);
     if (!src.exists())
-        throw KorvexError(QStringLiteral("Could not find file '%1'.").arg(src.absoluteFilePath()));
+        throw KorvexError(QCoreApplication::translate("Database", "Could not find file '%1'.")
+                              .arg(src.absoluteFilePath()));
     if (dst.exists())
-        throw KorvexError(
-            QStringLiteral("Database '%1' already exists.").arg(dst.absoluteFilePath()));
+        throw KorvexError(QCoreApplication::translate("Database", "Database '%1' already exists.")
+                              .arg(dst.absoluteFilePath()));
     const QString name =
         QStringLiteral("korvex-compact-%1").arg(g_connectionCounter.fetchAndAddRelaxed(1));
     QString error;

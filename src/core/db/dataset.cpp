@@ -131,8 +131,7 @@ QAbstractTableModel* DataSet::model() {
 
 void DataSet::setCommandText(const QString& sql) {
     if (Active())
-        throw KorvexError(
-            QStringLiteral("%1: Cannot perform this operation on an open dataset").arg(m_name));
+        throw KorvexError(tr("%1: Cannot perform this operation on an open dataset").arg(m_name));
     m_sql = sql;
 }
 
@@ -150,11 +149,11 @@ void DataSet::Open() {
     if (Active()) return;
     if (!m_conn->Connected())
         throw KorvexError(
-            QStringLiteral("%1: Operation is not allowed when the object is closed.").arg(m_name));
+            tr("%1: Operation is not allowed when the object is closed.").arg(m_name));
     const TranslatedSql t = translateSql(m_sql, m_params.keys(), m_conn->textColumns());
     for (const QString& p : t.parameters)
         if (!m_params.contains(p))
-            throw KorvexError(QStringLiteral("Parameter %1 has no default value.").arg(p));
+            throw KorvexError(tr("Parameter %1 has no default value.").arg(p));
 
     // The rows are read with the engine's own calls: Qt's driver would turn every text into
     // UTF-16 inside the engine and wrap each value twice, which is most of the time a card
@@ -269,15 +268,13 @@ void DataSet::Requery() {
 
 void DataSet::requireActive() const {
     if (!Active())
-        throw KorvexError(
-            QStringLiteral("%1: Cannot perform this operation on a closed dataset").arg(m_name));
+        throw KorvexError(tr("%1: Cannot perform this operation on a closed dataset").arg(m_name));
 }
 
 void DataSet::requireBrowseRow() const {
     requireActive();
     if (m_current < 0)
-        throw KorvexError(
-            QStringLiteral("%1: Cannot perform this operation on an empty dataset").arg(m_name));
+        throw KorvexError(tr("%1: Cannot perform this operation on an empty dataset").arg(m_name));
 }
 
 void DataSet::CheckBrowseMode() {
@@ -443,7 +440,7 @@ void DataSet::Post() {
     } else {
         if (kc < 0)
             throw KorvexError(
-                QStringLiteral("%1: Insufficient key column information for updating").arg(m_name));
+                tr("%1: Insufficient key column information for updating").arg(m_name));
         QStringList sets;
         QVariantList values;
         for (int i = 0; i < m_fields.size(); ++i) {
@@ -478,8 +475,7 @@ void DataSet::Delete() {
     requireBrowseRow();
     const int kc = keyColumn();
     if (kc < 0)
-        throw KorvexError(
-            QStringLiteral("%1: Insufficient key column information for deleting").arg(m_name));
+        throw KorvexError(tr("%1: Insufficient key column information for deleting").arg(m_name));
     CommandBoundary::Emit([this] { emit BeforeDelete(); });
     m_conn->ExecutePrepared(
         QStringLiteral("DELETE FROM \"%1\" WHERE \"%2\"=?").arg(m_table, m_fields[kc].name),
@@ -517,7 +513,7 @@ int DataSet::FieldIndex(const QString& name) const {
 int DataSet::fieldOrThrow(const QString& name) const {
     requireActive();
     const int i = FieldIndex(name);
-    if (i < 0) throw KorvexError(QStringLiteral("%1: Field '%2' not found").arg(m_name, name));
+    if (i < 0) throw KorvexError(tr("%1: Field '%2' not found").arg(m_name, name));
     return i;
 }
 
@@ -564,9 +560,7 @@ QVariant DataSet::toStored(int col, const QVariant& v) const {
         if (v.metaType().id() == QMetaType::QString) {
             bool ok = false;
             const qlonglong n = v.toString().trimmed().toLongLong(&ok);
-            if (!ok)
-                throw KorvexError(
-                    QStringLiteral("'%1' is not a valid integer value").arg(v.toString()));
+            if (!ok) throw KorvexError(tr("'%1' is not a valid integer value").arg(v.toString()));
             return n;
         }
         return v.toLongLong();
@@ -625,7 +619,7 @@ double DataSet::asFloat(const QString& field) const {
 void DataSet::setValue(const QString& field, const QVariant& v) {
     const int c = fieldOrThrow(field);
     if (m_state != State::Edit && m_state != State::Insert)
-        throw KorvexError(QStringLiteral("%1: Dataset not in edit or insert mode").arg(m_name));
+        throw KorvexError(tr("%1: Dataset not in edit or insert mode").arg(m_name));
     QVariant stored = toStored(c, v);
     // A window that writes back every field it shows (the card dialog) leaves a blank as it is.
     if (isOutOfRange(m_buffer[c]) && isBlankAsShown(stored)) return;

@@ -4,6 +4,7 @@
 #include "db/connection.h"
 #include "db/disksync.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -23,14 +24,17 @@ void CompressInPlace(const QString& dbPath) {
     const QString file = QFileInfo(dbPath).absoluteFilePath();
     const QString temp = CompressTempPath(dbPath);
     if (DatabaseMarkedReadOnly(file))
-        throw KorvexError(QStringLiteral("The database '%1' is marked read-only.").arg(file));
+        throw KorvexError(
+            QCoreApplication::translate("Database", "The database '%1' is marked read-only.")
+                .arg(file));
     // Another copy of the program working on the file would go on writing to the file this
     // replaces, and fail: the file is replaced only while nobody else has it open. The lock
     // also keeps copies from opening it until the new file is in place.
     DatabaseLock lock;
     if (lock.lockExclusive(file) == DatabaseLock::Result::Busy)
-        throw KorvexError(QStringLiteral("The database '%1' is open in another copy of the "
-                                         "program. Close it there, then compress it again.")
+        throw KorvexError(QCoreApplication::translate(
+                              "Database", "The database '%1' is open in another copy of the "
+                                          "program. Close it there, then compress it again.")
                               .arg(file));
     CompactDatabase(file, temp); // refuses an existing temp.vlm, removes its own partial copy
     // The engine creates the copy with the default mode; a private database stays private.
@@ -43,7 +47,8 @@ void CompressInPlace(const QString& dbPath) {
     if (!QFile::setPermissions(temp, QFileInfo(file).permissions() & modeBits)) {
         QFile::remove(temp);
         throw KorvexError(
-            QStringLiteral("Cannot give the compacted copy of '%1' the file's permissions.")
+            QCoreApplication::translate(
+                "Database", "Cannot give the compacted copy of '%1' the file's permissions.")
                 .arg(file));
     }
     flushToDisk(temp, false);
@@ -53,7 +58,8 @@ void CompressInPlace(const QString& dbPath) {
                             std::filesystem::path(file.toStdU16String()), ec);
     if (ec) {
         QFile::remove(temp);
-        throw KorvexError(QStringLiteral("Cannot replace '%1' with its compacted copy: %2")
+        throw KorvexError(QCoreApplication::translate(
+                              "Database", "Cannot replace '%1' with its compacted copy: %2")
                               .arg(file, QString::fromStdString(ec.message())));
     }
     flushToDisk(QFileInfo(file).absolutePath(), true);

@@ -1,6 +1,7 @@
 #include "db/templatecopy.h"
 #include "base/korvexerror.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -8,12 +9,14 @@
 void CopyTemplate(const QString& source, const QString& destination) {
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
-        throw KorvexError(QStringLiteral("Cannot read the template database '%1': %2")
-                              .arg(QFileInfo(source).absoluteFilePath(), in.errorString()));
+        throw KorvexError(
+            QCoreApplication::translate("Database", "Cannot read the template database '%1': %2")
+                .arg(QFileInfo(source).absoluteFilePath(), in.errorString()));
     QSaveFile out(destination);
     if (!out.open(QIODevice::WriteOnly))
-        throw KorvexError(QStringLiteral("Cannot create the database file '%1': %2")
-                              .arg(QFileInfo(destination).absoluteFilePath(), out.errorString()));
+        throw KorvexError(
+            QCoreApplication::translate("Database", "Cannot create the database file '%1': %2")
+                .arg(QFileInfo(destination).absoluteFilePath(), out.errorString()));
     const qint64 size = in.size();
     qint64 copied = 0;
     char buf[64 * 1024];
@@ -24,6 +27,7 @@ void CopyTemplate(const QString& source, const QString& destination) {
         copied += n;
     }
     if (copied != size || !out.commit())
-        throw KorvexError(QStringLiteral("Cannot write the database file '%1': %2")
-                              .arg(QFileInfo(destination).absoluteFilePath(), out.errorString()));
+        throw KorvexError(
+            QCoreApplication::translate("Database", "Cannot write the database file '%1': %2")
+                .arg(QFileInfo(destination).absoluteFilePath(), out.errorString()));
 }

@@ -1,4 +1,5 @@
 #include "device/framedecoder.h"
+#include <QCoreApplication>
 
 namespace {
 
@@ -163,23 +164,24 @@ bool FrameDecoder::lookupMode(std::uint8_t modeByte, QChar& deviceMode, QString&
     switch (modeByte) {
     case '0':
         deviceMode = QLatin1Char('0');
-        statusText = QStringLiteral("   Device in terapy mode");
+        statusText = QCoreApplication::translate("Device", "   Device in terapy mode");
         return true;
     case '1':
         deviceMode = QLatin1Char('1');
-        statusText = QStringLiteral("   Device in FOLL mode");
+        statusText = QCoreApplication::translate("Device", "   Device in FOLL mode");
         return true;
     case '2':
         deviceMode = QLatin1Char('2');
-        statusText = QStringLiteral("   Device in KORVEX mode");
+        statusText = QCoreApplication::translate("Device", "   Device in KORVEX mode");
         return true;
     case '3':
         deviceMode = QLatin1Char('4');
-        statusText = QStringLiteral("   Device in KORVEX mode, Utest assessed");
+        statusText =
+            QCoreApplication::translate("Device", "   Device in KORVEX mode, Utest assessed");
         return true;
     case '6':
         deviceMode = QLatin1Char('4');
-        statusText = QStringLiteral("   Dive in QUENTO mode");
+        statusText = QCoreApplication::translate("Device", "   Dive in QUENTO mode");
         return true;
     default:
         return false;

@@ -34,8 +34,7 @@ void SerialLink::Open() {
     if (!m_port->open(QIODevice::ReadWrite)) {
         m_lastError = m_port->errorString();
         m_port->clearError();
-        throw KorvexError(
-            QStringLiteral("Cannot open COM%1 (%2): %3").arg(PortNum()).arg(path, m_lastError));
+        throw KorvexError(tr("Cannot open COM%1 (%2): %3").arg(PortNum()).arg(path, m_lastError));
     }
     m_port->clearError();
     m_closing = false;

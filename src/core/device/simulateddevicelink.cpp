@@ -17,10 +17,10 @@ void SimulatedDeviceLink::Open() {
     if (m_active) return;
     const bool plugged = m_devicePort == 0 || m_devicePort == PortNum();
     if (m_model.ended() || !plugged)
-        throw KorvexError(QStringLiteral("Cannot open COM%1 (simulated device): %2")
-                              .arg(PortNum())
-                              .arg(m_model.ended() ? QStringLiteral("the device is unplugged")
-                                                   : QStringLiteral("no such port")));
+        throw KorvexError(
+            tr("Cannot open COM%1 (simulated device): %2")
+                .arg(PortNum())
+                .arg(m_model.ended() ? tr("the device is unplugged") : tr("no such port")));
     m_active = true;
     m_input.clear();
 }

@@ -83,14 +83,19 @@ const char* SessionStateName(SessionState state) {
     return "?";
 }
 
-const QString DiagnosisSession::kNotTurnedOn =
-    QStringLiteral("Device in not turned on or the Com-port is not chosen\n      Check Com-port "
-                   "settings\n  Turn the device on and try again.");
-const QString DiagnosisSession::kDeviceLost =
-    QStringLiteral("The connection with the device is lost.\nThe points measured so far are kept.\n"
-                   "Check the cable: the diagnosis goes on as soon as the device is back.");
-const QString DiagnosisSession::kDeviceBack =
-    QStringLiteral("   The device is back: the diagnosis goes on");
+QString DiagnosisSession::NotTurnedOnText() {
+    return tr("Device in not turned on or the Com-port is not chosen\n      Check Com-port "
+              "settings\n  Turn the device on and try again.");
+}
+
+QString DiagnosisSession::DeviceLostText() {
+    return tr("The connection with the device is lost.\nThe points measured so far are kept.\n"
+              "Check the cable: the diagnosis goes on as soon as the device is back.");
+}
+
+QString DiagnosisSession::DeviceBackText() {
+    return tr("   The device is back: the diagnosis goes on");
+}
 
 DiagnosisSession::DiagnosisSession(RunState& run, DiagnosisRecords& records, SessionView& view,
                                    std::function<DeviceLink*()> link, QObject* parent)
@@ -247,7 +252,7 @@ void DiagnosisSession::dataCheck() {
 
 void DiagnosisSession::failStart(bool undoView) {
     endStart();
-    m_view.ShowAttention(kNotTurnedOn);
+    m_view.ShowAttention(NotTurnedOnText());
     if (undoView) m_view.UndoStart();
 }
 
@@ -362,7 +367,7 @@ void DiagnosisSession::LinkClosed() {
     case S::Measuring:
         m_lostFrom = m_state;
         setState(S::DeviceLost);
-        m_view.ShowDeviceLost(kDeviceLost);
+        m_view.ShowDeviceLost(DeviceLostText());
         m_reopen->start();
         return;
     default:
@@ -397,7 +402,7 @@ void DiagnosisSession::tryReopen() {
         m_engine->state() = MeasurementState{};
     }
     setState(m_lostFrom);
-    m_view.ShowDeviceBack(kDeviceBack);
+    m_view.ShowDeviceBack(DeviceBackText());
     sendRestart([] {});
 }
 

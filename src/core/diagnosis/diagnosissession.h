@@ -108,9 +108,11 @@ public:
     static constexpr int kCommandStepMs = 150;     // between the closing commands
     static constexpr int kReopenMs = 1000;         // a lost port is tried again this often
 
-    static const QString kNotTurnedOn;
-    static const QString kDeviceLost;
-    static const QString kDeviceBack;
+    // Texts of the attention box and the status panel, in the language of the translator
+    // installed when they are asked for.
+    static QString NotTurnedOnText();
+    static QString DeviceLostText();
+    static QString DeviceBackText();
 
     // `link` gives the device link when it is needed (it may be made late). Everything given
     // must outlive the session. The timers are made on the time service current now.

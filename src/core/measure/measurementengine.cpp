@@ -148,7 +148,7 @@ void MeasurementEngine::restartDevice() {
     m_output.WriteChar('B');
     Delay(kRestartStepMs);
     m_output.WriteChar('R');
-    m_display.SetStatusText(QStringLiteral("   Device in KORVEX mode"));
+    m_display.SetStatusText(tr("   Device in KORVEX mode"));
     m_display.RestoreSelectionView();
 }
 
@@ -242,17 +242,17 @@ void MeasurementEngine::Timer8Timer() {
     QString text;
     switch (m_run.DeviceMode.unicode()) {
     case '0':
-        text = QStringLiteral("Device is switched over into terapy mode \nPress Save or Cancel "
-                              "diagnosis key");
+        text = tr("Device is switched over into terapy mode \nPress Save or Cancel "
+                  "diagnosis key");
         break;
     case '1':
-        text = QStringLiteral("Device is switched over into FOLL mode \nPress Save or Cancel "
-                              "diagnosis key");
+        text = tr("Device is switched over into FOLL mode \nPress Save or Cancel "
+                  "diagnosis key");
         break;
     case '2':
         // Begins with the Cyrillic letter А.
-        text = QStringLiteral("\u0410Device is switched over into KORVEX mode \nPress Save or "
-                              "Cancel diagnosis key");
+        text = tr("АDevice is switched over into KORVEX mode \nPress Save or "
+                  "Cancel diagnosis key");
         break;
     default:
         // Any other mode: no message, the watch goes on.

@@ -4,6 +4,7 @@
 #include "reports/bandengine.h"
 #include "reports/reportparts.h"
 #include "reports/reportstatements.h"
+#include <QCoreApplication>
 
 namespace report {
 
@@ -127,10 +128,14 @@ Band titlesBand(const Columns& c, double notesWidth) {
     b.height = 22;
     b.frameAll();
     const Qt::Alignment centre = Qt::AlignHCenter;
-    b.text(QRectF(0, 0, 285, 24), QStringLiteral("Point names"), kBold10, centre);
-    b.text(QRectF(c.leftX, 0, c.leftW, 24), QStringLiteral("Left"), kBold10, centre);
-    b.text(QRectF(c.rightX, 0, c.rightW, 24), QStringLiteral("Right"), kBold10, centre);
-    b.text(QRectF(c.notesX, 0, notesWidth, 24), QStringLiteral("Notes"), kBold10, centre);
+    b.text(QRectF(0, 0, 285, 24), QCoreApplication::translate("Reports", "Point names"), kBold10,
+           centre);
+    b.text(QRectF(c.leftX, 0, c.leftW, 24), QCoreApplication::translate("Reports", "Left"), kBold10,
+           centre);
+    b.text(QRectF(c.rightX, 0, c.rightW, 24), QCoreApplication::translate("Reports", "Right"),
+           kBold10, centre);
+    b.text(QRectF(c.notesX, 0, notesWidth, 24), QCoreApplication::translate("Reports", "Notes"),
+           kBold10, centre);
     for (double x : {c.leftX, c.leftX + c.leftW, c.rightX, c.rightX + c.rightW})
         b.verticalLine(x);
     return b;
@@ -159,33 +164,39 @@ Document DiagnosisReport::layout(const DiagnosisReportRequest& r, const Diagnosi
     // ---- texts ----
     const QString organisation =
         r.organisation.isEmpty()
-            ? QStringLiteral("Organisation  : ______________________________________________")
+            ? QCoreApplication::translate(
+                  "Reports", "Organisation  : ______________________________________________")
             : r.organisation;
     const QString doctor =
         r.doctor.isEmpty()
-            ? QStringLiteral("Doctor : ____________________________ ( _________________ )")
-            : QStringLiteral("Doctor: ") + r.doctor + QStringLiteral(" ( _________________ )");
+            ? QCoreApplication::translate(
+                  "Reports", "Doctor : ____________________________ ( _________________ )")
+            : QCoreApplication::translate("Reports", "Doctor: ") + r.doctor +
+                  QStringLiteral(" ( _________________ )");
     PatientTitle patient;
     QString year, sex, utest, date, footerName, footerNumber;
     if (data) {
         patient = patientNameLines(d.famili, d.name, d.otches);
-        year = d.god == 0 ? QStringLiteral(" Year of birth: ____________")
-                          : QStringLiteral("Year of birth : ") + QString::number(d.god);
-        sex = d.pol ? QStringLiteral("Sex : Male") : QStringLiteral("Sex : Female");
+        year = d.god == 0 ? QCoreApplication::translate("Reports", " Year of birth: ____________")
+                          : QCoreApplication::translate("Reports", "Year of birth : ") +
+                                QString::number(d.god);
+        sex = d.pol ? QCoreApplication::translate("Reports", "Sex : Male")
+                    : QCoreApplication::translate("Reports", "Sex : Female");
         utest = d.utest != 0 ? QStringLiteral("Utest =  ") + r.locale.toString(d.utest, 'f', 2) +
-                                   QStringLiteral(" Volt")
-                             : QStringLiteral("Utest = ________ Volt");
-        date = d.date.isValid() ? QStringLiteral("Date of diagnosis :  ") +
-                                      r.locale.toString(d.date, QLocale::ShortFormat)
-                                : QStringLiteral(" Date of diagnosis : _______________");
+                                   QCoreApplication::translate("Reports", " Volt")
+                             : QCoreApplication::translate("Reports", "Utest = ________ Volt");
+        date = d.date.isValid()
+                   ? QCoreApplication::translate("Reports", "Date of diagnosis :  ") +
+                         r.locale.toString(d.date, QLocale::ShortFormat)
+                   : QCoreApplication::translate("Reports", " Date of diagnosis : _______________");
         footerName = d.famili;
         footerNumber = QString::number(r.diagnosis);
     } else {
         patient = patientNameLines(QString(), QString(), QString()); // the blank lines
-        year = QStringLiteral("Year of birth : ____________");
-        sex = QStringLiteral("Sex : _______________________");
-        utest = QStringLiteral("Utest =  ________ Volt");
-        date = QStringLiteral("Date of diagnosis : ________________");
+        year = QCoreApplication::translate("Reports", "Year of birth : ____________");
+        sex = QCoreApplication::translate("Reports", "Sex : _______________________");
+        utest = QCoreApplication::translate("Reports", "Utest =  ________ Volt");
+        date = QCoreApplication::translate("Reports", "Date of diagnosis : ________________");
     }
 
     BandEngine engine;
@@ -227,8 +238,8 @@ Document DiagnosisReport::layout(const DiagnosisReportRequest& r, const Diagnosi
                        BandEngine::firstPartHeight(box));
         engine.addStretchBox(box);
     };
-    block(m_blocks.history, 39, QRectF(11, 2, 270, 34), QStringLiteral("Past medical history:"),
-          d.anam);
+    block(m_blocks.history, 39, QRectF(11, 2, 270, 34),
+          QCoreApplication::translate("Reports", "Past medical history:"), d.anam);
 
     Band voltage;
     voltage.height = 60;
@@ -301,25 +312,29 @@ Document DiagnosisReport::layout(const DiagnosisReportRequest& r, const Diagnosi
         }
     }
 
-    block(m_blocks.conclusion, 39, QRectF(11, 3, 237, 34), QStringLiteral("Conclusion :"), d.zakl);
-    block(m_blocks.recommendation, 38, QRectF(8, 2, 304, 34), QStringLiteral("Recommendation :"),
-          d.recom);
+    block(m_blocks.conclusion, 39, QRectF(11, 3, 237, 34),
+          QCoreApplication::translate("Reports", "Conclusion :"), d.zakl);
+    block(m_blocks.recommendation, 38, QRectF(8, 2, 304, 34),
+          QCoreApplication::translate("Reports", "Recommendation :"), d.recom);
 
     // ---- signature and legend ----
     Band signature;
     signature.height = 291;
     signature.text(QRectF(381, 17, 595, 24), doctor, kNormal10, Qt::AlignRight);
-    signature.text(QRectF(732, 42, 149, 36), QStringLiteral("signature"), FontSpec{16, true});
-    signature.text(QRectF(1, 91, 563, 24), QStringLiteral("Legend :"), kBold10, Qt::AlignHCenter);
+    signature.text(QRectF(732, 42, 149, 36), QCoreApplication::translate("Reports", "signature"),
+                   FontSpec{16, true});
+    signature.text(QRectF(1, 91, 563, 24), QCoreApplication::translate("Reports", "Legend :"),
+                   kBold10, Qt::AlignHCenter);
     signature.text(QRectF(602, 91, 385, 25), date, kNormal10);
     static const char* const kLegend[][2] = {
-        {"0", " - no current significant for diagnostics "},
-        {"0,5", " - moderately expressed and expressed degenerative changes "},
-        {"1", " - weakly expressed degenerative changes "},
-        {"2-3", " - normal"},
-        {"4-7", " - weakly expressed degree of pathology"},
-        {"8-11", " - moderately expressed degree of pathology "},
-        {"12-15", " - expressed degree of pathology"},
+        {"0", QT_TRANSLATE_NOOP("Reports", " - no current significant for diagnostics ")},
+        {"0,5", QT_TRANSLATE_NOOP("Reports",
+                                  " - moderately expressed and expressed degenerative changes ")},
+        {"1", QT_TRANSLATE_NOOP("Reports", " - weakly expressed degenerative changes ")},
+        {"2-3", QT_TRANSLATE_NOOP("Reports", " - normal")},
+        {"4-7", QT_TRANSLATE_NOOP("Reports", " - weakly expressed degree of pathology")},
+        {"8-11", QT_TRANSLATE_NOOP("Reports", " - moderately expressed degree of pathology ")},
+        {"12-15", QT_TRANSLATE_NOOP("Reports", " - expressed degree of pathology")},
     };
     const double rowsY[] = {117, 141, 164, 187, 211, 234, 257};
     for (int i = 0; i < 7; ++i) {
@@ -329,7 +344,8 @@ Document DiagnosisReport::layout(const DiagnosisReportRequest& r, const Diagnosi
         signature.frame(QRectF(91, rowsY[i], 623, h));
         signature.text(QRectF(8, rowsY[i], 92, h), QString::fromUtf8(kLegend[i][0]), kNormal10,
                        Qt::AlignHCenter);
-        signature.text(QRectF(91, rowsY[i], 623, h), QString::fromUtf8(kLegend[i][1]), kNormal10);
+        signature.text(QRectF(91, rowsY[i], 623, h),
+                       QCoreApplication::translate("Reports", kLegend[i][1]), kNormal10);
     }
     engine.addBand(signature);
 

@@ -2,6 +2,7 @@
 
 #include "base/korvexerror.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFontMetricsF>
 #include <QImage>
@@ -93,14 +94,16 @@ void writePdf(const Document& doc, const QString& path, const QString& title) {
     {
         QFile probe(path);
         if (!probe.open(QIODevice::WriteOnly))
-            throw KorvexError(QStringLiteral("Cannot write %1: %2").arg(path, probe.errorString()));
+            throw KorvexError(QCoreApplication::translate("Reports", "Cannot write %1: %2")
+                                  .arg(path, probe.errorString()));
     }
     QPdfWriter writer(path);
     writer.setTitle(title);
     writer.setCreator(QStringLiteral("KORVEX"));
     setUpDevice(writer);
     QPainter painter;
-    if (!painter.begin(&writer)) throw KorvexError(QStringLiteral("Cannot write %1").arg(path));
+    if (!painter.begin(&writer))
+        throw KorvexError(QCoreApplication::translate("Reports", "Cannot write %1").arg(path));
     paintDocument(painter, writer, doc);
     painter.end();
 }

@@ -1,4 +1,5 @@
 #include "reports/reportparts.h"
+#include <QCoreApplication>
 
 namespace report {
 
@@ -8,13 +9,16 @@ QString orBlank(const QString& prefix, const QString& value, const QString& blan
 
 PatientTitle patientNameLines(const QString& famili, const QString& name, const QString& otches) {
     PatientTitle t;
-    t.surname = orBlank(QStringLiteral("Surname  : "), famili,
-                        QStringLiteral("Surname  : ________________________________"));
+    t.surname = orBlank(
+        QCoreApplication::translate("Reports", "Surname  : "), famili,
+        QCoreApplication::translate("Reports", "Surname  : ________________________________"));
     t.firstName =
-        orBlank(QStringLiteral("First name            : "), name,
-                QStringLiteral("First name            : ________________________________"));
-    t.patronymic = orBlank(QStringLiteral("Patronymic : "), otches,
-                           QStringLiteral("Patronymic : ________________________________"));
+        orBlank(QCoreApplication::translate("Reports", "First name            : "), name,
+                QCoreApplication::translate(
+                    "Reports", "First name            : ________________________________"));
+    t.patronymic = orBlank(
+        QCoreApplication::translate("Reports", "Patronymic : "), otches,
+        QCoreApplication::translate("Reports", "Patronymic : ________________________________"));
     return t;
 }
 
@@ -23,7 +27,8 @@ Band titleBand(double height, const PatientTitle& patient, const QRectF& sexAt) 
     title.height = height;
     title
         .text(QRectF(22, 11, 965, 102),
-              QStringLiteral("Results of electropuncture diagnosis by the KORVEX technique"),
+              QCoreApplication::translate(
+                  "Reports", "Results of electropuncture diagnosis by the KORVEX technique"),
               FontSpec{20, true}, Qt::AlignHCenter)
         .wrap = true;
     title.text(QRectF(18, 115, 500, 24), patient.surname, kBold10);

@@ -6,6 +6,7 @@
 #include "reports/reportstatements.h"
 #include "stats/statsmodel.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 
 namespace report {
@@ -89,16 +90,20 @@ Document layoutStatisticsReport(const StatisticsReportRequest& r, const Statisti
 
     const QString organisation =
         r.organisation.isEmpty()
-            ? QStringLiteral("Organisation : ______________________________________________")
+            ? QCoreApplication::translate(
+                  "Reports", "Organisation : ______________________________________________")
             : r.organisation;
     const QString doctor =
         r.doctor.isEmpty()
-            ? QStringLiteral("Doctor : ____________________________ ( _________________ )")
-            : QStringLiteral("Doctor : ") + r.doctor + QStringLiteral(" ( _________________ )");
+            ? QCoreApplication::translate(
+                  "Reports", "Doctor : ____________________________ ( _________________ )")
+            : QCoreApplication::translate("Reports", "Doctor : ") + r.doctor +
+                  QStringLiteral(" ( _________________ )");
     PatientTitle patient = patientNameLines(d.famili, d.name, d.otches);
     patient.year = d.god == 0 ? QStringLiteral("ГОД РОЖДЕНИЯ : ____________")
                               : QStringLiteral("ГОД РОЖДЕНИЯ : ") + QString::number(d.god);
-    patient.sex = d.pol ? QStringLiteral("Sex : Male") : QStringLiteral("Sex : Female");
+    patient.sex = d.pol ? QCoreApplication::translate("Reports", "Sex : Male")
+                        : QCoreApplication::translate("Reports", "Sex : Female");
 
     BandEngine engine;
 

@@ -1,4 +1,5 @@
 #include "routes/routequery.h"
+#include <QCoreApplication>
 
 namespace routequery {
 
@@ -26,17 +27,18 @@ PointSet build(const Choice& choice, qint64 card, int number) {
         // Without a tick this takes away the "AND(" itself: the whole diagnosis, no order.
         s.chop(4);
         if (any) s += QStringLiteral(")) ORDER BY Sys_Nomer");
-        return {s, QStringLiteral("KORVEX diagnosis (by system)")};
+        return {s, QCoreApplication::translate("Routes", "KORVEX diagnosis (by system)")};
     }
     case Kind::Express:
         return {head("X1,Y1", card, number) +
                     QStringLiteral(")  AND (TT.Express = true) ORDER BY Nomer_Toch "),
-                QStringLiteral("KORVEX diagnosis (express)")};
+                QCoreApplication::translate("Routes", "KORVEX diagnosis (express)")};
     case Kind::Full:
         return {head("X1,Y1", card, number) + QStringLiteral(") ORDER BY Nomer_Toch"),
-                QStringLiteral("KORVEX diagnosis (Full examination)")};
+                QCoreApplication::translate("Routes", "KORVEX diagnosis (Full examination)")};
     case Kind::Individual: {
-        const QString caption = QStringLiteral("KORVEX diagnosis (individual route)");
+        const QString caption =
+            QCoreApplication::translate("Routes", "KORVEX diagnosis (individual route)");
         if (choice.route < 1 || choice.route > 5) return {QString(), caption};
         const QString mar = QStringLiteral("Mar") + QString::number(choice.route);
         return {head("Mar1,Mar2,Mar3,Mar4,Mar5,X1,Y1", card, number) + QStringLiteral(") AND (") +

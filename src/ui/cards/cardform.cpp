@@ -2,6 +2,7 @@
 #include "cards/dialogkeys.h"
 #include "shell/prompts.h"
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -44,11 +45,11 @@ QLineEdit* addBox(Layout& l, QDialog* dialog, const char* name, const QString& l
 }
 
 void addSex(Layout& l, QDialog* dialog, QRadioButton** male, QRadioButton** female) {
-    auto* box = new QGroupBox(QStringLiteral("Sex"), dialog);
+    auto* box = new QGroupBox(QCoreApplication::translate("Cards", "Sex"), dialog);
     auto* h = new QHBoxLayout(box);
-    *male = new QRadioButton(QStringLiteral("Male"), box);
+    *male = new QRadioButton(QCoreApplication::translate("Cards", "Male"), box);
     (*male)->setObjectName(QStringLiteral("RadioButton1"));
-    *female = new QRadioButton(QStringLiteral("Female"), box);
+    *female = new QRadioButton(QCoreApplication::translate("Cards", "Female"), box);
     (*female)->setObjectName(QStringLiteral("RadioButton2"));
     h->addWidget(*male);
     h->addWidget(*female);
@@ -59,7 +60,8 @@ void addSex(Layout& l, QDialog* dialog, QRadioButton** male, QRadioButton** fema
 void addFootnote(Layout& l, QDialog* dialog) {
     auto* star = new QLabel(QStringLiteral("*"), dialog);
     star->setStyleSheet(QStringLiteral("color: red; font-weight: bold"));
-    auto* note = new QLabel(QStringLiteral("Fields for binding insertion"), dialog);
+    auto* note =
+        new QLabel(QCoreApplication::translate("Cards", "Fields for binding insertion"), dialog);
     auto* h = new QHBoxLayout;
     h->addWidget(star);
     h->addWidget(note);
@@ -76,9 +78,9 @@ void addText(Layout& l, QDialog* dialog, const QString& text) {
 }
 
 void addButtons(Layout& l, QDialog* dialog, QPushButton** ok, QPushButton** cancel) {
-    *ok = new QPushButton(QStringLiteral("Ok"), dialog);
+    *ok = new QPushButton(QCoreApplication::translate("Cards", "Ok"), dialog);
     (*ok)->setObjectName(QStringLiteral("Button1"));
-    *cancel = new QPushButton(QStringLiteral("Cancel"), dialog);
+    *cancel = new QPushButton(QCoreApplication::translate("Cards", "Cancel"), dialog);
     (*cancel)->setObjectName(QStringLiteral("Button2"));
     l.keys->watch(*ok);
     l.keys->watch(*cancel);
@@ -93,7 +95,7 @@ bool checkYear(QDialog* dialog, QLineEdit* box, NotNumberBox notNumber, int* yea
     bool isNumber = false;
     *year = box->text().toInt(&isNumber, 10);
     if (!isNumber) {
-        const QString text = QStringLiteral("Date entered incorrectly");
+        const QString text = QCoreApplication::translate("Cards", "Date entered incorrectly");
         if (notNumber == NotNumberBox::Attention)
             ShowAttention(text, dialog);
         else
@@ -102,7 +104,7 @@ bool checkYear(QDialog* dialog, QLineEdit* box, NotNumberBox notNumber, int* yea
         return false;
     }
     if (*year < 1900) {
-        ShowAttention(QStringLiteral("Year value must be over 1900"), dialog);
+        ShowAttention(QCoreApplication::translate("Cards", "Year value must be over 1900"), dialog);
         box->clear();
         return false;
     }

@@ -14,11 +14,16 @@ using CardColumn = CardColumnWidth;
 
 // The columns the grid shows, in order; every other field of the card is hidden.
 const CardColumn kColumns[] = {
-    {"Number", "Number", 44},     {"Famili", "Surname", 130},
-    {"Name", "Firsname", 100},    {"Otches", "Patronymic", 130},
-    {"God", "Year of birth", 80}, {"Adres", "Address", 140},
-    {"Tel", "Telephone", 100},    {"Prof", "Occupation", 100},
-    {"Date", "Date", 80},         {"Pol", "Sex", 40},
+    {"Number", QT_TRANSLATE_NOOP("CardListModel", "Number"), 44},
+    {"Famili", QT_TRANSLATE_NOOP("CardListModel", "Surname"), 130},
+    {"Name", QT_TRANSLATE_NOOP("CardListModel", "Firsname"), 100},
+    {"Otches", QT_TRANSLATE_NOOP("CardListModel", "Patronymic"), 130},
+    {"God", QT_TRANSLATE_NOOP("CardListModel", "Year of birth"), 80},
+    {"Adres", QT_TRANSLATE_NOOP("CardListModel", "Address"), 140},
+    {"Tel", QT_TRANSLATE_NOOP("CardListModel", "Telephone"), 100},
+    {"Prof", QT_TRANSLATE_NOOP("CardListModel", "Occupation"), 100},
+    {"Date", QT_TRANSLATE_NOOP("CardListModel", "Date"), 80},
+    {"Pol", QT_TRANSLATE_NOOP("CardListModel", "Sex"), 40},
 };
 
 const CardColumn* columnOf(const QString& field) {
@@ -47,7 +52,7 @@ QVariant CardListModel::headerData(int section, Qt::Orientation o, int role) con
     if (role == Qt::DisplayRole) {
         if (o == Qt::Horizontal && section >= 0 && section < m_cards->FieldCount()) {
             if (const CardColumn* c = columnOf(m_cards->FieldNames().at(section)))
-                return QString::fromUtf8(c->title);
+                return CardListModel::tr(c->title);
         }
         if (o == Qt::Vertical) return section == m_cards->RecNo() ? kRowMarker : QString();
     }
@@ -204,7 +209,7 @@ int TCardGrid::columnWidthFor(const CardColumnWidth& c, bool sex) const {
     // The product's widths were made for a smaller font: never narrower than the title, and
     // the sex column never narrower than its longest word written 10 pixels in.
     const QFontMetrics header(horizontalHeader()->font());
-    int w = std::max(c.width, header.horizontalAdvance(QString::fromUtf8(c.title)) + 12);
+    int w = std::max(c.width, header.horizontalAdvance(CardListModel::tr(c.title)) + 12);
     if (sex)
         w = std::max(w, fontMetrics().horizontalAdvance(SexColumnDelegate::textFor(false)) + 14);
     return w;

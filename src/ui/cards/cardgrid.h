@@ -35,9 +35,7 @@ class SexColumnDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
-    static QString textFor(bool male) {
-        return male ? QStringLiteral("Male") : QStringLiteral("Female");
-    }
+    static QString textFor(bool male) { return male ? tr("Male") : tr("Female"); }
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
 };

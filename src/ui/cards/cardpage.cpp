@@ -17,6 +17,7 @@
 #include "diagnosis/diagnosisrecords.h"
 #include "shell/frame.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QLineEdit>
 #include <QMenu>
@@ -29,7 +30,9 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString kNoConnection = QStringLiteral("   No connection with the device");
+QString noConnectionText() {
+    return QCoreApplication::translate("Cards", "   No connection with the device");
+}
 
 // The orders the card list can be remembered in; anything else in the settings is not an
 // order of ours and never reaches a statement.
@@ -53,11 +56,11 @@ void setNamedEnabled(QObject* root, const char* name, bool on) {
     }
 }
 
-QToolButton* cardButton(QToolBar* bar, const char* name, const char* icon, const char* hint) {
+QToolButton* cardButton(QToolBar* bar, const char* name, const char* icon, const QString& hint) {
     auto* b = new QToolButton(bar);
     b->setObjectName(QLatin1String(name));
     b->setIcon(QIcon(QStringLiteral(":/cards/icons/%1.svg").arg(QLatin1String(icon))));
-    b->setToolTip(QLatin1String(hint));
+    b->setToolTip(hint);
     b->setFixedWidth(33);
     b->setAutoRaise(true);
     bar->addWidget(b);
@@ -97,13 +100,13 @@ CardPage::CardPage(Frame& frame, DatabaseFiles& database, DeviceLine& line, QWid
     PopupMenu1 = new QMenu(m_frame.Window());
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     N14 = PopupMenu1->addAction(QIcon(QStringLiteral(":/cards/icons/contact-new-symbolic.svg")),
-                                QStringLiteral("New Card"));
+                                tr("New Card"));
     N14->setObjectName(QStringLiteral("N14"));
     N12 = PopupMenu1->addAction(QIcon(QStringLiteral(":/cards/icons/document-edit-symbolic.svg")),
-                                QStringLiteral("Edit"));
+                                tr("Edit"));
     N12->setObjectName(QStringLiteral("N12"));
     N13 = PopupMenu1->addAction(QIcon(QStringLiteral(":/cards/icons/edit-delete-symbolic.svg")),
-                                QStringLiteral("Delete"));
+                                tr("Delete"));
     N13->setObjectName(QStringLiteral("N13"));
     CommandBoundary::Connect(N14, &QAction::triggered, this, [this] { NewCard(); });
     CommandBoundary::Connect(N12, &QAction::triggered, this, [this] { EditCard(); });
@@ -113,17 +116,18 @@ CardPage::CardPage(Frame& frame, DatabaseFiles& database, DeviceLine& line, QWid
         [this](const QPoint& pos) { PopupMenu1->popup(DBGrid4->viewport()->mapToGlobal(pos)); });
 
     // Card tool bar.
-    ToolButton6 = cardButton(m_toolBar, "ToolButton6", "contact-new-symbolic", "New card(F5)");
-    ToolButton16 = cardButton(m_toolBar, "ToolButton16", "document-edit-symbolic", "Edit card(F4)");
+    ToolButton6 = cardButton(m_toolBar, "ToolButton6", "contact-new-symbolic", tr("New card(F5)"));
+    ToolButton16 =
+        cardButton(m_toolBar, "ToolButton16", "document-edit-symbolic", tr("Edit card(F4)"));
     ToolButton17 =
-        cardButton(m_toolBar, "ToolButton17", "edit-delete-symbolic", "Delete card (Del)");
-    ToolButton18 =
-        cardButton(m_toolBar, "ToolButton18", "view-sort-ascending-symbolic", "Alphabetical(F6)");
+        cardButton(m_toolBar, "ToolButton17", "edit-delete-symbolic", tr("Delete card (Del)"));
+    ToolButton18 = cardButton(m_toolBar, "ToolButton18", "view-sort-ascending-symbolic",
+                              tr("Alphabetical(F6)"));
     ToolButton19 =
-        cardButton(m_toolBar, "ToolButton19", "view-list-ordered-symbolic", "Numerical(F7)");
+        cardButton(m_toolBar, "ToolButton19", "view-list-ordered-symbolic", tr("Numerical(F7)"));
     ToolButton20 =
-        cardButton(m_toolBar, "ToolButton20", "x-office-calendar-symbolic", "By date(F8)");
-    ToolButton21 = cardButton(m_toolBar, "ToolButton21", "edit-find-symbolic", "Search(F3)");
+        cardButton(m_toolBar, "ToolButton20", "x-office-calendar-symbolic", tr("By date(F8)"));
+    ToolButton21 = cardButton(m_toolBar, "ToolButton21", "edit-find-symbolic", tr("Search(F3)"));
     const std::pair<QToolButton*, void (CardPage::*)()> commands[] = {
         {ToolButton6, &CardPage::NewCard},       {ToolButton16, &CardPage::EditCard},
         {ToolButton17, &CardPage::DeleteCard},   {ToolButton18, &CardPage::SortAlphabetical},
@@ -148,8 +152,8 @@ void CardPage::SetDialogs(TForm2* newCard, TForm3* deleteCard, TForm4* search, T
 
 void CardPage::Show() {
     m_line.Send('R');
-    m_frame.SetCaption(QStringLiteral("Velmora PC KORVEX - ") + m_database.Db_Path);
-    if (m_line.State().NoFrameSinceStart()) m_frame.SetStatus(0, kNoConnection);
+    m_frame.SetCaption(tr("Velmora PC KORVEX - ") + m_database.Db_Path);
+    if (m_line.State().NoFrameSinceStart()) m_frame.SetStatus(0, noConnectionText());
 
     const bool any = hasCards(m_cards);
     for (Page page : {Page::Diagnosis, Page::Stats, Page::History})

@@ -10,22 +10,22 @@
 
 TForm3::TForm3(QWidget* parent) : CardDialog(parent) {
     setObjectName(QStringLiteral("Form3"));
-    setWindowTitle(QStringLiteral("Delete"));
+    setWindowTitle(tr("Delete"));
     setWindowFlags(windowFlags() | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 
     cardform::Layout l = cardform::begin(this);
-    Edit5 = cardform::addBox(l, this, "Edit5", QStringLiteral("Number"), 10);
-    Edit1 = cardform::addBox(l, this, "Edit1", QStringLiteral("Surname"), 30);
-    Edit2 = cardform::addBox(l, this, "Edit2", QStringLiteral("First name"), 30);
-    Edit3 = cardform::addBox(l, this, "Edit3", QStringLiteral("Patronymic"), 30);
-    Edit4 = cardform::addBox(l, this, "Edit4", QStringLiteral("Year of birth"), 4);
-    Edit6 = cardform::addBox(l, this, "Edit6", QStringLiteral("Address"), 30);
-    Edit7 = cardform::addBox(l, this, "Edit7", QStringLiteral("Telephone"), 15);
-    Edit8 = cardform::addBox(l, this, "Edit8", QStringLiteral("Occupation"), 15);
+    Edit5 = cardform::addBox(l, this, "Edit5", tr("Number"), 10);
+    Edit1 = cardform::addBox(l, this, "Edit1", tr("Surname"), 30);
+    Edit2 = cardform::addBox(l, this, "Edit2", tr("First name"), 30);
+    Edit3 = cardform::addBox(l, this, "Edit3", tr("Patronymic"), 30);
+    Edit4 = cardform::addBox(l, this, "Edit4", tr("Year of birth"), 4);
+    Edit6 = cardform::addBox(l, this, "Edit6", tr("Address"), 30);
+    Edit7 = cardform::addBox(l, this, "Edit7", tr("Telephone"), 15);
+    Edit8 = cardform::addBox(l, this, "Edit8", tr("Occupation"), 15);
     for (QLineEdit* e : {Edit5, Edit1, Edit2, Edit3, Edit4, Edit6, Edit7, Edit8})
         e->setReadOnly(true);
-    cardform::addText(l, this, QStringLiteral("Delete card?"));
+    cardform::addText(l, this, tr("Delete card?"));
     cardform::addButtons(l, this, &Button1, &Button2);
     CommandBoundary::Connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
     CommandBoundary::Connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });

@@ -13,20 +13,20 @@
 
 TForm5::TForm5(QWidget* parent) : CardDialog(parent) {
     setObjectName(QStringLiteral("Form5"));
-    setWindowTitle(QStringLiteral("Edit"));
+    setWindowTitle(tr("Edit"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 
     cardform::Layout l = cardform::begin(this);
-    Edit5 = cardform::addBox(l, this, "Edit5", QStringLiteral("Number"), 10);
+    Edit5 = cardform::addBox(l, this, "Edit5", tr("Number"), 10);
     Edit5->setReadOnly(true);
     Edit5->setFocusPolicy(Qt::ClickFocus); // skipped by Tab
-    Edit1 = cardform::addBox(l, this, "Edit1", QStringLiteral("Surname"), 30, true);
-    Edit2 = cardform::addBox(l, this, "Edit2", QStringLiteral("First name"), 30);
-    Edit3 = cardform::addBox(l, this, "Edit3", QStringLiteral("Patronymic"), 30);
-    Edit4 = cardform::addBox(l, this, "Edit4", QStringLiteral("Year of birth"), 4, true);
-    Edit6 = cardform::addBox(l, this, "Edit6", QStringLiteral("Address"), 30);
-    Edit7 = cardform::addBox(l, this, "Edit7", QStringLiteral("Telephone"), 15);
-    Edit8 = cardform::addBox(l, this, "Edit8", QStringLiteral("Occupation"), 15);
+    Edit1 = cardform::addBox(l, this, "Edit1", tr("Surname"), 30, true);
+    Edit2 = cardform::addBox(l, this, "Edit2", tr("First name"), 30);
+    Edit3 = cardform::addBox(l, this, "Edit3", tr("Patronymic"), 30);
+    Edit4 = cardform::addBox(l, this, "Edit4", tr("Year of birth"), 4, true);
+    Edit6 = cardform::addBox(l, this, "Edit6", tr("Address"), 30);
+    Edit7 = cardform::addBox(l, this, "Edit7", tr("Telephone"), 15);
+    Edit8 = cardform::addBox(l, this, "Edit8", tr("Occupation"), 15);
     cardform::addSex(l, this, &RadioButton1, &RadioButton2);
     cardform::addFootnote(l, this);
     cardform::addButtons(l, this, &Button1, &Button2);
@@ -80,7 +80,7 @@ void TForm5::Button1Click() {
     if (!cardform::checkYear(this, Edit4, cardform::NotNumberBox::Plain, &year)) return;
     cards->setValue(QStringLiteral("God"), year);
     if (Edit1->text().isEmpty()) {
-        ShowAttention(QStringLiteral("Enter patient's surname"), this);
+        ShowAttention(tr("Enter patient's surname"), this);
         return;
     }
     cards->Post();

@@ -55,12 +55,12 @@ HistoryPage::HistoryPage(Frame& frame, DataSet* cards, QWidget* sheet, QToolBar*
         int height;
     };
     const MemoSpec memos[] = {
-        {&DBMemo1, "DBMemo1", "Anam", "Past medical history", 185},
-        {&DBMemo4, "DBMemo4", "Zakl", "Conclusion", 185},
-        {&DBMemo2, "DBMemo2", "Recom", "Recommendation", 222},
+        {&DBMemo1, "DBMemo1", "Anam", QT_TR_NOOP("Past medical history"), 185},
+        {&DBMemo4, "DBMemo4", "Zakl", QT_TR_NOOP("Conclusion"), 185},
+        {&DBMemo2, "DBMemo2", "Recom", QT_TR_NOOP("Recommendation"), 222},
     };
     for (const MemoSpec& m : memos) {
-        texts->addWidget(boldTitle(QLatin1String(m.title), page));
+        texts->addWidget(boldTitle(tr(m.title), page));
         *m.memo = new TDBMemo(m_cards, QLatin1String(m.field), page);
         (*m.memo)->setObjectName(QLatin1String(m.name));
         (*m.memo)->setMinimumSize(kMemoMinimumWidth, m.height / 2);
@@ -74,15 +74,17 @@ HistoryPage::HistoryPage(Frame& frame, DataSet* cards, QWidget* sheet, QToolBar*
     patient->setFrameShape(QFrame::StyledPanel);
     patient->setFixedWidth(337);
     auto* patientLayout = new QGridLayout(patient);
-    patientLayout->addWidget(boldTitle(QStringLiteral("Patient information"), patient, 4), 0, 0, 1,
-                             2, Qt::AlignHCenter);
+    patientLayout->addWidget(boldTitle(tr("Patient information"), patient, 4), 0, 0, 1, 2,
+                             Qt::AlignHCenter);
     TDBText** labels[8] = {&DBText1, &DBText2, &DBText3, &DBText4,
                            &DBText5, &DBText6, &DBText7, &DBText8};
     const char* fields[8] = {"Famili", "Name", "Otches", "God", "Adres", "Tel", "Prof", "Date"};
-    const char* captions[8] = {"Surname", "First name", "Patronymic", "Year of birth",
-                               "Address", "Telephone",  "Occupation", "Date"};
+    const char* captions[8] = {QT_TR_NOOP("Surname"),    QT_TR_NOOP("First name"),
+                               QT_TR_NOOP("Patronymic"), QT_TR_NOOP("Year of birth"),
+                               QT_TR_NOOP("Address"),    QT_TR_NOOP("Telephone"),
+                               QT_TR_NOOP("Occupation"), QT_TR_NOOP("Date")};
     for (int i = 0; i < 8; ++i) {
-        patientLayout->addWidget(new QLabel(QLatin1String(captions[i]), patient), i + 1, 0);
+        patientLayout->addWidget(new QLabel(tr(captions[i]), patient), i + 1, 0);
         *labels[i] = new TDBText(m_cards, QLatin1String(fields[i]), patient);
         (*labels[i])->setObjectName(QStringLiteral("DBText%1").arg(i + 1));
         patientLayout->addWidget(*labels[i], i + 1, 1);
@@ -110,7 +112,7 @@ void HistoryPage::TabSheet4Show() {
         patient = shownLine(m_cards->asString(QStringLiteral("Famili"))) + QLatin1Char(' ') +
                   shownLine(m_cards->asString(QStringLiteral("Name"))) + QLatin1Char(' ') +
                   shownLine(m_cards->asString(QStringLiteral("Otches")));
-    m_frame.SetCaption(QStringLiteral("Velmora PC KORVEX      ") + patient);
+    m_frame.SetCaption(tr("Velmora PC KORVEX      ") + patient);
     m_frame.ShowToolBar(m_toolBar);
 }
 

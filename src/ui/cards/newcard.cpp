@@ -27,18 +27,18 @@ int lastCardNumber(Connection* connection) {
 
 TForm2::TForm2(QWidget* parent) : CardDialog(parent) {
     setObjectName(QStringLiteral("Form2"));
-    setWindowTitle(QStringLiteral("New card"));
+    setWindowTitle(tr("New card"));
     setWindowFlags(windowFlags() | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 
     cardform::Layout l = cardform::begin(this);
-    Edit1 = cardform::addBox(l, this, "Edit1", QStringLiteral("Surname"), 30, true);
-    Edit2 = cardform::addBox(l, this, "Edit2", QStringLiteral("First name"), 30);
-    Edit3 = cardform::addBox(l, this, "Edit3", QStringLiteral("Patronymic"), 30);
-    Edit4 = cardform::addBox(l, this, "Edit4", QStringLiteral("Year of birth"), 4, true);
-    Edit5 = cardform::addBox(l, this, "Edit5", QStringLiteral("Address"), 30);
-    Edit6 = cardform::addBox(l, this, "Edit6", QStringLiteral("Telephone"), 15);
-    Edit7 = cardform::addBox(l, this, "Edit7", QStringLiteral("Occupation"), 15);
+    Edit1 = cardform::addBox(l, this, "Edit1", tr("Surname"), 30, true);
+    Edit2 = cardform::addBox(l, this, "Edit2", tr("First name"), 30);
+    Edit3 = cardform::addBox(l, this, "Edit3", tr("Patronymic"), 30);
+    Edit4 = cardform::addBox(l, this, "Edit4", tr("Year of birth"), 4, true);
+    Edit5 = cardform::addBox(l, this, "Edit5", tr("Address"), 30);
+    Edit6 = cardform::addBox(l, this, "Edit6", tr("Telephone"), 15);
+    Edit7 = cardform::addBox(l, this, "Edit7", tr("Occupation"), 15);
     cardform::addSex(l, this, &RadioButton1, &RadioButton2);
     RadioButton1->setChecked(true);
     cardform::addFootnote(l, this);
@@ -58,11 +58,11 @@ void TForm2::Button1Click() {
     int year = 0;
     if (!cardform::checkYear(this, Edit4, cardform::NotNumberBox::Attention, &year)) return;
     if (!RadioButton1->isChecked() && !RadioButton2->isChecked()) {
-        ShowAttention(QStringLiteral("Indicate patient's sex"), this);
+        ShowAttention(tr("Indicate patient's sex"), this);
         return;
     }
     if (Edit1->text().isEmpty()) {
-        ShowAttention(QStringLiteral("Enter patient's surname"), this);
+        ShowAttention(tr("Enter patient's surname"), this);
         return;
     }
 

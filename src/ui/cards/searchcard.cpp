@@ -10,16 +10,16 @@
 
 TForm4::TForm4(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("Form4"));
-    setWindowTitle(QStringLiteral("Search"));
+    setWindowTitle(tr("Search"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     auto* v = new QVBoxLayout(this);
     v->setSizeConstraint(QLayout::SetFixedSize);
-    v->addWidget(new QLabel(QStringLiteral("Enter surname"), this));
+    v->addWidget(new QLabel(tr("Enter surname"), this));
     Edit1 = new QLineEdit(this);
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Edit1->setMinimumWidth(220);
     v->addWidget(Edit1);
-    BitBtn1 = new QPushButton(QStringLiteral("Search"), this);
+    BitBtn1 = new QPushButton(tr("Search"), this);
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
     BitBtn1->setAutoDefault(false);
     auto* h = new QHBoxLayout;

@@ -17,6 +17,7 @@
 #include "shell/prompts.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -30,9 +31,10 @@ namespace {
 void tellOutOfRange(const QString& file, const OutOfRangeValues& found, QWidget* parent) {
     if (found.isEmpty()) return;
     ShowMessage(
-        QStringLiteral("The database %1 holds values out of range:\n%2\n\nThey are shown "
-                       "blank and are left in the file as they are. Everything else in "
-                       "the database can be used as usual.")
+        QCoreApplication::translate(
+            "Database", "The database %1 holds values out of range:\n%2\n\nThey are shown "
+                        "blank and are left in the file as they are. Everything else in "
+                        "the database can be used as usual.")
             .arg(QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath()), found.describe()),
         parent);
 }
@@ -67,9 +69,9 @@ void DatabaseFiles::createDataSets() {
 
     ADODataSet2 = new DataSet(ADOConnection1, QStringLiteral("ADODataSet2"), this);
     ADODataSet2->setCommandText(statements::DiagnosesAtLoad());
-    ADODataSet2->setFieldTitle(QStringLiteral("Nomer_Izm"), QStringLiteral("Number"));
-    ADODataSet2->setFieldTitle(QStringLiteral("Data_Izmer"), QStringLiteral("Date"));
-    ADODataSet2->setFieldTitle(QStringLiteral("Utest"), QStringLiteral("U test"));
+    ADODataSet2->setFieldTitle(QStringLiteral("Nomer_Izm"), tr("Number"));
+    ADODataSet2->setFieldTitle(QStringLiteral("Data_Izmer"), tr("Date"));
+    ADODataSet2->setFieldTitle(QStringLiteral("Utest"), tr("U test"));
     for (const char* f : {"index", "Ind_Kl", "Save_Flag", "Memo"})
         ADODataSet2->setFieldVisible(QLatin1String(f), false);
 
@@ -78,9 +80,9 @@ void DatabaseFiles::createDataSets() {
 
     ADODataSet4 = new DataSet(ADOConnection1, QStringLiteral("ADODataSet4"), this);
     ADODataSet4->setCommandText(statements::PointSetAtLoad());
-    ADODataSet4->setFieldTitle(QStringLiteral("Name_Toch"), QStringLiteral("Point name"));
-    ADODataSet4->setFieldTitle(QStringLiteral("Base_Left"), QStringLiteral("Left side"));
-    ADODataSet4->setFieldTitle(QStringLiteral("Base_Right"), QStringLiteral("Rigth side"));
+    ADODataSet4->setFieldTitle(QStringLiteral("Name_Toch"), tr("Point name"));
+    ADODataSet4->setFieldTitle(QStringLiteral("Base_Left"), tr("Left side"));
+    ADODataSet4->setFieldTitle(QStringLiteral("Base_Right"), tr("Rigth side"));
     for (const char* f : {"Index", "Ind_kl", "Ind_izmer", "Ind_Toch", "Flag_Izmer"})
         ADODataSet4->setFieldVisible(QLatin1String(f), false);
 
@@ -134,7 +136,7 @@ void DatabaseFiles::SwitchDatabase(const QString& file) {
         try {
             OpenCurrentDatabase();
         } catch (const KorvexError& again) {
-            failed = QStringLiteral("\n\nThe database %1 could not be opened again either:\n%2")
+            failed = tr("\n\nThe database %1 could not be opened again either:\n%2")
                          .arg(QDir::toNativeSeparators(previous), again.message());
         }
         // The connection was closed and opened again: the card page shows the list and the
@@ -200,30 +202,28 @@ void DatabaseFiles::openDefaultDatabase(const QString& configured, const QString
 
     if (!reason.isEmpty() && defaultExists &&
         QFileInfo(Db_Path).canonicalFilePath() == QFileInfo(defaultFile).canonicalFilePath())
-        throw KorvexError(
-            QStringLiteral("The database %1 cannot be opened:\n%2\n\nThe file was left as it "
-                           "is. Move it out of the program's folder to start with a new, "
-                           "empty default.vlm.")
-                .arg(shownDefault, reason));
+        throw KorvexError(tr("The database %1 cannot be opened:\n%2\n\nThe file was left as it "
+                             "is. Move it out of the program's folder to start with a new, "
+                             "empty default.vlm.")
+                              .arg(shownDefault, reason));
 
     QString text;
     if (reason.isEmpty()) {
-        text = QStringLiteral("The program found no detail from the database") + configured;
-        text += defaultExists
-                    ? QStringLiteral(".\nThe database default.vlm, that is in the root folder of "
-                                     "the program, will be opened:\n") +
-                          shownDefault
-                    : QStringLiteral(".\nNew database will be created named default.vlm, \nthat "
-                                     "will be placed in the root folder of the program");
-    } else {
-        text = QStringLiteral("The database %1 cannot be opened:\n%2\n\nThe file was left as it "
-                              "is. ")
-                   .arg(QDir::toNativeSeparators(configured), reason);
-        text += defaultExists ? QStringLiteral("The program starts with the database default.vlm "
-                                               "in its root folder:\n") +
+        text = tr("The program found no detail from the database") + configured;
+        text += defaultExists ? tr(".\nThe database default.vlm, that is in the root folder of "
+                                   "the program, will be opened:\n") +
                                     shownDefault
-                              : QStringLiteral("The program starts with a new database "
-                                               "default.vlm, created in its root folder:\n") +
+                              : tr(".\nNew database will be created named default.vlm, \nthat "
+                                   "will be placed in the root folder of the program");
+    } else {
+        text = tr("The database %1 cannot be opened:\n%2\n\nThe file was left as it "
+                  "is. ")
+                   .arg(QDir::toNativeSeparators(configured), reason);
+        text += defaultExists ? tr("The program starts with the database default.vlm "
+                                   "in its root folder:\n") +
+                                    shownDefault
+                              : tr("The program starts with a new database "
+                                   "default.vlm, created in its root folder:\n") +
                                     shownDefault;
     }
     ShowMessage(text, m_frame.Window());
@@ -239,8 +239,8 @@ void DatabaseFiles::openDefaultDatabase(const QString& configured, const QString
         if (defaultExists) outOfRange = Connection::CheckFile(Db_Path);
         OpenCurrentDatabase();
     } catch (const KorvexError& e) {
-        throw KorvexError(QStringLiteral("The database %1 cannot be opened either:\n%2")
-                              .arg(shownDefault, e.message()));
+        throw KorvexError(
+            tr("The database %1 cannot be opened either:\n%2").arg(shownDefault, e.message()));
     }
     tellOutOfRange(Db_Path, outOfRange, m_frame.Window());
     m_reg.WriteString(QStringLiteral("Path"), QStringLiteral("default.vlm"));
@@ -260,8 +260,8 @@ void enterFolderOf(const QString& path) {
 } // namespace
 
 void DatabaseFiles::N4Click() {
-    const QString chosen = Prompts::instance().openFileName(
-        m_frame.Window(), QStringLiteral("Open"), QStringLiteral("data.vlm"), kFilter);
+    const QString chosen = Prompts::instance().openFileName(m_frame.Window(), tr("Open"),
+                                                            QStringLiteral("data.vlm"), kFilter);
     if (chosen.isEmpty()) return;
 
     // All or nothing: on an error the program stays on the file it had, under its name.
@@ -272,7 +272,7 @@ void DatabaseFiles::N4Click() {
 void DatabaseFiles::N5Click() {
     ADOConnection1->Close();
     const QString chosen = Prompts::instance().saveFileName(
-        m_frame.Window(), QStringLiteral("Save as"), QString(), kFilter, QStringLiteral("vlm"));
+        m_frame.Window(), tr("Save as"), QString(), kFilter, QStringLiteral("vlm"));
     if (chosen.isEmpty()) {
         OpenCurrentDatabase();
         ADODataSet1->Close();
@@ -284,7 +284,7 @@ void DatabaseFiles::N5Click() {
     // answered alike, and the dialog itself does not ask before such a name is taken.
     const QFileInfo target(chosen);
     if (chosen == Db_Path || target.exists() || target.isSymLink()) {
-        ShowMessage(QStringLiteral("File already exists"), m_frame.Window());
+        ShowMessage(tr("File already exists"), m_frame.Window());
     } else {
         QString failure;
         try {
@@ -295,12 +295,12 @@ void DatabaseFiles::N5Click() {
         QApplication::processEvents();
         if (failure.isEmpty()) {
             enterFolderOf(Db_Path);
-            ShowMessage(QStringLiteral("File has been saved successfully"), m_frame.Window());
+            ShowMessage(tr("File has been saved successfully"), m_frame.Window());
             m_reg.OpenKey(SettingsStore::MainKey, true);
             const QString workDir = m_reg.ReadString(QStringLiteral("WorkDir"));
             if (!workDir.isEmpty()) QDir::setCurrent(workDir);
         } else {
-            ShowMessage(QStringLiteral("The database was not saved as \"%1\".\n%2")
+            ShowMessage(tr("The database was not saved as \"%1\".\n%2")
                             .arg(QDir::toNativeSeparators(chosen), failure),
                         m_frame.Window());
         }
@@ -317,13 +317,13 @@ void DatabaseFiles::N11Click() {
     // A new name: the dialog takes a file that does not exist yet, adds no extension of its
     // own (".vlm" is always appended below) and does not ask about an existing name.
     const QString chosen = Prompts::instance().saveFileName(
-        m_frame.Window(), QStringLiteral("Create a new database"), QString(), kFilter, QString());
+        m_frame.Window(), tr("Create a new database"), QString(), kFilter, QString());
     if (chosen.isEmpty()) return;
 
     const QString newFile = chosen + QStringLiteral(".vlm");
     if (QFileInfo::exists(newFile)) {
-        ShowMessage(QStringLiteral("File \"%1\" already exists and was left as it is.\n"
-                                   "Choose another name for the new database.")
+        ShowMessage(tr("File \"%1\" already exists and was left as it is.\n"
+                       "Choose another name for the new database.")
                         .arg(QDir::toNativeSeparators(newFile)),
                     m_frame.Window());
         return;
@@ -337,8 +337,7 @@ void DatabaseFiles::N11Click() {
         CopyTemplate(ProgramFolder::locate(QStringLiteral("etalon.ett"), QDir(programDir)),
                      newFile);
     } catch (const KorvexError& e) {
-        ShowMessage(QStringLiteral("The new database was not created.\n%1").arg(e.message()),
-                    m_frame.Window());
+        ShowMessage(tr("The new database was not created.\n%1").arg(e.message()), m_frame.Window());
         return;
     }
 
@@ -362,8 +361,8 @@ void DatabaseFiles::N18Click() {
     // part would resolve a second time from inside that folder.
     const QString file = QFileInfo(Db_Path).absoluteFilePath();
     if (DatabaseMarkedReadOnly(file)) {
-        ShowMessage(QStringLiteral("The database \"%1\" is marked read-only.\n"
-                                   "It was not compressed and was left as it is.")
+        ShowMessage(tr("The database \"%1\" is marked read-only.\n"
+                       "It was not compressed and was left as it is.")
                         .arg(QDir::toNativeSeparators(file)),
                     m_frame.Window());
         return;
@@ -376,23 +375,23 @@ void DatabaseFiles::N18Click() {
     if (tempInfo.exists() || tempInfo.isSymLink()) {
         const QString shown = QDir::toNativeSeparators(temp);
         if (tempInfo.isDir() && !tempInfo.isSymLink()) {
-            ShowMessage(QStringLiteral("The folder \"%1\" is in the way of the compression.\n"
-                                       "The database was not compressed and was left as it is.")
+            ShowMessage(tr("The folder \"%1\" is in the way of the compression.\n"
+                           "The database was not compressed and was left as it is.")
                             .arg(shown),
                         m_frame.Window());
             return;
         }
         if (!AskDestructive(applicationTitle(),
-                            QStringLiteral("The file \"%1\" is in the way of the compression; "
-                                           "it may be left from an interrupted one.\n"
-                                           "Delete it and compress the database?")
+                            tr("The file \"%1\" is in the way of the compression; "
+                               "it may be left from an interrupted one.\n"
+                               "Delete it and compress the database?")
                                 .arg(shown),
                             m_frame.Window()))
             return;
         QFile leftover(temp);
         if (!leftover.remove()) {
-            ShowMessage(QStringLiteral("The file \"%1\" could not be deleted: %2\n"
-                                       "The database was not compressed and was left as it is.")
+            ShowMessage(tr("The file \"%1\" could not be deleted: %2\n"
+                           "The database was not compressed and was left as it is.")
                             .arg(shown, leftover.errorString()),
                         m_frame.Window());
             return;
@@ -419,10 +418,9 @@ void DatabaseFiles::N18Click() {
         if (QFileInfo(Db_Path).isRelative()) Db_Path = file;
     }
     if (failure.isEmpty())
-        ShowMessage(QStringLiteral("Optimisation was successful"), m_frame.Window());
+        ShowMessage(tr("Optimisation was successful"), m_frame.Window());
     else
-        ShowMessage(QStringLiteral("The database was not compressed and was left as it was.\n%1")
-                        .arg(failure),
+        ShowMessage(tr("The database was not compressed and was left as it was.\n%1").arg(failure),
                     m_frame.Window());
 
     OpenCurrentDatabase();

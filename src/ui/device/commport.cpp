@@ -1,12 +1,14 @@
 #include "device/commport.h"
 #include "device/portmap.h"
 #include "shell/prompts.h"
+#include <QCoreApplication>
 
 ECommError::ECommError(int code, int osError)
-    : KorvexError(QStringLiteral("Communication error %1 (system error %2: %3)")
-                      .arg(code)
-                      .arg(osError)
-                      .arg(SerialDevice::errorText(osError))),
+    : KorvexError(
+          QCoreApplication::translate("Device", "Communication error %1 (system error %2: %3)")
+              .arg(code)
+              .arg(osError)
+              .arg(SerialDevice::errorText(osError))),
       m_code(code), m_osError(osError) {}
 
 TCommPort::~TCommPort() = default; // the device closes itself
@@ -15,7 +17,8 @@ bool TCommPort::Open(int n) {
     if (IsOpen()) return true;
     if (n < 1 || n > 8) {
         Prompts::instance().message(nullptr, Prompts::Kind::Warning,
-                                    QStringLiteral("Error connection"), QStringLiteral("Error."),
+                                    QCoreApplication::translate("Device", "Error connection"),
+                                    QCoreApplication::translate("Device", "Error."),
                                     QMessageBox::Ok, QMessageBox::Ok);
         m_portNum = 0;
         return false;

@@ -2,8 +2,7 @@
 
 void CommPortLink::Open() {
     if (m_port.IsOpen()) return;
-    if (!m_port.Open(PortNum()))
-        throw KorvexError(QStringLiteral("Cannot open COM%1").arg(PortNum()));
+    if (!m_port.Open(PortNum())) throw KorvexError(tr("Cannot open COM%1").arg(PortNum()));
 }
 
 void CommPortLink::Close() {

@@ -7,6 +7,7 @@
 #include "diagnosis/diagnosissession.h"
 #include "shell/frame.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QWidget>
 
@@ -18,7 +19,9 @@ public:
     FrameDecoder decoder;
 };
 
-const QString kNoConnection = QStringLiteral("   No connection with the device");
+QString noConnectionText() {
+    return QCoreApplication::translate("Device", "   No connection with the device");
+}
 } // namespace
 
 DeviceLine::DeviceLine(RunState& state, Frame& frame, LinkFactory links, QWidget* window)
@@ -84,7 +87,7 @@ void DeviceLine::SetLinkMarker(const QString& marker) {
 void DeviceLine::closed() {
     SetLinkMarker(QStringLiteral("1"));
     // Whatever mode the device reported last no longer holds.
-    m_frame.SetStatus(0, kNoConnection);
+    m_frame.SetStatus(0, noConnectionText());
     emit Closed();
     // A diagnosis waits for the device to come back (not when the window closes the port).
     if (m_session && !m_closing) m_session->LinkClosed();

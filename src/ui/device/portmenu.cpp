@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QCoreApplication>
 #include <QMenu>
 #include <QSerialPort>
 
@@ -35,7 +36,8 @@ bool probePort(int n, QString& problem) {
         // matter of the group.
         if (probe.error() == QSerialPort::PermissionError &&
             problem.contains(QLatin1String("ermission denied")))
-            problem += QStringLiteral(
+            problem += QCoreApplication::translate(
+                "Device",
                 ".\nOn Linux the serial ports belong to the group \"dialout\": add your user "
                 "to it (sudo usermod -aG dialout $USER) and log in again");
     }
@@ -98,8 +100,8 @@ void PortMenu::OpenConfiguredPort() {
     if (!available) {
         Prompts::instance().message(
             m_frame.Window(), Prompts::Kind::Information, applicationTitle(),
-            QStringLiteral("Port is absent or busy COM") + QString::number(ComPortNumber) +
-                QStringLiteral(".\n\r To fix the problem or choose another com-port."),
+            tr("Port is absent or busy COM") + QString::number(ComPortNumber) +
+                tr(".\n\r To fix the problem or choose another com-port."),
             QMessageBox::Ok, QMessageBox::Ok);
         // Where the system said why (no permission, held by another program), say it too.
         const QString why =

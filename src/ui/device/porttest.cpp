@@ -85,7 +85,7 @@ TFInform::TFInform(QWidget* parent, PortLinkSource links)
         m_links = [port](int) { return port; };
     }
     setObjectName(QStringLiteral("FInform"));
-    setWindowTitle(QStringLiteral("Test of connection between the Velmora PC and the computer"));
+    setWindowTitle(tr("Test of connection between the Velmora PC and the computer"));
     setModal(true);
     // Wide enough for the whole caption; the content keeps its place in the middle.
     QFont captionFont = font();
@@ -104,7 +104,7 @@ TFInform::TFInform(QWidget* parent, PortLinkSource links)
     Shape2 = makeSquare(this, "Shape2", Qt::cyan);
     Shape3 = makeSquare(this, "Shape3", Qt::green);
 
-    Label1 = new QLabel(QStringLiteral("Port test"), this);
+    Label1 = new QLabel(tr("Port test"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setAlignment(Qt::AlignCenter);
     Label1->setGeometry(0, 8, width(), 22);
@@ -127,7 +127,7 @@ TFInform::TFInform(QWidget* parent, PortLinkSource links)
 
     // The doctor can always stop the search (a port that hangs, or simply the wrong moment):
     // everything is put back as it was before.
-    Button1 = new QPushButton(QStringLiteral("Cancel"), this);
+    Button1 = new QPushButton(tr("Cancel"), this);
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setGeometry(width() - 90, height() - 30, 80, 24);
     Button1->setAutoDefault(false);
@@ -252,17 +252,17 @@ void TFInform::setLineColour(int n, const QColor& c) {
 
 void TFInform::FormActivate() {
     ArrowOffset = 20;
-    Label1->setText(QStringLiteral("Port test"));
+    Label1->setText(tr("Port test"));
     Label11->hide();
     setTextColour(Label11, Qt::red);
     for (int n = 1; n <= 8; ++n) {
         PortLines[n - 1]->setText(QStringLiteral(">COM%1").arg(n));
         setLineColour(n, untriedColour());
     }
-    Prompts::instance().message(this, Prompts::Kind::Warning, QStringLiteral("Attention"),
-                                QStringLiteral("Check connection of device to the computer.\nThe "
-                                               "device must be turned on.\nTo commence "
-                                               "verification, press the button"),
+    Prompts::instance().message(this, Prompts::Kind::Warning, tr("Attention"),
+                                tr("Check connection of device to the computer.\nThe "
+                                   "device must be turned on.\nTo commence "
+                                   "verification, press the button"),
                                 QMessageBox::Ok, QMessageBox::Ok);
     CommTimer->start();
     Timer1->start();
@@ -333,7 +333,7 @@ void TFInform::search() {
             wait(500);
         }
         if (PortState[n - 1] > 0) {
-            PortLines[n - 1]->setText(PortLines[n - 1]->text() + QStringLiteral(" - Available"));
+            PortLines[n - 1]->setText(PortLines[n - 1]->text() + tr(" - Available"));
             setLineColour(n, Qt::black);
         } else {
             setLineColour(n, Qt::gray);
@@ -349,7 +349,7 @@ void TFInform::search() {
     AvailableCount = 0;
     FoundPort = 0;
     setTextColour(Label11, Qt::green);
-    Label1->setText(QStringLiteral("Device search"));
+    Label1->setText(tr("Device search"));
 
     // Which available port answers "R" with a mode report.
     QString answer;
@@ -376,7 +376,7 @@ void TFInform::search() {
                     fb.size() >= 2 && fb[0] == 'R' && fb[1] >= '0' && fb[1] <= '6';
                 if (Receiver.ModeReport != 0 || inFrameBytes) {
                     PortState[n - 1] = 2;
-                    answer = QStringLiteral("Connection to  => COM") + QString::number(n);
+                    answer = tr("Connection to  => COM") + QString::number(n);
                     wait(200);
                     Timer1->stop();
                 }
@@ -401,19 +401,18 @@ void TFInform::search() {
 
     QString report;
     if (AvailableCount == 0) {
-        report = QStringLiteral("No Available port in you computer\n\r");
+        report = tr("No Available port in you computer\n\r");
     } else {
-        report = QStringLiteral("Found in your computer :\n\r") +
-                 QStringLiteral("Available ports - ") + QString::number(AvailableCount) +
-                 QStringLiteral(" \n\r");
+        report = tr("Found in your computer :\n\r") + tr("Available ports - ") +
+                 QString::number(AvailableCount) + QStringLiteral(" \n\r");
         if (FoundPort > 0)
-            report += QStringLiteral("Device Connected to => COM_") + QString::number(FoundPort) +
+            report += tr("Device Connected to => COM_") + QString::number(FoundPort) +
                       QStringLiteral(" \n\r") +
-                      QStringLiteral("Perform necessary settings in the program.\n\r");
+                      tr("Perform necessary settings in the program.\n\r");
         else
-            report += QStringLiteral("Device not found\n\r");
+            report += tr("Device not found\n\r");
     }
-    Prompts::instance().message(this, Prompts::Kind::Warning, QStringLiteral("Attention"), report,
+    Prompts::instance().message(this, Prompts::Kind::Warning, tr("Attention"), report,
                                 QMessageBox::Ok, QMessageBox::Ok);
 
     closePort();

@@ -2,6 +2,7 @@
 // overlapped I/O; the time-outs are the port's own (SetCommTimeouts).
 #include "device/serialdevice.h"
 
+#include <QCoreApplication>
 #include <windows.h>
 
 namespace {
@@ -124,7 +125,7 @@ QString SerialDevice::errorText(int osError) {
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
         nullptr, DWORD(osError), 0, reinterpret_cast<LPWSTR>(&text), 0, nullptr);
     const QString result = size ? QString::fromWCharArray(text, int(size)).trimmed()
-                                : QStringLiteral("error %1").arg(osError);
+                                : QCoreApplication::translate("Device", "error %1").arg(osError);
     if (text) LocalFree(text);
     return result;
 }

@@ -124,9 +124,8 @@ AuricleMap::AuricleMap(QWidget* page) : QObject(page), m_page(page) {
     ComboBox2->setObjectName(QStringLiteral("ComboBox2"));
     ComboBox2->setGeometry(0, 0, kPictureWidth + 2, 25);
     ComboBox2->setEditable(false);
-    ComboBox2->addItems({QStringLiteral(" Auricle"), QStringLiteral(" Auricle+points"),
-                         QStringLiteral(" Cartilage + contour"),
-                         QStringLiteral(" Cartilage + contour+ Points")});
+    ComboBox2->addItems({tr(" Auricle"), tr(" Auricle+points"), tr(" Cartilage + contour"),
+                         tr(" Cartilage + contour+ Points")});
     for (int i = 0; i < ComboBox2->count(); ++i)
         ComboBox2->setItemData(i, QSize(0, 22), Qt::SizeHintRole);
     ComboBox2->setCurrentIndex(-1);
@@ -217,7 +216,7 @@ void AuricleMap::ComboBox2Select(int item) {
         QString error;
         const QImage image = readPicture(ProgramFolder::locate(files[i]), &error);
         if (image.isNull())
-            throw KorvexError(QStringLiteral("Cannot open file \"%1\". %2").arg(files[i], error));
+            throw KorvexError(tr("Cannot open file \"%1\". %2").arg(files[i], error));
         images[i]->setPixmap(QPixmap::fromImage(image));
     }
     if (m_grid) m_grid->setFocus();

@@ -24,6 +24,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -32,8 +33,12 @@
 #include <QToolButton>
 
 namespace {
-const QString kFullCaption = QStringLiteral("KORVEX diagnosis (full examination)");
-const QString kNoConnection = QStringLiteral("   No connection with the device");
+QString fullCaption() {
+    return QCoreApplication::translate("Diagnosis", "KORVEX diagnosis (full examination)");
+}
+QString noConnectionText() {
+    return QCoreApplication::translate("Diagnosis", "   No connection with the device");
+}
 
 // On the time service current now: a test's virtual clock, if it installed one.
 ClockTimer* makeTimer(QObject* owner, const char* name, int interval) {
@@ -239,9 +244,9 @@ void DiagnosisCommands::TabSheet2Show() {
                    ? m_database.ADODataSet1->asString(QLatin1String(f))
                    : QString();
     };
-    m_frame.SetCaption(QStringLiteral("Velmora PC KORVEX      ") + text("Famili") +
-                       QLatin1Char(' ') + text("Name") + QLatin1Char(' ') + text("Otches"));
-    showNoConnectionIfSilent(QStringLiteral("   No connection with the device "));
+    m_frame.SetCaption(tr("Velmora PC KORVEX      ") + text("Famili") + QLatin1Char(' ') +
+                       text("Name") + QLatin1Char(' ') + text("Otches"));
+    showNoConnectionIfSilent(tr("   No connection with the device "));
     Records->OpenList(CurrentCardIndex());
     // A card holds at most MaxDiagnoses diagnoses.
     const int count = Records->Count();
@@ -259,7 +264,7 @@ void DiagnosisCommands::TabSheet2Show() {
 }
 
 void DiagnosisCommands::TabSheet2Hide() {
-    SetDiagnosisCaption(QStringLiteral("KORVEX diagnosis (Full examination)"));
+    SetDiagnosisCaption(tr("KORVEX diagnosis (Full examination)"));
 }
 
 void DiagnosisCommands::Vivod_Conva() {
@@ -274,7 +279,7 @@ void DiagnosisCommands::Vivod_Conva() {
             DiagPage->DrawPanelCanvas(
                 float(m_database.ADODataSet4->asInteger(QStringLiteral("Base_Left"))));
     }
-    SetDiagnosisCaption(kFullCaption);
+    SetDiagnosisCaption(fullCaption());
 }
 
 // ---------------------------------------------------------------- the session's view
@@ -319,7 +324,7 @@ void DiagnosisCommands::UndoStart() {
 
 void DiagnosisCommands::ShowStarted() {
     DiagPage->DBGrid2->SetSelectedIndex(DiagnosisPage::LeftColumn);
-    SetDiagnosisCaption(kFullCaption);
+    SetDiagnosisCaption(fullCaption());
     m_controls.ToolButton11->setEnabled(true);
     m_controls.ToolButton24->setEnabled(true);
     m_controls.N26->setEnabled(false);
@@ -365,7 +370,7 @@ void DiagnosisCommands::ShowSaved() {
     for (const char* name : {"Panel13", "Panel14", "Panel15"})
         setControlVisible(name, false);
     m_controls.ToolButton22->setEnabled(Records->CanCreate());
-    showNoConnectionIfSilent(kNoConnection);
+    showNoConnectionIfSilent(noConnectionText());
     m_controls.N1->setEnabled(true);
     m_controls.N2->setEnabled(true);
     m_controls.ToolButton10->setChecked(false);
@@ -404,7 +409,7 @@ void DiagnosisCommands::ShowCancelled() {
     resetGauges(QString());
     for (const char* name : {"Panel2", "Panel3", "Tok_Panel1", "Intan_Panel"})
         setControlVisible(name, false);
-    showNoConnectionIfSilent(kNoConnection);
+    showNoConnectionIfSilent(noConnectionText());
     m_controls.N1->setEnabled(true);
     m_controls.N2->setEnabled(true);
     m_controls.ToolButton12->setEnabled(m_database.ADODataSet2->RecordCount() > 0);
@@ -413,7 +418,7 @@ void DiagnosisCommands::ShowCancelled() {
 }
 
 void DiagnosisCommands::ShowDeviceLost(const QString& text) {
-    m_frame.SetStatus(0, kNoConnection);
+    m_frame.SetStatus(0, noConnectionText());
     playAlarmSound();
     m_frame.ApplyCommandState();
     // Said at once, but without a modal wait: the port is tried again meanwhile.
@@ -439,34 +444,31 @@ void DiagnosisCommands::ShowAttention(const QString& text) {
 
 void DiagnosisCommands::ShowStoreFailed(int point, PointSide side, const QString& reason,
                                         bool first) {
-    const QString sideText =
-        side == PointSide::Left ? QStringLiteral("left") : QStringLiteral("right");
-    m_frame.SetStatus(
-        0, QStringLiteral("   Point %1 (%2) not stored: %3").arg(point).arg(sideText, reason));
+    const QString sideText = side == PointSide::Left ? tr("left") : tr("right");
+    m_frame.SetStatus(0, tr("   Point %1 (%2) not stored: %3").arg(point).arg(sideText, reason));
     if (!first) return;
     // Said once, without a modal wait: the device's frames go on arriving meanwhile.
-    ShowNotice(QStringLiteral("Point %1 (%2 auricle) could not be stored in\n%3\n\n%4\n\n"
-                              "The points stored before are kept and the diagnosis stays "
-                              "open. Make room on the disk: the next points are stored as "
-                              "soon as that is possible, and Save stores the diagnosis.")
+    ShowNotice(tr("Point %1 (%2 auricle) could not be stored in\n%3\n\n%4\n\n"
+                  "The points stored before are kept and the diagnosis stays "
+                  "open. Make room on the disk: the next points are stored as "
+                  "soon as that is possible, and Save stores the diagnosis.")
                    .arg(point)
                    .arg(sideText, QDir::toNativeSeparators(m_database.Db_Path), reason),
                m_frame.Window());
 }
 
 void DiagnosisCommands::ShowRouteComplete() {
-    m_frame.SetStatus(0,
-                      QStringLiteral("   All points of the route are measured: press Save (F2)"));
+    m_frame.SetStatus(0, tr("   All points of the route are measured: press Save (F2)"));
 }
 
 void DiagnosisCommands::ShowStoredAgain() {
-    m_frame.SetStatus(0, QStringLiteral("   Points are stored again"));
+    m_frame.SetStatus(0, tr("   Points are stored again"));
 }
 
 bool DiagnosisCommands::AskCancel() {
     // The measured points are thrown away on Yes: Enter answers No.
-    return AskDestructive(QStringLiteral("cancellation of diagnosis"),
-                          QStringLiteral("Cancel diagnosis ?"), m_frame.Window());
+    return AskDestructive(tr("cancellation of diagnosis"), tr("Cancel diagnosis ?"),
+                          m_frame.Window());
 }
 
 // ---------------------------------------------------------------- new, save, cancel, delete
@@ -501,11 +503,11 @@ void DiagnosisCommands::ToolButton12Click() {
     if (!m_frame.Allows(SessionCommand::DeleteDiagnosis)) return;
     if (!m_database.ADODataSet2->Active() || m_database.ADODataSet2->IsEmpty()) return;
     const QString which =
-        QStringLiteral("Delete diagnosis ?\n\nDiagnosis %1 of %2")
+        tr("Delete diagnosis ?\n\nDiagnosis %1 of %2")
             .arg(m_database.ADODataSet2->asInteger(QStringLiteral("Nomer_Izm")))
             .arg(QLocale().toString(m_database.ADODataSet2->asDate(QStringLiteral("Data_Izmer")),
                                     QLocale::ShortFormat));
-    if (!AskDestructive(QStringLiteral("Deletion of diagnosis"), which, m_frame.Window())) return;
+    if (!AskDestructive(tr("Deletion of diagnosis"), which, m_frame.Window())) return;
     Records->RemoveCurrent(CurrentCardIndex());
     Vivod_Conva();
     if (m_database.ADODataSet2->IsEmpty()) {
@@ -524,12 +526,12 @@ void DiagnosisCommands::SaveAtClose() {
     DiagPage->DBMemo3->show();
     // The last measured value and the diagnosis row.
     Session->StoreAtClose();
-    ShowMessage(QStringLiteral("Diagnosis saved successfully"), m_frame.Window());
+    ShowMessage(tr("Diagnosis saved successfully"), m_frame.Window());
     m_frame.SetPageVisible(Page::Cards, true);
     m_frame.SetPageVisible(Page::Stats, true);
     resetGauges(QString());
     m_controls.ToolButton22->setEnabled(Records->CanCreate());
-    showNoConnectionIfSilent(kNoConnection);
+    showNoConnectionIfSilent(noConnectionText());
     m_controls.N1->setEnabled(true);
     m_controls.N2->setEnabled(true);
     m_controls.ToolButton10->setChecked(false);

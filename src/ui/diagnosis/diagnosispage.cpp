@@ -67,20 +67,19 @@ DiagnosisPage::DiagnosisPage(const DiagnosisControls& controls, DataSet* list, D
     m_level.fill(Qt::white);
 
     // The diagnosis list at the top left, its notes under it.
-    DBGrid1 = new TFieldGrid(
-        list,
-        {{QStringLiteral("Nomer_Izm"), QStringLiteral("Number"), 60, Qt::AlignCenter},
-         {QStringLiteral("Data_Izmer"), QStringLiteral("Date"), 90},
-         {QStringLiteral("Utest"), QStringLiteral("U test"), 70, Qt::AlignCenter},
-         {QStringLiteral("index"), QString(), 0, {}, false},
-         {QStringLiteral("Ind_Kl"), QString(), 0, {}, false},
-         {QStringLiteral("Save_Flag"), QString(), 0, {}, false}},
-        page);
+    DBGrid1 = new TFieldGrid(list,
+                             {{QStringLiteral("Nomer_Izm"), tr("Number"), 60, Qt::AlignCenter},
+                              {QStringLiteral("Data_Izmer"), tr("Date"), 90},
+                              {QStringLiteral("Utest"), tr("U test"), 70, Qt::AlignCenter},
+                              {QStringLiteral("index"), QString(), 0, {}, false},
+                              {QStringLiteral("Ind_Kl"), QString(), 0, {}, false},
+                              {QStringLiteral("Save_Flag"), QString(), 0, {}, false}},
+                             page);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGrid1->setTabKeyNavigation(false);
     DBGrid1->setGeometry(1, 0, 252, 420);
-    Label1 = new QLabel(QStringLiteral("Notes"), page);
+    Label1 = new QLabel(tr("Notes"), page);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setGeometry(4, 424, 200, 18);
     DBMemo3 = new TDBMemo(list, QStringLiteral("Memo"), page);
@@ -91,13 +90,13 @@ DiagnosisPage::DiagnosisPage(const DiagnosisControls& controls, DataSet* list, D
     // The measurement table with its two overlays.
     Panel8 = panel(page, "Panel8", QRect(256, 0, 441, 444), false);
     DBGrid2 = new TFieldGrid(points,
-                             {{QStringLiteral("Name_Toch"), QStringLiteral("Point name"),
+                             {{QStringLiteral("Name_Toch"), tr("Point name"),
                                Panel8->fontMetrics().averageCharWidth() * 30 + 8},
                               {QStringLiteral("Index"), QString(), 0, {}, false},
                               {QStringLiteral("Ind_kl"), QString(), 0, {}, false},
                               {QStringLiteral("Ind_izmer"), QString(), 0, {}, false},
-                              {QStringLiteral("Base_Left"), QStringLiteral("Left side"), 100},
-                              {QStringLiteral("Base_Right"), QStringLiteral("Rigth side"), 100},
+                              {QStringLiteral("Base_Left"), tr("Left side"), 100},
+                              {QStringLiteral("Base_Right"), tr("Rigth side"), 100},
                               {QStringLiteral("Ind_Toch"), QString(), 0, {}, false},
                               {QStringLiteral("Flag_Izmer"), QString(), 0, {}, false}},
                              Panel8);

@@ -87,10 +87,11 @@ void TFieldGrid::applyColumns() {
     for (int i = 0; i < m_model->columnCount(); ++i) {
         const FieldColumn& c = m_model->column(i);
         setColumnHidden(i, !c.visible);
-        if (c.visible)
-            setColumnWidth(
-                i, c.width > 0 ? c.width
-                               : horizontalHeader()->fontMetrics().horizontalAdvance(c.title) + 16);
+        if (!c.visible) continue;
+        const int title = horizontalHeader()->fontMetrics().horizontalAdvance(c.title);
+        // A given width was chosen for the English title; a translation that does not fit
+        // in it gets the room it needs.
+        setColumnWidth(i, c.width > 0 && title + 8 <= c.width ? c.width : title + 16);
     }
 }
 

@@ -17,6 +17,7 @@
 #include <QChart>
 #include <QChartView>
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QLabel>
 #include <QLineSeries>
@@ -26,6 +27,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QValueAxis>
+#include <algorithm>
 #include <cmath>
 
 // ---------------------------------------------------------------- TGauge
@@ -77,6 +79,8 @@ void TNamedSeries::append(double x, double y) {
 // ---------------------------------------------------------------- LiveIndicators
 
 namespace {
+// Flashed over the selection chart while the current is over the gauge's range.
+const char* const kOverload = QT_TRANSLATE_NOOP("LiveIndicators", "Overload");
 
 QFrame* panel(QWidget* page, const char* name, const QRect& geometry) {
     auto* p = new QFrame(page);
@@ -190,8 +194,8 @@ void LiveIndicators::buildGauges(QWidget* page) {
     Label2 = label(Panel2, "Label2", QStringLiteral("0"), QRect(80, 250, 70, 30));
     for (QLabel* l : {Label17, Label2})
         l->setFont(big);
-    label(Panel2, nullptr, QString::fromUtf8("I, µA"), QRect(10, 5, 60, 20));
-    label(Panel2, nullptr, QStringLiteral("U test, V"), QRect(80, 5, 70, 20));
+    label(Panel2, nullptr, tr("I, µA"), QRect(10, 5, 60, 20));
+    label(Panel2, nullptr, tr("U test, V"), QRect(80, 5, 70, 20));
     // Scale marks: 10 µA on the current gauge, the volts on the voltage gauge, 0 at the foot.
     label(Panel2, nullptr, QStringLiteral("10"), QRect(52, 40 + 200 - 200 * 100 / 150 - 7, 20, 14));
     const char* volts[] = {"1 ", "2", "3", "4"};
@@ -206,7 +210,7 @@ void LiveIndicators::buildUtestPanel(QWidget* page) {
     Panel3 = panel(page, "Panel3", QRect(704, 0, 150, 80));
     label(Panel3, nullptr, QStringLiteral("Utest="), QRect(5, 5, 50, 20));
     Label7 = label(Panel3, "Label7", QStringLiteral("1"), QRect(55, 5, 50, 20));
-    label(Panel3, nullptr, QStringLiteral("V"), QRect(105, 5, 20, 20));
+    label(Panel3, nullptr, tr("V"), QRect(105, 5, 20, 20));
     // The switches the window made sit on this panel.
     m_controls.CheckBox1->setParent(Panel3);
     m_controls.CheckBox1->setGeometry(5, 30, 140, 20);
@@ -221,9 +225,8 @@ void LiveIndicators::buildSelectionChart(QWidget* page) {
     QList<QLineSeries*> s = {line(Qt::blue, Qt::SolidLine), line(Qt::red, Qt::DotLine),
                              line(Qt::red, Qt::DotLine), line(Qt::red, Qt::DotLine),
                              line(Qt::red, Qt::DotLine)};
-    Chart1 = chartView(
-        Intan_Panel, "Chart1", QStringLiteral("           Test voltage determination (Utest)"),
-        axis(0, 4, QStringLiteral("Utest, V")), axis(0, 15, QString::fromUtf8("I, µA")), s);
+    Chart1 = chartView(Intan_Panel, "Chart1", tr("           Test voltage determination (Utest)"),
+                       axis(0, 4, tr("Utest, V")), axis(0, 15, tr("I, µA")), s);
     Series1 = new TNamedSeries("Series1", s[0], Intan_Panel);
     Series2 = new TNamedSeries("Series2", s[1], Intan_Panel);
     Series3 = new TNamedSeries("Series3", s[2], Intan_Panel);
@@ -239,9 +242,9 @@ void LiveIndicators::buildCurrentChart(QWidget* page) {
     QList<QLineSeries*> s = {line(Qt::red, Qt::SolidLine), line(QColor(30, 181, 34), Qt::DotLine),
                              line(QColor(255, 128, 64), Qt::DotLine), line(Qt::red, Qt::DotLine),
                              line(Qt::blue, Qt::DotLine)};
-    Chart3 = chartView(Tok_Panel1, "Chart3", QStringLiteral("Diagnosis current"),
-                       axis(0, CurrentTrace::kAxisMs, QStringLiteral("Time, msec")),
-                       axis(0, 16, QString::fromUtf8("I, µA"), false), s);
+    Chart3 = chartView(Tok_Panel1, "Chart3", tr("Diagnosis current"),
+                       axis(0, CurrentTrace::kAxisMs, tr("Time, msec")),
+                       axis(0, 16, tr("I, µA"), false), s);
     Series6 = new TNamedSeries("Series6", s[0], Tok_Panel1);
     Series7 = new TNamedSeries("Series7", s[1], Tok_Panel1);
     Series8 = new TNamedSeries("Series8", s[2], Tok_Panel1);
@@ -253,8 +256,16 @@ void LiveIndicators::buildCurrentChart(QWidget* page) {
 }
 
 void LiveIndicators::buildAlarms(QWidget* page) {
-    Label15 = label(page, "Label15", QStringLiteral("Overload"), QRect(980, 0, 60, 16));
+    Label15 = label(page, "Label15", tr(kOverload), QRect(980, 0, 60, 16));
     Label15->setStyleSheet(QStringLiteral("color: red; font-weight: bold"));
+    // The width was chosen for the English word: a longer translation widens the label by
+    // what it needs more.
+    Label15->ensurePolished();
+    const QFontMetrics metrics = Label15->fontMetrics();
+    Label15->resize(Label15->width() +
+                        std::max(0, metrics.horizontalAdvance(Label15->text()) -
+                                        metrics.horizontalAdvance(QLatin1String(kOverload))),
+                    Label15->height());
     Label15->hide();
     Panel16 = panel(page, "Panel16", QRect(560, 200, 300, 110));
     Panel16->setStyleSheet(
@@ -262,8 +273,8 @@ void LiveIndicators::buildAlarms(QWidget* page) {
     QFont bold;
     bold.setBold(true);
     bold.setPointSize(14);
-    auto* l1 = label(Panel16, nullptr, QStringLiteral("Low current !"), QRect(10, 15, 280, 30));
-    auto* l2 = label(Panel16, nullptr, QStringLiteral("Repeat once more"), QRect(10, 60, 280, 30));
+    auto* l1 = label(Panel16, nullptr, tr("Low current !"), QRect(10, 15, 280, 30));
+    auto* l2 = label(Panel16, nullptr, tr("Repeat once more"), QRect(10, 60, 280, 30));
     for (QLabel* l : {l1, l2}) {
         l->setFont(bold);
         l->setAlignment(Qt::AlignCenter);
@@ -328,7 +339,7 @@ void LiveIndicators::ShowDiagnosisCurrent(float v) {
     if (shown.readout) Label17->setText(fixed(*shown.readout, 1));
     if (shown.gauge) CGauge1->setValue(*shown.gauge);
     if (shown.overload) {
-        Label15->setText(QStringLiteral("Overload"));
+        Label15->setText(tr(kOverload));
         Label15->show();
         Delay(500);
         Label15->hide();

@@ -10,6 +10,7 @@
 #include "shell/frame.h"
 #include "shell/prompts.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QFrame>
 #include <QKeyEvent>
@@ -19,7 +20,9 @@
 #include <QToolButton>
 
 namespace {
-const QString kIncorrect = QStringLiteral("Incorrect input of the number.");
+QString incorrectNumberText() {
+    return QCoreApplication::translate("Measurement", "Incorrect input of the number.");
+}
 }
 
 ManualInput::ManualInput(Frame& frame, const DiagnosisControls& controls, DiagnosisPage& diagnosis,
@@ -31,7 +34,7 @@ ManualInput::ManualInput(Frame& frame, const DiagnosisControls& controls, Diagno
     Panel4->setObjectName(QStringLiteral("Panel4"));
     Panel4->setFrameStyle(QFrame::Panel | QFrame::Raised);
     Panel4->setGeometry(704, 0, 240, 64);
-    Label4 = new QLabel(QStringLiteral("Enter Utest"), Panel4);
+    Label4 = new QLabel(tr("Enter Utest"), Panel4);
     Label4->setObjectName(QStringLiteral("Label4"));
     Label4->setGeometry(8, 6, 220, 20);
     MaskEdit1 = new QLineEdit(Panel4);
@@ -97,14 +100,13 @@ void ManualInput::MaskEdit1KeyDown(int key) {
     double utest = 0;
     if (!ParseUtest(MaskEdit1->text(), utest) || utest >= 4.0 || utest == 0.0) {
         MaskEdit1->clear();
-        ShowMessage(QStringLiteral("Utest value cannot exceed 3.99 or be equal 0"),
-                    m_frame.Window());
+        ShowMessage(tr("Utest value cannot exceed 3.99 or be equal 0"), m_frame.Window());
         return;
     }
     if (!m_session.StoreTypedUtest(utest)) return;
     MaskEdit1->clear();
     Panel4->hide();
-    ShowMessage(QStringLiteral("Enter value in the table"), m_frame.Window());
+    ShowMessage(tr("Enter value in the table"), m_frame.Window());
     m_controls.ToolButton23->setEnabled(true);
     m_diagnosis.Panel6->show();
     m_diagnosis.Panel6->raise();
@@ -134,7 +136,7 @@ void ManualInput::Edit1KeyDown(int key) {
     bool ok = false;
     const int value = text.trimmed().toInt(&ok);
     if (!ok || value == 9999 || value < 0) {
-        ShowAttention(kIncorrect, m_frame.Window());
+        ShowAttention(incorrectNumberText(), m_frame.Window());
         m_diagnosis.Edit1->clear();
         return;
     }

@@ -10,7 +10,7 @@ TFKrvReport::TFKrvReport(QWidget* parent) : QDialog(parent) {
 void TFKrvReport::Report(int patient, int diagnosis, int kind, const QString& organisation,
                          const QString& doctor, bool toPrinter, bool displayGraph,
                          bool symmetryGraph, bool history, bool conclusion, bool recommendation) {
-    if (!m_connection) throw KorvexError(QStringLiteral("The report has no database."));
+    if (!m_connection) throw KorvexError(tr("The report has no database."));
     report::DiagnosisReportRequest r;
     r.patient = patient;
     r.diagnosis = diagnosis;
@@ -24,7 +24,7 @@ void TFKrvReport::Report(int patient, int diagnosis, int kind, const QString& or
     r.recommendation = recommendation;
     r.locale = m_locale;
     m_document = m_report.run(*m_connection, r);
-    const QString title = QStringLiteral("Report");
+    const QString title = tr("Report");
     if (toPrinter)
         reportoutput::Print(m_document, title, parentWidget());
     else

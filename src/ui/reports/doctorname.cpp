@@ -10,16 +10,16 @@
 
 TFIO::TFIO(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("FIO"));
-    setWindowTitle(QStringLiteral("Doctor's name"));
+    setWindowTitle(tr("Doctor's name"));
     setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFixedSize(330, 106);
 
-    auto* label = new QLabel(QStringLiteral("Enter the doctor's name"), this);
+    auto* label = new QLabel(tr("Enter the doctor's name"), this);
     Edit1 = new QLineEdit(this);
     Edit1->setObjectName(QStringLiteral("Edit1"));
-    Button1 = new QPushButton(QStringLiteral("Ok"), this);
+    Button1 = new QPushButton(tr("Ok"), this);
     Button1->setObjectName(QStringLiteral("Button1"));
-    Button2 = new QPushButton(QStringLiteral("Cancel"), this);
+    Button2 = new QPushButton(tr("Cancel"), this);
     Button2->setObjectName(QStringLiteral("Button2"));
     Button1->setAutoDefault(false);
     Button2->setAutoDefault(false);

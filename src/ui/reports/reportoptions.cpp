@@ -15,10 +15,11 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 TReportW::TReportW(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("ReportW"));
-    setWindowTitle(QStringLiteral("Report"));
+    setWindowTitle(tr("Report"));
     setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFixedSize(248, 368);
 
@@ -27,12 +28,12 @@ TReportW::TReportW(QWidget* parent) : QDialog(parent) {
     Kinds = new QButtonGroup(this);
     auto* kindsLayout = new QVBoxLayout(RadioGroup1);
     const QString captions[] = {
-        QStringLiteral("Form (by system)"),
-        QStringLiteral("Full report (by system)"),
-        QStringLiteral("Form (express) (by system)"),
-        QStringLiteral("report(express) (by system)"),
-        QStringLiteral("Form"),
-        QStringLiteral("Full report"),
+        tr("Form (by system)"),
+        tr("Full report (by system)"),
+        tr("Form (express) (by system)"),
+        tr("report(express) (by system)"),
+        tr("Form"),
+        tr("Full report"),
     };
     for (int kind = 0; kind < 6; ++kind) {
         auto* b = new QRadioButton(captions[kind], RadioGroup1);
@@ -43,7 +44,7 @@ TReportW::TReportW(QWidget* parent) : QDialog(parent) {
     Kinds->button(1)->setChecked(true);
 
     // Lies over the kinds while a report is being prepared.
-    Reporting = new QLabel(QStringLiteral("Reporting"), RadioGroup1);
+    Reporting = new QLabel(tr("Reporting"), RadioGroup1);
     Reporting->setObjectName(QStringLiteral("Reporting"));
     Reporting->setAlignment(Qt::AlignCenter);
     Reporting->setFrameShape(QFrame::Panel);
@@ -54,12 +55,12 @@ TReportW::TReportW(QWidget* parent) : QDialog(parent) {
     blocks->setObjectName(QStringLiteral("Panel1"));
     blocks->setFrameShape(QFrame::StyledPanel);
     auto* blocksLayout = new QVBoxLayout(blocks);
-    CheckBox3 = new QCheckBox(QStringLiteral("Display recommendation"), blocks);
+    CheckBox3 = new QCheckBox(tr("Display recommendation"), blocks);
     CheckBox3->setObjectName(QStringLiteral("CheckBox3"));
     CheckBox3->setChecked(true);
-    CheckBox4 = new QCheckBox(QStringLiteral("Display past medical history"), blocks);
+    CheckBox4 = new QCheckBox(tr("Display past medical history"), blocks);
     CheckBox4->setObjectName(QStringLiteral("CheckBox4"));
-    CheckBox5 = new QCheckBox(QStringLiteral("Display conlusion"), blocks);
+    CheckBox5 = new QCheckBox(tr("Display conlusion"), blocks);
     CheckBox5->setObjectName(QStringLiteral("CheckBox5"));
     blocksLayout->addWidget(CheckBox3);
     blocksLayout->addWidget(CheckBox4);
@@ -68,23 +69,23 @@ TReportW::TReportW(QWidget* parent) : QDialog(parent) {
     RadioGroup2 = new QGroupBox(this);
     RadioGroup2->setObjectName(QStringLiteral("RadioGroup2"));
     auto* outputLayout = new QHBoxLayout(RadioGroup2);
-    ToPrinter = new QRadioButton(QStringLiteral("To printer"), RadioGroup2);
+    ToPrinter = new QRadioButton(tr("To printer"), RadioGroup2);
     ToPrinter->setObjectName(QStringLiteral("ToPrinter"));
-    ToScreen = new QRadioButton(QStringLiteral("To screen"), RadioGroup2);
+    ToScreen = new QRadioButton(tr("To screen"), RadioGroup2);
     ToScreen->setObjectName(QStringLiteral("ToScreen"));
     ToScreen->setChecked(true);
     outputLayout->addWidget(ToPrinter);
     outputLayout->addWidget(ToScreen);
 
-    CheckBox1 = new QCheckBox(QStringLiteral("Dont display graph"), this);
+    CheckBox1 = new QCheckBox(tr("Dont display graph"), this);
     CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
-    CheckBox2 = new QCheckBox(QStringLiteral("Symmetry graph"), this);
+    CheckBox2 = new QCheckBox(tr("Symmetry graph"), this);
     CheckBox2->setObjectName(QStringLiteral("CheckBox2"));
     CheckBox2->setChecked(true);
 
-    Button1 = new QPushButton(QStringLiteral("Ok"), this);
+    Button1 = new QPushButton(tr("Ok"), this);
     Button1->setObjectName(QStringLiteral("Button1"));
-    Button2 = new QPushButton(QStringLiteral("Cancel"), this);
+    Button2 = new QPushButton(tr("Cancel"), this);
     Button2->setObjectName(QStringLiteral("Button2"));
     Button1->setAutoDefault(false);
     Button2->setAutoDefault(false);
@@ -100,6 +101,8 @@ TReportW::TReportW(QWidget* parent) : QDialog(parent) {
     layout->addWidget(CheckBox1);
     layout->addWidget(CheckBox2);
     layout->addLayout(buttons);
+    // The width was set for the English captions; a longer translation widens the window.
+    setFixedWidth(std::max(width(), sizeHint().width()));
 
     CommandBoundary::Connect(CheckBox1, &QCheckBox::clicked, this, [this] { CheckBox1Click(); });
     CommandBoundary::Connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });

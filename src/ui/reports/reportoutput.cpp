@@ -15,6 +15,7 @@
 #include <QToolBar>
 
 #ifdef KORVEX_HAVE_CUPS
+#include <QCoreApplication>
 #include <cups/cups.h>
 #endif
 
@@ -33,13 +34,16 @@ bool paintOn(QPrinter& printer, const report::Document& doc) {
 // Tells the doctor why the report did not print and offers the pages as a PDF file instead.
 void offerPdf(const QString& why, const report::Document& doc, const QString& title,
               QWidget* parent) {
-    if (AskYesNo(QStringLiteral("Report"),
-                 why + QStringLiteral("\n\nSave the report as a PDF file instead?"), parent))
+    if (AskYesNo(QCoreApplication::translate("Reports", "Report"),
+                 why + QCoreApplication::translate("Reports",
+                                                   "\n\nSave the report as a PDF file instead?"),
+                 parent))
         SavePdf(doc, title, parent);
 }
 
 QString printerFailure(const QString& printer) {
-    return QStringLiteral("The report could not be printed on \"%1\".").arg(printer);
+    return QCoreApplication::translate("Reports", "The report could not be printed on \"%1\".")
+        .arg(printer);
 }
 
 #ifdef KORVEX_HAVE_CUPS
@@ -52,7 +56,7 @@ QString cupsRefusal(const QString& name) {
     cups_dest_t* d = cupsGetNamedDest(CUPS_HTTP_DEFAULT, queue.constData(),
                                       instance.isEmpty() ? nullptr : instance.constData());
     if (!d)
-        return QStringLiteral("The printer \"%1\" cannot be reached: %2")
+        return QCoreApplication::translate("Reports", "The printer \"%1\" cannot be reached: %2")
             .arg(name, QString::fromLocal8Bit(cupsLastErrorString()));
     const auto option = [d](const char* key) {
         return QString::fromLocal8Bit(cupsGetOption(key, d->num_options, d->options));
@@ -60,11 +64,13 @@ QString cupsRefusal(const QString& name) {
     QString refusal;
     const QString reason = option("printer-state-message");
     if (option("printer-state") == QLatin1String("5")) // IPP_PSTATE_STOPPED
-        refusal = QStringLiteral("The printer \"%1\" is stopped, so the report was not sent "
+        refusal = QCoreApplication::translate(
+                      "Reports", "The printer \"%1\" is stopped, so the report was not sent "
                                  "to it.")
                       .arg(name);
     else if (option("printer-is-accepting-jobs") == QLatin1String("false"))
-        refusal = QStringLiteral("The printer \"%1\" does not accept jobs, so the report was "
+        refusal = QCoreApplication::translate(
+                      "Reports", "The printer \"%1\" does not accept jobs, so the report was "
                                  "not sent to it.")
                       .arg(name);
     if (!refusal.isEmpty() && !reason.isEmpty()) refusal += QLatin1Char(' ') + reason;
@@ -88,7 +94,7 @@ QString printWithCups(const QString& printer, const report::Document& doc, const
                                   QFile::encodeName(file).constData(),
                                   title.toLocal8Bit().constData(), 0, nullptr);
     if (job == 0)
-        return QStringLiteral("The printer \"%1\" refused the report: %2")
+        return QCoreApplication::translate("Reports", "The printer \"%1\" refused the report: %2")
             .arg(printer, QString::fromLocal8Bit(cupsLastErrorString()));
     return QString();
 }
@@ -97,8 +103,8 @@ QString printWithCups(const QString& printer, const report::Document& doc, const
 
 bool SavePdf(const report::Document& doc, const QString& title, QWidget* parent) {
     const QString file = Prompts::instance().saveFileName(
-        parent, QStringLiteral("Save the report as PDF"), QString(),
-        QStringLiteral("PDF files (*.pdf)"), QStringLiteral("pdf"));
+        parent, QCoreApplication::translate("Reports", "Save the report as PDF"), QString(),
+        QCoreApplication::translate("Reports", "PDF files (*.pdf)"), QStringLiteral("pdf"));
     if (file.isEmpty()) return false;
     report::writePdf(doc, file, title);
     return true;
@@ -119,7 +125,7 @@ void Preview(const report::Document& doc, const QString& title, QWidget* parent)
                      });
     if (auto* bar = dialog.findChild<QToolBar*>()) {
         bar->addSeparator();
-        QAction* save = bar->addAction(QStringLiteral("Save as PDF"));
+        QAction* save = bar->addAction(QCoreApplication::translate("Reports", "Save as PDF"));
         save->setObjectName(QStringLiteral("SavePdf"));
         CommandBoundary::Connect(save, &QAction::triggered, &dialog,
                                  [&] { SavePdf(doc, title, &dialog); });
@@ -130,8 +136,9 @@ void Preview(const report::Document& doc, const QString& title, QWidget* parent)
 void Print(const report::Document& doc, const QString& title, QWidget* parent) {
     const QPrinterInfo info = QPrinterInfo::defaultPrinter();
     if (info.isNull()) {
-        if (AskYesNo(QStringLiteral("Report"),
-                     QStringLiteral("No printer is installed. Save the report as a PDF file "
+        if (AskYesNo(QCoreApplication::translate("Reports", "Report"),
+                     QCoreApplication::translate(
+                         "Reports", "No printer is installed. Save the report as a PDF file "
                                     "instead?"),
                      parent))
             SavePdf(doc, title, parent);

@@ -22,7 +22,7 @@ QString slotName(int i) {
 
 TFileOption::TFileOption(QWidget* parent) : QDialog(parent), m_reg(new SettingsStore) {
     setObjectName(QStringLiteral("FileOption"));
-    setWindowTitle(QStringLiteral("Settings of the report"));
+    setWindowTitle(tr("Settings of the report"));
     setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFixedSize(305, 290);
 
@@ -35,27 +35,27 @@ TFileOption::TFileOption(QWidget* parent) : QDialog(parent), m_reg(new SettingsS
     Edit2 = new QLineEdit(this);
     Edit2->setObjectName(QStringLiteral("Edit2"));
     Edit2->setReadOnly(true);
-    Button4 = make("Button4", QStringLiteral("New Doctor"));
-    Button3 = make("Button3", QStringLiteral("Delete"));
-    Button5 = make("Button5", QStringLiteral("Edit"));
+    Button4 = make("Button4", tr("New Doctor"));
+    Button3 = make("Button3", tr("Delete"));
+    Button5 = make("Button5", tr("Edit"));
     ListBox1 = new QListWidget(this);
     ListBox1->setObjectName(QStringLiteral("ListBox1"));
     Edit1 = new QLineEdit(this);
     Edit1->setObjectName(QStringLiteral("Edit1"));
-    Button1 = make("Button1", QStringLiteral("Ok"));
-    Button6 = make("Button6", QStringLiteral("Cancel"));
+    Button1 = make("Button1", tr("Ok"));
+    Button6 = make("Button6", tr("Cancel"));
 
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("Reception by Doctor:"), this));
+    layout->addWidget(new QLabel(tr("Reception by Doctor:"), this));
     layout->addWidget(Edit2);
     auto* doctorButtons = new QHBoxLayout;
     doctorButtons->addWidget(Button4);
     doctorButtons->addWidget(Button3);
     doctorButtons->addWidget(Button5);
     layout->addLayout(doctorButtons);
-    layout->addWidget(new QLabel(QStringLiteral("Physicians:"), this));
+    layout->addWidget(new QLabel(tr("Physicians:"), this));
     layout->addWidget(ListBox1, 1);
-    layout->addWidget(new QLabel(QStringLiteral("Name of the organisation:"), this));
+    layout->addWidget(new QLabel(tr("Name of the organisation:"), this));
     layout->addWidget(Edit1);
     auto* okCancel = new QHBoxLayout;
     okCancel->addStretch();
@@ -139,8 +139,7 @@ void TFileOption::Button5Click() {
 }
 
 void TFileOption::Button3Click() {
-    if (!AskDestructive(QStringLiteral("Doctor removal"), QStringLiteral("Remuve dortor?"), this))
-        return;
+    if (!AskDestructive(tr("Doctor removal"), tr("Remuve dortor?"), this)) return;
     QListWidgetItem* selected = ListBox1->currentItem();
     if (selected && selected->isSelected()) delete ListBox1->takeItem(ListBox1->row(selected));
     if (ListBox1->count() < kMaxDoctors) updateNewAvailable(false);

@@ -10,7 +10,7 @@ TFKrvStat::TFKrvStat(QWidget* parent) : QDialog(parent) {
 
 void TFKrvStat::Report(int patient, int kind, const QString& organisation, const QString& doctor,
                        bool toPrinter, bool symmetryGraph) {
-    if (!m_connection) throw KorvexError(QStringLiteral("The report has no database."));
+    if (!m_connection) throw KorvexError(tr("The report has no database."));
     report::StatisticsReportRequest r;
     r.patient = patient;
     r.kind = kind;
@@ -18,7 +18,7 @@ void TFKrvStat::Report(int patient, int kind, const QString& organisation, const
     r.doctor = doctor;
     r.symmetry = symmetryGraph;
     m_document = report::runStatisticsReport(*m_connection, r);
-    const QString title = QStringLiteral("Statistics report");
+    const QString title = tr("Statistics report");
     if (toPrinter)
         reportoutput::Print(m_document, title, parentWidget());
     else

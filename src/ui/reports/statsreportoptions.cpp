@@ -14,10 +14,11 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 TRepStatW::TRepStatW(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("RepStatW"));
-    setWindowTitle(QStringLiteral("RepStatW"));
+    setWindowTitle(tr("RepStatW"));
     setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFixedSize(250, 242);
 
@@ -26,9 +27,9 @@ TRepStatW::TRepStatW(QWidget* parent) : QDialog(parent) {
     Kinds = new QButtonGroup(this);
     auto* kindsLayout = new QVBoxLayout(RadioGroup1);
     const QString captions[] = {
-        QStringLiteral("Full report   (by system)"),
-        QStringLiteral("Report  (express) (by system)"),
-        QStringLiteral("Full report "),
+        tr("Full report   (by system)"),
+        tr("Report  (express) (by system)"),
+        tr("Full report "),
     };
     for (int position = 0; position < 3; ++position) {
         auto* b = new QRadioButton(captions[position], RadioGroup1);
@@ -41,21 +42,21 @@ TRepStatW::TRepStatW(QWidget* parent) : QDialog(parent) {
     RadioGroup2 = new QGroupBox(this);
     RadioGroup2->setObjectName(QStringLiteral("RadioGroup2"));
     auto* outputLayout = new QHBoxLayout(RadioGroup2);
-    ToPrinter = new QRadioButton(QStringLiteral("To  printer"), RadioGroup2);
+    ToPrinter = new QRadioButton(tr("To  printer"), RadioGroup2);
     ToPrinter->setObjectName(QStringLiteral("ToPrinter"));
-    ToScreen = new QRadioButton(QStringLiteral("To screen"), RadioGroup2);
+    ToScreen = new QRadioButton(tr("To screen"), RadioGroup2);
     ToScreen->setObjectName(QStringLiteral("ToScreen"));
     ToScreen->setChecked(true);
     outputLayout->addWidget(ToPrinter);
     outputLayout->addWidget(ToScreen);
 
-    CheckBox1 = new QCheckBox(QStringLiteral("Symmetry graph"), this);
+    CheckBox1 = new QCheckBox(tr("Symmetry graph"), this);
     CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
     CheckBox1->setChecked(true);
 
-    Button1 = new QPushButton(QStringLiteral("Ok"), this);
+    Button1 = new QPushButton(tr("Ok"), this);
     Button1->setObjectName(QStringLiteral("Button1"));
-    Button2 = new QPushButton(QStringLiteral("Cancel"), this);
+    Button2 = new QPushButton(tr("Cancel"), this);
     Button2->setObjectName(QStringLiteral("Button2"));
     Button1->setAutoDefault(false);
     Button2->setAutoDefault(false);
@@ -69,6 +70,8 @@ TRepStatW::TRepStatW(QWidget* parent) : QDialog(parent) {
     layout->addWidget(RadioGroup2);
     layout->addWidget(CheckBox1);
     layout->addLayout(buttons);
+    // The width was set for the English captions; a longer translation widens the window.
+    setFixedWidth(std::max(width(), sizeHint().width()));
 
     CommandBoundary::Connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
     CommandBoundary::Connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });

@@ -14,27 +14,30 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <algorithm>
 
 namespace {
-const char* const kSystemCaptions[12] = {"Cardiovascular system",
-                                         "Respiratory system",
-                                         "Nervous system",
-                                         "Musculoskeletal system",
-                                         "Digestive system",
-                                         "Urogenital sysmem",
-                                         "Sexual system",
-                                         "Endocrine system",
-                                         "Ear, nose, throat system",
-                                         "Eye",
-                                         "Immunity system",
-                                         "Other"};
-const char* const kKinds[4] = {"Express               ", "By systems", "Full examination",
-                               "Individual route"};
+const char* const kSystemCaptions[12] = {QT_TRANSLATE_NOOP("TForm8", "Cardiovascular system"),
+                                         QT_TRANSLATE_NOOP("TForm8", "Respiratory system"),
+                                         QT_TRANSLATE_NOOP("TForm8", "Nervous system"),
+                                         QT_TRANSLATE_NOOP("TForm8", "Musculoskeletal system"),
+                                         QT_TRANSLATE_NOOP("TForm8", "Digestive system"),
+                                         QT_TRANSLATE_NOOP("TForm8", "Urogenital sysmem"),
+                                         QT_TRANSLATE_NOOP("TForm8", "Sexual system"),
+                                         QT_TRANSLATE_NOOP("TForm8", "Endocrine system"),
+                                         QT_TRANSLATE_NOOP("TForm8", "Ear, nose, throat system"),
+                                         QT_TRANSLATE_NOOP("TForm8", "Eye"),
+                                         QT_TRANSLATE_NOOP("TForm8", "Immunity system"),
+                                         QT_TRANSLATE_NOOP("TForm8", "Other")};
+const char* const kKinds[4] = {QT_TRANSLATE_NOOP("TForm8", "Express               "),
+                               QT_TRANSLATE_NOOP("TForm8", "By systems"),
+                               QT_TRANSLATE_NOOP("TForm8", "Full examination"),
+                               QT_TRANSLATE_NOOP("TForm8", "Individual route")};
 } // namespace
 
 TForm8::TForm8(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("Form8"));
-    setWindowTitle(QStringLiteral("Routes"));
+    setWindowTitle(tr("Routes"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setFixedSize(623, 298);
@@ -43,7 +46,7 @@ TForm8::TForm8(QWidget* parent) : QDialog(parent) {
     RadioGroup1->setObjectName(QStringLiteral("RadioGroup1"));
     RadioGroup1->setGeometry(8, 8, 200, 240);
     for (int i = 0; i < 4; ++i) {
-        RadioItems[i] = new QRadioButton(QLatin1String(kKinds[i]), RadioGroup1);
+        RadioItems[i] = new QRadioButton(tr(kKinds[i]), RadioGroup1);
         RadioItems[i]->setObjectName(QStringLiteral("RadioGroup1_%1").arg(i));
         RadioItems[i]->setGeometry(12, 20 + i * 52, 180, 24);
         CommandBoundary::Connect(RadioItems[i], &QRadioButton::clicked, this,
@@ -56,7 +59,7 @@ TForm8::TForm8(QWidget* parent) : QDialog(parent) {
     systems->setFrameStyle(QFrame::Box | QFrame::Sunken);
     systems->setGeometry(216, 8, 399, 240);
     for (int i = 0; i < 12; ++i) {
-        CheckBoxes[i] = new QCheckBox(QLatin1String(kSystemCaptions[i]), systems);
+        CheckBoxes[i] = new QCheckBox(tr(kSystemCaptions[i]), systems);
         CheckBoxes[i]->setObjectName(QStringLiteral("CheckBox%1").arg(i + 1));
         const int column = i / 6, row = i % 6;
         CheckBoxes[i]->setGeometry(10 + column * 196, 8 + row * 30, 190, 24);
@@ -68,19 +71,47 @@ TForm8::TForm8(QWidget* parent) : QDialog(parent) {
     ComboBox1->setInsertPolicy(QComboBox::NoInsert);
     ComboBox1->setGeometry(10, 196, 180, 26);
     for (int i = 1; i <= 5; ++i)
-        ComboBox1->addItem(QStringLiteral("Route%1").arg(i));
-    ComboBox1->setEditText(QStringLiteral("Route1"));
+        ComboBox1->addItem(tr("Route%1").arg(i));
+    ComboBox1->setEditText(tr("Route1"));
     ComboBox1->setEnabled(false);
 
-    Button1 = new QPushButton(QStringLiteral("Ok"), this);
+    Button1 = new QPushButton(tr("Ok"), this);
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setGeometry(400, 260, 100, 30);
-    Button2 = new QPushButton(QStringLiteral("Cancel"), this);
+    Button2 = new QPushButton(tr("Cancel"), this);
     Button2->setObjectName(QStringLiteral("Button2"));
     Button2->setGeometry(512, 260, 100, 30);
     Button1->setDefault(true);
     CommandBoundary::Connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
     CommandBoundary::Connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
+    fitCaptions(systems);
+}
+
+void TForm8::fitCaptions(QWidget* systems) {
+    // The geometry was made for the English captions. A longer translation widens its column
+    // by what the longest caption lacks; what lies right of it moves along.
+    auto lack = [](const auto& items) {
+        int extra = 0;
+        for (const QWidget* item : items)
+            extra = std::max(extra, item->sizeHint().width() - item->width());
+        return extra;
+    };
+    const int kinds = lack(RadioItems);
+    const int columns = lack(CheckBoxes);
+    if (kinds == 0 && columns == 0) return;
+    for (QRadioButton* b : RadioItems)
+        b->resize(b->width() + kinds, b->height());
+    RadioGroup1->resize(RadioGroup1->width() + kinds, RadioGroup1->height());
+    for (int i = 0; i < 12; ++i) {
+        QCheckBox* b = CheckBoxes[i];
+        b->setGeometry(b->x() + (i / 6) * columns, b->y(), b->width() + columns, b->height());
+    }
+    systems->setGeometry(systems->x() + kinds, systems->y(), systems->width() + 2 * columns,
+                         systems->height());
+    const int extra = kinds + 2 * columns;
+    for (QPushButton* b : {Button1, Button2})
+        b->move(b->x() + extra, b->y());
+    setFixedSize(width() + extra, height());
 }
 
 int TForm8::kind() const {
@@ -154,7 +185,7 @@ void TForm8::Button1Click() {
         routequery::build(c, card, m_diagnosis->Records->CurrentNumber());
     if (set.statement.isEmpty()) {
         // Nothing is chosen: the point set stays as it is.
-        ShowAttention(QStringLiteral("Choose one of the routes from the list."), this);
+        ShowAttention(tr("Choose one of the routes from the list."), this);
         return;
     }
     m_diagnosis->Records->ShowPoints(set.statement);

@@ -47,6 +47,7 @@ protected:
 
 private:
     int kind() const;
+    void fitCaptions(QWidget* systems);
     DiagnosisCommands* m_diagnosis = nullptr;
     SettingsStore* m_reg = nullptr;
 };

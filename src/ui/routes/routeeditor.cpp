@@ -145,7 +145,7 @@ RouteEditor::RouteEditor(Frame& frame, DataSet* points, Connection* connection, 
     Button3 = moveButton("Button3", ">>", panel);
     Button5 = moveButton("Button5", "<", panel);
     Button4 = moveButton("Button4", "<<", panel);
-    Button1 = new QPushButton(QStringLiteral("Save route"), panel);
+    Button1 = new QPushButton(tr("Save route"), panel);
     Button1->setObjectName(QStringLiteral("Button1"));
 
     // The route names are typed in place; the box never adds what is typed as an item of its
@@ -164,9 +164,9 @@ RouteEditor::RouteEditor(Frame& frame, DataSet* points, Connection* connection, 
 
     auto* grid = new QGridLayout(panel);
     grid->setContentsMargins(8, 24, 8, 8);
-    grid->addWidget(boldCaption(QStringLiteral("Avelable point"), panel), 0, 0);
-    grid->addWidget(boldCaption(QStringLiteral("Route point"), panel), 0, 2);
-    grid->addWidget(boldCaption(QStringLiteral("Route name"), panel), 0, 3);
+    grid->addWidget(boldCaption(tr("Avelable point"), panel), 0, 0);
+    grid->addWidget(boldCaption(tr("Route point"), panel), 0, 2);
+    grid->addWidget(boldCaption(tr("Route name"), panel), 0, 3);
     grid->addWidget(ListBox1, 1, 0);
     auto* buttons = new QVBoxLayout;
     buttons->addStretch(1);
@@ -317,7 +317,7 @@ void RouteEditor::Button1Click() {
     // The box shows the saved route under its new name.
     ComboBox1->setItemText(route, name);
     ComboBox1->setCurrentIndex(route);
-    ShowMessage(QStringLiteral("Route is saved"), m_frame.Window());
+    ShowMessage(tr("Route is saved"), m_frame.Window());
 }
 
 void RouteEditor::storeRoute(int route) {

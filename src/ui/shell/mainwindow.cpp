@@ -68,8 +68,10 @@ TForm1::TForm1(QWidget* parent, LinkFactory links) : QMainWindow(parent) {
         if (auto* p = findChild<QWidget*>(QLatin1String(name))) p->move(704, 0);
 
     // First start: the main key holds no values of its own. A settings file that only
-    // has a subkey (port names written by hand) is still a first start.
-    if (!Reg->KeyHasValues(SettingsStore::MainKey)) Reg->WriteFirstStartDefaults();
+    // has a subkey (port names written by hand) or only the language (chosen by whoever
+    // installed the program) is still a first start.
+    if (!Reg->KeyHasValues(SettingsStore::MainKey, {QStringLiteral("Language")}))
+        Reg->WriteFirstStartDefaults();
 
     // The database the doctor used last.
     Reg->OpenKey(SettingsStore::MainKey, true);
@@ -98,7 +100,7 @@ TForm1::TForm1(QWidget* parent, LinkFactory links) : QMainWindow(parent) {
     if (m_state.StableThreshold < 1 || m_state.StableThreshold > 10000) {
         Prompts::instance().message(
             this, Prompts::Kind::Warning, applicationTitle(),
-            QStringLiteral("The setting Porog = %1 is out of its range (1 to 10000): 70 is used.")
+            tr("The setting Porog = %1 is out of its range (1 to 10000): 70 is used.")
                     .arg(m_state.StableThreshold) +
                 Reg->resetAdvice(),
             QMessageBox::Ok, QMessageBox::Ok);
@@ -121,10 +123,10 @@ TForm1::TForm1(QWidget* parent, LinkFactory links) : QMainWindow(parent) {
     for (const char* name : {"N4", "N5"})
         if (auto* a = findChild<QAction*>(QLatin1String(name))) a->setEnabled(true);
     if (auto* p = findChild<QWidget*>(QStringLiteral("Panel1"))) p->hide();
-    StatusBar1->setPanelText(1, QStringLiteral("Today ") +
+    StatusBar1->setPanelText(1, tr("Today ") +
                                     QLocale().toString(QDate::currentDate(), QLocale::ShortFormat));
-    StatusBar1->setPanelText(
-        2, QStringLiteral("Ver %1.%2").arg(KORVEX_VERSION_MAJOR).arg(KORVEX_VERSION_MINOR));
+    StatusBar1->setPanelText(2,
+                             tr("Ver %1.%2").arg(KORVEX_VERSION_MAJOR).arg(KORVEX_VERSION_MINOR));
 
     // The program opens on the card index, with no frame heard from the device yet.
     Shell->Select(Page::Cards);
@@ -174,12 +176,13 @@ void TForm1::buildFrame() {
     // Like the classic window, the frame can be made narrower than its pages: they are clipped
     // rather than holding the window open (the status bar follows the width down to 800 px).
     PageControl1->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
-    const char* pageCaptions[5] = {"Card index", "KORVEX diagnosis", "Statistics",
-                                   "Past medical history", "Routes"};
+    const char* pageCaptions[5] = {QT_TR_NOOP("Card index"), QT_TR_NOOP("KORVEX diagnosis"),
+                                   QT_TR_NOOP("Statistics"), QT_TR_NOOP("Past medical history"),
+                                   QT_TR_NOOP("Routes")};
     for (int i = 0; i < 5; ++i) {
         TabSheet[i] = new QWidget(PageControl1);
         TabSheet[i]->setObjectName(QStringLiteral("TabSheet%1").arg(i + 1));
-        PageControl1->addTab(TabSheet[i], QString::fromUtf8(pageCaptions[i]));
+        PageControl1->addTab(TabSheet[i], tr(pageCaptions[i]));
     }
     setCentralWidget(PageControl1);
 
@@ -196,9 +199,9 @@ void TForm1::buildFrame() {
     buildToolBars();
     buildMenus();
 
-    m_diagnosis.CheckBox1 = new QCheckBox(QStringLiteral("Automatic mode"), TabSheet[1]);
+    m_diagnosis.CheckBox1 = new QCheckBox(tr("Automatic mode"), TabSheet[1]);
     m_diagnosis.CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
-    m_diagnosis.CheckBox3 = new QCheckBox(QStringLiteral("Sound"), TabSheet[1]);
+    m_diagnosis.CheckBox3 = new QCheckBox(tr("Sound"), TabSheet[1]);
     m_diagnosis.CheckBox3->setObjectName(QStringLiteral("CheckBox3"));
     // Both sit on the Utest panel, which stays hidden until a diagnosis measures.
     m_diagnosis.CheckBox1->hide();
@@ -290,8 +293,7 @@ void TForm1::FormClose() {
         session->Cancel();
     Line->Close();
     if (session->HasDiagnosis()) {
-        if (AskYesNo(QStringLiteral("Saving of results"),
-                     QStringLiteral("Save measured parameteres?"), this))
+        if (AskYesNo(tr("Saving of results"), tr("Save measured parameteres?"), this))
             Diagnosis->SaveAtClose();
         else
             Diagnosis->DiscardAtClose();

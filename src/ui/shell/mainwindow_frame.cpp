@@ -85,34 +85,33 @@ void TForm1::buildMenus() {
         return a;
     };
 
-    QMenu* file = topMenu("N1", QStringLiteral("&File"), &TForm1::N1Click);
+    QMenu* file = topMenu("N1", tr("&File"), &TForm1::N1Click);
     m_diagnosis.N1 = file->menuAction();
-    item(file, "N11", QStringLiteral("&New base"), 30, &TForm1::N11Click);
-    item(file, "N4", QStringLiteral("&Open"), 0, &TForm1::N4Click);
-    item(file, "N5", QStringLiteral("Save &as"), 2, &TForm1::N5Click);
-    item(file, "NRestore", QStringLiteral("Restore from &backup..."), -1, &TForm1::NRestoreClick);
+    item(file, "N11", tr("&New base"), 30, &TForm1::N11Click);
+    item(file, "N4", tr("&Open"), 0, &TForm1::N4Click);
+    item(file, "N5", tr("Save &as"), 2, &TForm1::N5Click);
+    item(file, "NRestore", tr("Restore from &backup..."), -1, &TForm1::NRestoreClick);
     separator(file, "N6");
-    item(file, "N38", QStringLiteral("Settings of the &report"), -1, &TForm1::N38Click);
+    item(file, "N38", tr("Settings of the &report"), -1, &TForm1::N38Click);
     separator(file, "N36");
-    item(file, "N7", QStringLiteral("E&xit"), -1, &TForm1::N7Click);
+    item(file, "N7", tr("E&xit"), -1, &TForm1::N7Click);
 
-    QMenu* cards = topMenu("N15", QStringLiteral("&Card index"), &TForm1::N15Click);
+    QMenu* cards = topMenu("N15", tr("&Card index"), &TForm1::N15Click);
     m_diagnosis.N15 = cards->menuAction();
-    item(cards, "N16", QStringLiteral("&New card"), 75, &TForm1::ToolButton6Click);
-    item(cards, "N17", QStringLiteral("&Edit"), 77, &TForm1::ToolButton16Click);
-    item(cards, "N19", QStringLiteral("&Delete"), 5, &TForm1::ToolButton17Click);
-    item(cards, "N20", QStringLiteral("&alpthabetical"), 43, &TForm1::ToolButton18Click);
-    item(cards, "N21", QStringLiteral("N&umerical"), 44, &TForm1::ToolButton19Click);
-    item(cards, "N22", QStringLiteral("&By date"), 45, &TForm1::ToolButton20Click);
-    item(cards, "N23", QStringLiteral("&Search"), 13, &TForm1::ToolButton21Click);
+    item(cards, "N16", tr("&New card"), 75, &TForm1::ToolButton6Click);
+    item(cards, "N17", tr("&Edit"), 77, &TForm1::ToolButton16Click);
+    item(cards, "N19", tr("&Delete"), 5, &TForm1::ToolButton17Click);
+    item(cards, "N20", tr("&alpthabetical"), 43, &TForm1::ToolButton18Click);
+    item(cards, "N21", tr("N&umerical"), 44, &TForm1::ToolButton19Click);
+    item(cards, "N22", tr("&By date"), 45, &TForm1::ToolButton20Click);
+    item(cards, "N23", tr("&Search"), 13, &TForm1::ToolButton21Click);
 
-    QMenu* diag = topMenu("N25", QStringLiteral("KORVEX &diagnosis"), &TForm1::N25Click);
-    m_diagnosis.N26 =
-        item(diag, "N26", QStringLiteral("&New diagnosis"), 73, &TForm1::ToolButton22Click);
-    m_diagnosis.N27 = item(diag, "N27", QStringLiteral("&Save"), 2, &TForm1::ToolButton23Click);
-    m_diagnosis.N28 = item(diag, "N28", QStringLiteral("&Delete"), 5, &TForm1::ToolButton12Click);
-    m_diagnosis.N30 = item(diag, "N30", QStringLiteral("&Cancel"), 15, &TForm1::ToolButton24Click);
-    m_diagnosis.N31 = item(diag, "N31", QStringLiteral("&Automatic mode"), 82, nullptr);
+    QMenu* diag = topMenu("N25", tr("KORVEX &diagnosis"), &TForm1::N25Click);
+    m_diagnosis.N26 = item(diag, "N26", tr("&New diagnosis"), 73, &TForm1::ToolButton22Click);
+    m_diagnosis.N27 = item(diag, "N27", tr("&Save"), 2, &TForm1::ToolButton23Click);
+    m_diagnosis.N28 = item(diag, "N28", tr("&Delete"), 5, &TForm1::ToolButton12Click);
+    m_diagnosis.N30 = item(diag, "N30", tr("&Cancel"), 15, &TForm1::ToolButton24Click);
+    m_diagnosis.N31 = item(diag, "N31", tr("&Automatic mode"), 82, nullptr);
     m_diagnosis.N31->setCheckable(true);
     // A checkable action flips its own mark before it reports the trigger; N31Click flips
     // it itself, so undo Qt's flip first.
@@ -120,22 +119,21 @@ void TForm1::buildMenus() {
         m_diagnosis.N31->setChecked(!m_diagnosis.N31->isChecked());
         N31Click();
     });
-    m_diagnosis.N32 = item(diag, "N32", QStringLiteral("Show &promt"), 39, &TForm1::N32Click);
-    m_diagnosis.N33 = item(diag, "N33", QStringLiteral("&Manual input"), 81, &TForm1::N33Click);
-    m_diagnosis.N34 = item(diag, "N34", QStringLiteral("&Report"), 42, &TForm1::ToolButton15Click);
+    m_diagnosis.N32 = item(diag, "N32", tr("Show &promt"), 39, &TForm1::N32Click);
+    m_diagnosis.N33 = item(diag, "N33", tr("&Manual input"), 81, &TForm1::N33Click);
+    m_diagnosis.N34 = item(diag, "N34", tr("&Report"), 42, &TForm1::ToolButton15Click);
 
-    QMenu* service = topMenu("N2", QStringLiteral("&Service"), nullptr);
+    QMenu* service = topMenu("N2", tr("&Service"), nullptr);
     m_diagnosis.N2 = service->menuAction();
     // Com11..Com81 come with the port menu's part (device/portmenu.h).
-    m_portMenu = service->addMenu(QStringLiteral("&Port selection"));
+    m_portMenu = service->addMenu(tr("&Port selection"));
     m_portMenu->setObjectName(QStringLiteral("N10"));
     m_portMenu->menuAction()->setObjectName(QStringLiteral("N10"));
-    m_diagnosis.N18 =
-        item(service, "N18", QStringLiteral("&Compress database"), -1, &TForm1::N18Click);
-    m_diagnosis.J1 = item(service, "J1", QStringLiteral("S&ettings"), -1, &TForm1::J1Click);
+    m_diagnosis.N18 = item(service, "N18", tr("&Compress database"), -1, &TForm1::N18Click);
+    m_diagnosis.J1 = item(service, "J1", tr("S&ettings"), -1, &TForm1::J1Click);
 
-    QMenu* certificate = topMenu("N9", QStringLiteral("Cer&tificate"), nullptr);
-    item(certificate, "N35", QStringLiteral("&Velmora PC certificate"), -1, &TForm1::N35Click);
+    QMenu* certificate = topMenu("N9", tr("Cer&tificate"), nullptr);
+    item(certificate, "N35", tr("&Velmora PC certificate"), -1, &TForm1::N35Click);
 
     N29 = bar->addAction(QStringLiteral("Горячие клавиши"));
     N29->setObjectName(QStringLiteral("N29"));
@@ -219,10 +217,10 @@ void TForm1::N31Click() {
 void TForm1::N32Click() {
     if (!m_diagnosis.ToolButton10->isChecked()) {
         m_diagnosis.ToolButton10->setChecked(true);
-        m_diagnosis.N32->setText(QStringLiteral("Show a &promt"));
+        m_diagnosis.N32->setText(tr("Show a &promt"));
     } else {
         m_diagnosis.ToolButton10->setChecked(false);
-        m_diagnosis.N32->setText(QStringLiteral("Hide the &promt "));
+        m_diagnosis.N32->setText(tr("Hide the &promt "));
     }
     ToolButton10Click();
 }
@@ -261,30 +259,27 @@ void TForm1::buildToolBars() {
         return b;
     };
 
-    m_diagnosis.ToolButton22 =
-        button(ToolBar[2], "ToolButton22", 73, QStringLiteral("New diagnosis (F5)"), false,
-               &TForm1::ToolButton22Click);
-    m_diagnosis.ToolButton23 = button(ToolBar[2], "ToolButton23", 2, QStringLiteral("Save (F2)"),
-                                      false, &TForm1::ToolButton23Click);
-    m_diagnosis.ToolButton12 = button(ToolBar[2], "ToolButton12", 5, QStringLiteral("Delete (Del)"),
-                                      false, &TForm1::ToolButton12Click);
-    m_diagnosis.ToolButton24 =
-        button(ToolBar[2], "ToolButton24", 79, QStringLiteral("Cancel (Esc)"), false,
-               &TForm1::ToolButton24Click);
+    m_diagnosis.ToolButton22 = button(ToolBar[2], "ToolButton22", 73, tr("New diagnosis (F5)"),
+                                      false, &TForm1::ToolButton22Click);
+    m_diagnosis.ToolButton23 =
+        button(ToolBar[2], "ToolButton23", 2, tr("Save (F2)"), false, &TForm1::ToolButton23Click);
+    m_diagnosis.ToolButton12 = button(ToolBar[2], "ToolButton12", 5, tr("Delete (Del)"), false,
+                                      &TForm1::ToolButton12Click);
+    m_diagnosis.ToolButton24 = button(ToolBar[2], "ToolButton24", 79, tr("Cancel (Esc)"), false,
+                                      &TForm1::ToolButton24Click);
     ToolBar[2]->addSeparator();
-    m_diagnosis.ToolButton8 = button(ToolBar[2], "ToolButton8", 82, QStringLiteral("Mode"), true,
-                                     &TForm1::ToolButton8Click);
-    m_diagnosis.ToolButton10 = button(ToolBar[2], "ToolButton10", 86, QStringLiteral("Show promt"),
-                                      true, &TForm1::ToolButton10Click);
-    m_diagnosis.ToolButton11 =
-        button(ToolBar[2], "ToolButton11", 81, QStringLiteral("Manual input mode"), true,
-               &TForm1::ToolButton11Click);
+    m_diagnosis.ToolButton8 =
+        button(ToolBar[2], "ToolButton8", 82, tr("Mode"), true, &TForm1::ToolButton8Click);
+    m_diagnosis.ToolButton10 =
+        button(ToolBar[2], "ToolButton10", 86, tr("Show promt"), true, &TForm1::ToolButton10Click);
+    m_diagnosis.ToolButton11 = button(ToolBar[2], "ToolButton11", 81, tr("Manual input mode"), true,
+                                      &TForm1::ToolButton11Click);
     ToolBar[2]->addSeparator();
-    m_diagnosis.ToolButton27 = button(ToolBar[2], "ToolButton27", 85, QStringLiteral("Routes"),
-                                      false, &TForm1::ToolButton27Click);
+    m_diagnosis.ToolButton27 =
+        button(ToolBar[2], "ToolButton27", 85, tr("Routes"), false, &TForm1::ToolButton27Click);
     ToolBar[2]->addSeparator();
-    m_diagnosis.ToolButton15 = button(ToolBar[2], "ToolButton15", 42, QStringLiteral("Report"),
-                                      false, &TForm1::ToolButton15Click);
+    m_diagnosis.ToolButton15 =
+        button(ToolBar[2], "ToolButton15", 42, tr("Report"), false, &TForm1::ToolButton15Click);
 
     ToolButton4 =
         button(ToolBar[3], "ToolButton4", 42, QString(), false, &TForm1::ToolButton4Click);
@@ -398,7 +393,7 @@ bool TForm1::FormKeyDown(QKeyEvent* key) {
             RunCommand([this] {
                 if (!Shell->Allows(SessionCommand::NewDiagnosis)) return;
                 if (Files->ADODataSet2->RecordCount() >= 10)
-                    ShowMessage(QStringLiteral("Number of diagnoses is greater than 10"), this);
+                    ShowMessage(tr("Number of diagnoses is greater than 10"), this);
                 else
                     ToolButton22Click();
             });

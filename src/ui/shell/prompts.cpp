@@ -1,6 +1,7 @@
 #include "shell/prompts.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -44,7 +45,7 @@ bool Prompts::headless() {
 
 QString applicationTitle() {
     // Not Qt's display name: on X11 Qt appends that to every window caption.
-    return QStringLiteral("Velmora-PK");
+    return QCoreApplication::translate("Shell", "Velmora-PK");
 }
 
 QMessageBox::StandardButton Prompts::message(QWidget* parent, Kind kind, const QString& caption,
@@ -148,7 +149,8 @@ void ShowMessage(const QString& text, QWidget* parent) {
 }
 
 void ShowAttention(const QString& text, QWidget* parent) {
-    Prompts::instance().message(parent, Prompts::Kind::Error, QStringLiteral("Attention"), text,
+    Prompts::instance().message(parent, Prompts::Kind::Error,
+                                QCoreApplication::translate("Shell", "Attention"), text,
                                 QMessageBox::Ok, QMessageBox::Ok);
 }
 

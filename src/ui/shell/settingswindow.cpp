@@ -19,7 +19,7 @@
 
 TForm6::TForm6(QWidget* parent) : QDialog(parent, Qt::Tool) {
     setObjectName(QStringLiteral("Form6"));
-    setWindowTitle(QStringLiteral("Settings"));
+    setWindowTitle(tr("Settings"));
     setModal(true);
 
     PageControl1 = new QTabWidget(this);
@@ -33,16 +33,16 @@ TForm6::TForm6(QWidget* parent) : QDialog(parent, Qt::Tool) {
     QFont bold = Memo1->font();
     bold.setBold(true);
     Memo1->setFont(bold);
-    Memo1->setPlainText(QStringLiteral("Test of connection between \nthe devive and the computer. "
-                                       "\nTurn on the device and\npress Search"));
+    Memo1->setPlainText(tr("Test of connection between \nthe devive and the computer. "
+                           "\nTurn on the device and\npress Search"));
     QTextCursor all(Memo1->document());
     all.select(QTextCursor::Document);
     QTextBlockFormat centred;
     centred.setAlignment(Qt::AlignCenter);
     all.mergeBlockFormat(centred);
-    Button2 = new QPushButton(QStringLiteral("Search"), page);
+    Button2 = new QPushButton(tr("Search"), page);
     Button2->setObjectName(QStringLiteral("Button2"));
-    Button3 = new QPushButton(QStringLiteral("Cancel"), page);
+    Button3 = new QPushButton(tr("Cancel"), page);
     Button3->setObjectName(QStringLiteral("Button3"));
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -51,7 +51,7 @@ TForm6::TForm6(QWidget* parent) : QDialog(parent, Qt::Tool) {
     auto* pageLayout = new QVBoxLayout(page);
     pageLayout->addWidget(Memo1);
     pageLayout->addLayout(buttons);
-    PageControl1->addTab(page, QStringLiteral("Port identification"));
+    PageControl1->addTab(page, tr("Port identification"));
 
     // Which device each port number opens. The system's ports are offered (stable
     // /dev/serial/by-id names first); any path can be typed, pseudo-terminals included.
@@ -68,9 +68,9 @@ TForm6::TForm6(QWidget* parent) : QDialog(parent, Qt::Tool) {
         form->addRow(QStringLiteral("COM%1").arg(n), box);
         PortPaths[n - 1] = box;
     }
-    PortNamesOk = new QPushButton(QStringLiteral("OK"), names);
+    PortNamesOk = new QPushButton(tr("OK"), names);
     PortNamesOk->setObjectName(QStringLiteral("PortNamesOk"));
-    PortNamesCancel = new QPushButton(QStringLiteral("Cancel"), names);
+    PortNamesCancel = new QPushButton(tr("Cancel"), names);
     PortNamesCancel->setObjectName(QStringLiteral("PortNamesCancel"));
     auto* nameButtons = new QHBoxLayout;
     nameButtons->addStretch(1);
@@ -82,7 +82,7 @@ TForm6::TForm6(QWidget* parent) : QDialog(parent, Qt::Tool) {
     CommandBoundary::Connect(PortNamesCancel, &QPushButton::clicked, this,
                              [this] { Button3Click(); });
 #ifndef Q_OS_WIN
-    PageControl1->addTab(names, QStringLiteral("Port names"));
+    PageControl1->addTab(names, tr("Port names"));
 #else
     names->hide();
 #endif

@@ -73,14 +73,13 @@ QPixmap TForm9::picture() {
     f.setPixelSize(20);
     f.setBold(false);
     p.setFont(f);
-    p.drawText(QRect(30, 180, 260, 30), Qt::AlignLeft | Qt::AlignVCenter,
-               QStringLiteral("Velmora PC"));
+    p.drawText(QRect(30, 180, 260, 30), Qt::AlignLeft | Qt::AlignVCenter, tr("Velmora PC"));
     f.setPixelSize(14);
     p.setFont(f);
     p.drawText(QRect(30, 215, 260, 60), Qt::AlignLeft | Qt::TextWordWrap,
-               QStringLiteral("Electropuncture diagnosis of auricular points"));
+               tr("Electropuncture diagnosis of auricular points"));
     p.drawText(QRect(30, 350, 200, 24), Qt::AlignLeft | Qt::AlignVCenter,
-               QStringLiteral("Ver %1.%2").arg(KORVEX_VERSION_MAJOR).arg(KORVEX_VERSION_MINOR));
+               tr("Ver %1.%2").arg(KORVEX_VERSION_MAJOR).arg(KORVEX_VERSION_MINOR));
     return pm;
 }
 

@@ -29,10 +29,17 @@ StatusBar::StatusBar(QWidget* parent) : QWidget(parent) {
 
 void StatusBar::layoutPanels() {
     // The last panel runs to the right edge, as in the classic status bar, so the version
-    // stays readable whatever the first panel leaves.
+    // stays readable whatever the first panel leaves. The date and version panels were sized
+    // for their English texts: a longer translation takes the room it lacks from the first
+    // panel, the one whose long messages are clipped anyway.
+    const int second = std::max(m_widths[1], m_panels[1]->sizeHint().width());
+    int first = m_widths[0] - (second - m_widths[1]);
+    const int lastLacks = m_panels[2]->sizeHint().width() - (width() - (first + 2 + second + 2));
+    if (lastLacks > 0) first -= lastLacks;
+    const int widths[2] = {std::max(0, first), second};
     int x = 0;
     for (int i = 0; i < 3; ++i) {
-        const int w = i == 2 ? std::max(0, width() - x) : m_widths[i];
+        const int w = i == 2 ? std::max(0, width() - x) : widths[i];
         m_panels[i]->setGeometry(x, 1, w, std::max(18, height() - 2));
         x += w + 2;
     }
@@ -44,6 +51,7 @@ void StatusBar::resizeEvent(QResizeEvent*) {
 
 void StatusBar::setPanelText(int i, const QString& text) {
     m_panels[i]->setText(text);
+    if (i > 0) layoutPanels(); // the date and version panels may need more room
 }
 QString StatusBar::panelText(int i) const {
     return m_panels[i]->text();

@@ -28,9 +28,10 @@ QVariant StatsTableModel::data(const QModelIndex& index, int role) const {
 }
 
 QVariant StatsTableModel::headerData(int section, Qt::Orientation o, int role) const {
-    static const char* const titles[3] = {"Point name", "Left auricle", "Right auricle"};
+    static const char* const titles[3] = {QT_TR_NOOP("Point name"), QT_TR_NOOP("Left auricle"),
+                                          QT_TR_NOOP("Right auricle")};
     if (o == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < 3)
-        return QString::fromLatin1(titles[section]);
+        return tr(titles[section]);
     return QAbstractTableModel::headerData(section, o, role);
 }
 

@@ -95,8 +95,8 @@ void StatsPage::Show() {
     const auto part = [&](const char* field) {
         return haveCard ? m_cards->asString(QLatin1String(field)) : QString();
     };
-    m_frame.SetCaption(QStringLiteral("Velmora PC KORVEX      ") + part("Famili") +
-                       QLatin1Char(' ') + part("Name") + QLatin1Char(' ') + part("Otches"));
+    m_frame.SetCaption(tr("Velmora PC KORVEX      ") + part("Famili") + QLatin1Char(' ') +
+                       part("Name") + QLatin1Char(' ') + part("Otches"));
 
     // The scores of every diagnosis; the list's current row ends on the last diagnosis, the
     // one a report from the diagnosis menu then prints.
