@@ -346,6 +346,52 @@ They are shown blank and are left in the file as they are. Everything else in th
 
 Они показываются пустыми и остаются в файле без изменений. Всем остальным в базе данных можно пользоваться как обычно.</translation>
     </message>
+    <message>
+        <source>the integrity check gave no answer</source>
+        <translation>проверка целостности не дала ответа</translation>
+    </message>
+    <message>
+        <source>the copy failed its integrity check:
+%1</source>
+        <translation>копия не прошла проверку целостности:
+%1</translation>
+    </message>
+    <message>
+        <source>Cannot rename &apos;%1&apos; to &apos;%2&apos;: %3</source>
+        <translation>Не удалось переименовать &apos;%1&apos; в &apos;%2&apos;: %3</translation>
+    </message>
+    <message>
+        <source>cannot create the folder &apos;%1&apos;.</source>
+        <translation>не удалось создать папку &apos;%1&apos;.</translation>
+    </message>
+    <message>
+        <source>the folder &apos;%1&apos; is read-only.</source>
+        <translation>папка &apos;%1&apos; доступна только для чтения.</translation>
+    </message>
+    <message>
+        <source>No backup of the database &apos;%1&apos; was made: %2</source>
+        <translation>Резервная копия базы данных &apos;%1&apos; не создана: %2</translation>
+    </message>
+    <message>
+        <source>The copy &apos;%1&apos; is damaged: %2</source>
+        <translation>Копия &apos;%1&apos; повреждена: %2</translation>
+    </message>
+    <message>
+        <source>The database &apos;%1&apos; is open in another copy of the program. Close it there, then restore again.</source>
+        <translation>База данных &apos;%1&apos; открыта в другой копии программы. Закройте её там и повторите восстановление.</translation>
+    </message>
+    <message>
+        <source>The database &apos;%1&apos; could not be kept as a copy first: %2</source>
+        <translation>Не удалось сначала сохранить копию базы данных &apos;%1&apos;: %2</translation>
+    </message>
+    <message>
+        <source>The file &apos;%1&apos; is in the way of the restore.</source>
+        <translation>Файл &apos;%1&apos; мешает восстановлению.</translation>
+    </message>
+    <message>
+        <source>The copy &apos;%1&apos; could not be written beside the database: %2</source>
+        <translation>Не удалось записать копию &apos;%1&apos; рядом с базой данных: %2</translation>
+    </message>
 </context>
 <context>
     <name>DatabaseFiles</name>
@@ -511,6 +557,30 @@ The database was not compressed and was left as it is.</source>
         <source>The database was not compressed and was left as it was.
 %1</source>
         <translation>База данных не сжата и оставлена в прежнем виде.
+%1</translation>
+    </message>
+    <message>
+        <source>Replace the database &quot;%1&quot; with its copy of %2 (%3 cards)?
+The database as it is now is kept as a copy first.</source>
+        <translation>Заменить базу данных &quot;%1&quot; её копией от %2 (карточек: %3)?
+Текущая база данных сначала будет сохранена как копия.</translation>
+    </message>
+    <message>
+        <source>The database was restored from its copy of %1.</source>
+        <translation>База данных восстановлена из копии от %1.</translation>
+    </message>
+    <message>
+        <source>
+The database as it was before is kept as
+%1</source>
+        <translation>
+Прежняя база данных сохранена как
+%1</translation>
+    </message>
+    <message>
+        <source>The database was not restored and was left as it was.
+%1</source>
+        <translation>База данных не восстановлена и оставлена без изменений.
 %1</translation>
     </message>
 </context>
@@ -699,6 +769,29 @@ Check the cable: the diagnosis goes on as soon as the device is back.</source>
     <message>
         <source>   The device is back: the diagnosis goes on</source>
         <translation>   Прибор снова на связи: диагностика продолжается</translation>
+    </message>
+</context>
+<context>
+    <name>HelpWindow</name>
+    <message>
+        <source>KORVEX user manual</source>
+        <translation>Руководство пользователя KORVEX</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>Назад</translation>
+    </message>
+    <message>
+        <source>Forward</source>
+        <translation>Вперёд</translation>
+    </message>
+    <message>
+        <source>Contents</source>
+        <translation>Содержание</translation>
+    </message>
+    <message>
+        <source>&lt;h1&gt;KORVEX user manual&lt;/h1&gt;&lt;p&gt;The manual page was not found:&lt;/p&gt;&lt;p&gt;&lt;tt&gt;%1&lt;/tt&gt;&lt;/p&gt;</source>
+        <translation>&lt;h1&gt;Руководство пользователя KORVEX&lt;/h1&gt;&lt;p&gt;Страница руководства не найдена:&lt;/p&gt;&lt;p&gt;&lt;tt&gt;%1&lt;/tt&gt;&lt;/p&gt;</translation>
     </message>
 </context>
 <context>
@@ -1076,6 +1169,49 @@ Save the report as a PDF file instead?</source>
     <message>
         <source>No printer is installed. Save the report as a PDF file instead?</source>
         <translation>Принтер не установлен. Сохранить отчёт в файл PDF?</translation>
+    </message>
+</context>
+<context>
+    <name>RestoreDialog</name>
+    <message>
+        <source>Restore from backup</source>
+        <translation>Восстановление из резервной копии</translation>
+    </message>
+    <message>
+        <source>There are no copies of the database %1 yet.</source>
+        <translation>Копий базы данных %1 пока нет.</translation>
+    </message>
+    <message>
+        <source>Copies of the database %1, the newest first:</source>
+        <translation>Копии базы данных %1, сначала новые:</translation>
+    </message>
+    <message>
+        <source>Date</source>
+        <translation>Дата</translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>Размер</translation>
+    </message>
+    <message>
+        <source>Cards</source>
+        <translation>Карточек</translation>
+    </message>
+    <message>
+        <source> (kept before a restore)</source>
+        <translation> (сохранена перед восстановлением)</translation>
+    </message>
+    <message>
+        <source>damaged</source>
+        <translation>повреждена</translation>
+    </message>
+    <message>
+        <source>Restore</source>
+        <translation>Восстановить</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Отмена</translation>
     </message>
 </context>
 <context>
@@ -1550,6 +1686,10 @@ To commence verification, press the button</source>
     <message>
         <source>Number of diagnoses is greater than 10</source>
         <translation>Количество диагностик больше 10</translation>
+    </message>
+    <message>
+        <source>Restore from &amp;backup...</source>
+        <translation>Восстановить из &amp;резервной копии...</translation>
     </message>
 </context>
 <context>

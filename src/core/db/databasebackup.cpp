@@ -5,6 +5,7 @@
 #include "db/disksync.h"
 #include "db/filecompress.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -68,7 +69,7 @@ private:
 // What the engine's full check finds wrong; empty when the database is sound.
 QStringList integrityProblems(const EngineDb& db) {
     QStringList found = db.column("PRAGMA integrity_check(20)");
-    if (found.isEmpty()) return {QStringLiteral("the integrity check gave no answer")};
+    if (found.isEmpty()) return {QCoreApplication::translate("Database", "the integrity check gave no answer")};
     found.removeAll(QStringLiteral("ok"));
     return found;
 }
@@ -108,7 +109,7 @@ void writeCheckedCopy(const QString& source, const QString& target) {
             problems << e.message(); // the check could not even walk the copy
         }
         if (!problems.isEmpty())
-            throw KorvexError(QStringLiteral("the copy failed its integrity check:\n%1")
+            throw KorvexError(QCoreApplication::translate("Database", "the copy failed its integrity check:\n%1")
                                   .arg(problems.join(QLatin1Char('\n'))));
     } catch (const KorvexError& e) {
         failure = e.message();
@@ -128,7 +129,7 @@ void moveIntoPlace(const QString& from, const QString& to) {
                             std::filesystem::path(to.toStdU16String()), ec);
     if (ec) {
         QFile::remove(from);
-        throw KorvexError(QStringLiteral("Cannot rename '%1' to '%2': %3")
+        throw KorvexError(QCoreApplication::translate("Database", "Cannot rename '%1' to '%2': %3")
                               .arg(from, to, QString::fromStdString(ec.message())));
     }
     flushToDisk(QFileInfo(to).absolutePath(), true);
@@ -194,7 +195,7 @@ QString madeFolder(const QString& dbPath) {
     const QString folder = backup::Folder(dbPath);
     if (!QDir().mkpath(folder))
         throw KorvexError(
-            QStringLiteral("cannot create the folder '%1'.").arg(QDir::toNativeSeparators(folder)));
+            QCoreApplication::translate("Database", "cannot create the folder '%1'.").arg(QDir::toNativeSeparators(folder)));
     return folder;
 }
 
@@ -211,11 +212,11 @@ QString MakeBackup(const QString& dbPath, const QDateTime& now) {
     QString copy;
     try {
         if (!QFileInfo(file).isFile())
-            throw KorvexError(QStringLiteral("Could not find file '%1'.").arg(file));
+            throw KorvexError(QCoreApplication::translate("Database", "Could not find file '%1'.").arg(file));
         const QFileInfo folder(madeFolder(file));
         // As with the database itself, the mark counts for an administrator too.
         if (!folder.isWritable() || !(folder.permissions() & QFileDevice::WriteOwner))
-            throw KorvexError(QStringLiteral("the folder '%1' is read-only.")
+            throw KorvexError(QCoreApplication::translate("Database", "the folder '%1' is read-only.")
                                   .arg(QDir::toNativeSeparators(folder.absoluteFilePath())));
         copy = newCopyPath(file, now, false);
         // Written under a name no listing takes for a copy, until it has been checked.
@@ -226,7 +227,7 @@ QString MakeBackup(const QString& dbPath, const QDateTime& now) {
         QFile::setPermissions(partial, QFileInfo(file).permissions() & kModeBits);
         moveIntoPlace(partial, copy);
     } catch (const KorvexError& e) {
-        throw KorvexError(QStringLiteral("No backup of the database '%1' was made: %2")
+        throw KorvexError(QCoreApplication::translate("Database", "No backup of the database '%1' was made: %2")
                               .arg(QDir::toNativeSeparators(file), e.message()));
     }
 
@@ -271,7 +272,7 @@ QString RestoreBackup(const QString& dbPath, const QString& copyPath, const QDat
     const QString copy = QFileInfo(copyPath).absoluteFilePath();
     const QString shownCopy = QDir::toNativeSeparators(copy);
     if (DatabaseMarkedReadOnly(file))
-        throw KorvexError(QStringLiteral("The database '%1' is marked read-only.")
+        throw KorvexError(QCoreApplication::translate("Database", "The database '%1' is marked read-only.")
                               .arg(QDir::toNativeSeparators(file)));
     try {
         EngineDb db(copy, SQLITE_OPEN_READONLY);
@@ -280,7 +281,7 @@ QString RestoreBackup(const QString& dbPath, const QString& copyPath, const QDat
         db.column("SELECT count(*) FROM Card_Index");
     } catch (const KorvexError& e) {
         throw KorvexError(
-            QStringLiteral("The copy '%1' is damaged: %2").arg(shownCopy, e.message()));
+            QCoreApplication::translate("Database", "The copy '%1' is damaged: %2").arg(shownCopy, e.message()));
     }
 
     const bool exists = QFileInfo::exists(file);
@@ -288,7 +289,7 @@ QString RestoreBackup(const QString& dbPath, const QString& copyPath, const QDat
     // the program from opening it until the restored file is in place.
     DatabaseLock lock;
     if (exists && lock.lockExclusive(file) == DatabaseLock::Result::Busy)
-        throw KorvexError(QStringLiteral("The database '%1' is open in another copy of the "
+        throw KorvexError(QCoreApplication::translate("Database", "The database '%1' is open in another copy of the "
                                          "program. Close it there, then restore again.")
                               .arg(QDir::toNativeSeparators(file)));
 
@@ -302,7 +303,7 @@ QString RestoreBackup(const QString& dbPath, const QString& copyPath, const QDat
         QFile source(file);
         if (!source.copy(partial)) {
             QFile::remove(partial);
-            throw KorvexError(QStringLiteral("The database '%1' could not be kept as a copy "
+            throw KorvexError(QCoreApplication::translate("Database", "The database '%1' could not be kept as a copy "
                                              "first: %2")
                                   .arg(QDir::toNativeSeparators(file), source.errorString()));
         }
@@ -312,7 +313,7 @@ QString RestoreBackup(const QString& dbPath, const QString& copyPath, const QDat
         const QString journal = file + QStringLiteral("-journal");
         if (QFileInfo::exists(journal) &&
             !QFile::rename(journal, kept + QStringLiteral("-journal")))
-            throw KorvexError(QStringLiteral("The file '%1' is in the way of the restore.")
+            throw KorvexError(QCoreApplication::translate("Database", "The file '%1' is in the way of the restore.")
                                   .arg(QDir::toNativeSeparators(journal)));
     }
 
@@ -321,7 +322,7 @@ QString RestoreBackup(const QString& dbPath, const QString& copyPath, const QDat
     try {
         writeCheckedCopy(copy, temp);
     } catch (const KorvexError& e) {
-        throw KorvexError(QStringLiteral("The copy '%1' could not be written beside the "
+        throw KorvexError(QCoreApplication::translate("Database", "The copy '%1' could not be written beside the "
                                          "database: %2")
                               .arg(shownCopy, e.message()));
     }

@@ -468,7 +468,7 @@ void DatabaseFiles::NRestoreClick() {
 
     const QString made = chosen.made.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     if (!AskDestructive(applicationTitle(),
-                        QStringLiteral("Replace the database \"%1\" with its copy of %2 "
+                        tr("Replace the database \"%1\" with its copy of %2 "
                                        "(%3 cards)?\nThe database as it is now is kept as a "
                                        "copy first.")
                             .arg(QDir::toNativeSeparators(file), made)
@@ -492,14 +492,14 @@ void DatabaseFiles::NRestoreClick() {
         failure = e.message();
     }
     if (failure.isEmpty())
-        ShowMessage(QStringLiteral("The database was restored from its copy of %1.").arg(made) +
+        ShowMessage(tr("The database was restored from its copy of %1.").arg(made) +
                         (kept.isEmpty() ? QString()
-                                        : QStringLiteral("\nThe database as it was before is "
+                                        : tr("\nThe database as it was before is "
                                                          "kept as\n%1")
                                               .arg(QDir::toNativeSeparators(kept))),
                     m_frame.Window());
     else
-        ShowMessage(QStringLiteral("The database was not restored and was left as it was.\n%1")
+        ShowMessage(tr("The database was not restored and was left as it was.\n%1")
                         .arg(failure),
                     m_frame.Window());
 

@@ -13,15 +13,15 @@ RestoreDialog::RestoreDialog(const QList<BackupCopy>& copies, const QString& dat
                              QWidget* parent)
     : QDialog(parent), m_copies(copies) {
     setObjectName(QStringLiteral("RestoreDialog"));
-    setWindowTitle(QStringLiteral("Restore from backup"));
+    setWindowTitle(tr("Restore from backup"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 
     auto* layout = new QVBoxLayout(this);
     const QString shown = QDir::toNativeSeparators(database);
     auto* heading =
         new QLabel(copies.isEmpty()
-                       ? QStringLiteral("There are no copies of the database %1 yet.").arg(shown)
-                       : QStringLiteral("Copies of the database %1, the newest first:").arg(shown),
+                       ? tr("There are no copies of the database %1 yet.").arg(shown)
+                       : tr("Copies of the database %1, the newest first:").arg(shown),
                    this);
     heading->setObjectName(QStringLiteral("Heading"));
     heading->setWordWrap(true);
@@ -30,7 +30,7 @@ RestoreDialog::RestoreDialog(const QList<BackupCopy>& copies, const QString& dat
     BackupList = new QTableWidget(int(copies.size()), 3, this);
     BackupList->setObjectName(QStringLiteral("BackupList"));
     BackupList->setHorizontalHeaderLabels(
-        {QStringLiteral("Date"), QStringLiteral("Size"), QStringLiteral("Cards")});
+        {tr("Date"), tr("Size"), tr("Cards")});
     BackupList->verticalHeader()->hide();
     BackupList->setSelectionBehavior(QAbstractItemView::SelectRows);
     BackupList->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -39,13 +39,13 @@ RestoreDialog::RestoreDialog(const QList<BackupCopy>& copies, const QString& dat
     for (int r = 0; r < copies.size(); ++r) {
         const BackupCopy& c = copies[r];
         QString date = c.made.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-        if (c.keptBeforeRestore) date += QStringLiteral(" (kept before a restore)");
+        if (c.keptBeforeRestore) date += tr(" (kept before a restore)");
         auto* when = new QTableWidgetItem(date);
         when->setToolTip(c.path);
         auto* size = new QTableWidgetItem(
             locale.formattedDataSize(c.size, 1, QLocale::DataSizeTraditionalFormat));
         size->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        auto* cards = new QTableWidgetItem(c.damaged() ? QStringLiteral("damaged")
+        auto* cards = new QTableWidgetItem(c.damaged() ? tr("damaged")
                                                        : QString::number(c.cards));
         cards->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         if (c.damaged()) cards->setToolTip(c.problem);
@@ -58,9 +58,9 @@ RestoreDialog::RestoreDialog(const QList<BackupCopy>& copies, const QString& dat
     layout->addWidget(BackupList);
 
     auto* buttons = new QDialogButtonBox(this);
-    RestoreButton = buttons->addButton(QStringLiteral("Restore"), QDialogButtonBox::AcceptRole);
+    RestoreButton = buttons->addButton(tr("Restore"), QDialogButtonBox::AcceptRole);
     RestoreButton->setObjectName(QStringLiteral("RestoreButton"));
-    CancelButton = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
+    CancelButton = buttons->addButton(tr("Cancel"), QDialogButtonBox::RejectRole);
     CancelButton->setObjectName(QStringLiteral("CancelButton"));
     layout->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
