@@ -128,7 +128,7 @@ void BM_OpenPage(benchmark::State& state) {
         if (page == sheet(f, 2))
             cards(f)->OpenPatientDiagnoses(); // as a double click on the card does
         else
-            f->ActivatePage(page);
+            shell(f)->Activate(Page(state.range(0)));
         QCoreApplication::processEvents();
         f->repaint();
     }
