@@ -402,6 +402,7 @@ void Connection::Open() {
                 throw KorvexError(QStringLiteral("The file '%1' is not a database of this program: "
                                                  "it has no table '%2'.")
                                       .arg(m_filePath, table));
+        if (!m_requiredTables.isEmpty()) addMissingIndexes();
     } catch (...) {
         Close();
         throw;
@@ -608,6 +609,52 @@ void Connection::setUpSession() {
         delete order; // the engine takes it only when the collation is registered
         throw KorvexError(QString::fromUtf8(sqlite3_errstr(rc)));
     }
+}
+
+QStringList Connection::schemaIndexes() {
+    return {
+        // The diagnoses of a card in number order, and a diagnosis by its key.
+        QStringLiteral("CREATE INDEX IF NOT EXISTS Table_Date_Krv_Ind_Kl "
+                       "ON Table_Date_Krv (Ind_Kl, Nomer_Izm)"),
+        // The measurement rows of one diagnosis.
+        QStringLiteral("CREATE INDEX IF NOT EXISTS Tabl_Izmer_Krv_Diag "
+                       "ON Tabl_Izmer_Krv (Ind_kl, Ind_izmer)"),
+        // The point set of a diagnosis is read in point order, joined by the point's number.
+        QStringLiteral("CREATE INDEX IF NOT EXISTS Table_Toch_Krv_Nomer_Toch "
+                       "ON Table_Toch_Krv (Nomer_Toch)"),
+        // The card list by number, and the last card number of a new card.
+        QStringLiteral("CREATE INDEX IF NOT EXISTS Card_Index_Number ON Card_Index (Number)"),
+    };
+}
+
+// Only what is missing is created, so that opening a file that has every index writes
+// nothing and takes no write lock. Indexes only speed up reading: when they cannot be added
+// (another program holds the file, the disk is full) the file opens without them and the
+// next open tries again.
+void Connection::addMissingIndexes() {
+    sqlite3* db = nativeHandle();
+    if (sqlite3_db_readonly(db, "main") != 0) return;
+    QSqlQuery q(database());
+    QSet<QString> present;
+    if (!q.exec(QStringLiteral("SELECT lower(name) FROM sqlite_master WHERE type = 'index'")))
+        return;
+    while (q.next())
+        present.insert(q.value(0).toString());
+    q.finish();
+    QStringList missing;
+    for (const QString& sql : schemaIndexes()) {
+        const QString name = sql.section(QLatin1Char(' '), 5, 5).toLower();
+        if (!present.contains(name)) missing << sql;
+    }
+    if (missing.isEmpty()) return;
+    if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return;
+    for (const QString& sql : std::as_const(missing))
+        if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            return;
+        }
+    if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
 void Connection::readSchema() {
