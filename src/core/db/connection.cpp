@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QLocale>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -71,29 +72,47 @@ QLocale textOrderLocale() {
     return l.language() == QLocale::C ? QLocale(QLocale::English, QLocale::UnitedStates) : l;
 }
 
-// The collation's state: the collator, and buffers for the texts it compares. The engine
-// hands over its own UTF-8 texts; decoding them here into buffers that are reused costs less
-// than the engine's own conversion, which allocates for every comparison.
+// The collation's state: the collator, and the sort keys of the texts it has seen. A sort
+// compares each text with many others; turning the engine's UTF-8 text into the collator's
+// key once and comparing keys afterwards costs far less than decoding and collating both
+// texts on every comparison. Comparing two keys gives what comparing the two texts gives.
+// The keys are dropped when a statement ends (and when there are very many of them), so that
+// they only live as long as the sort that uses them.
 struct TextOrder {
     explicit TextOrder(const QLocale& locale) : collator(locale) {
         collator.setCaseSensitivity(Qt::CaseInsensitive);
     }
-    QStringView decode(QVarLengthArray<QChar, 128>& buffer, int bytes, const void* text) {
+    const QCollatorSortKey& key(int bytes, const void* text) {
+        const auto raw = QByteArray::fromRawData(static_cast<const char*>(text), bytes);
+        const auto found = keys.constFind(raw);
+        if (found != keys.cend()) return *found;
+        if (keys.size() >= kMaxKeys) keys.clear();
         buffer.resize(std::max(bytes, 1)); // UTF-16 needs no more units than UTF-8 has bytes
-        QChar* end = decoder.appendToBuffer(buffer.data(),
-                                            QByteArrayView(static_cast<const char*>(text), bytes));
-        return QStringView(buffer.data(), end - buffer.data());
+        QChar* end = decoder.appendToBuffer(buffer.data(), raw);
+        return *keys.emplace(QByteArray(raw.constData(), raw.size()),
+                             collator.sortKey(QStringView(buffer.data(), end - buffer.data())
+                                                  .toString()));
     }
+    static constexpr qsizetype kMaxKeys = 200000;
     QCollator collator;
     QStringDecoder decoder{QStringDecoder::Utf8, QStringConverter::Flag::Stateless};
-    QVarLengthArray<QChar, 128> left, right;
+    QVarLengthArray<QChar, 128> buffer;
+    QHash<QByteArray, QCollatorSortKey> keys;
 };
 
 // The engine's comparison for kTextCollation: UTF-8 texts, lengths in bytes.
 int compareText(void* order, int bytes1, const void* text1, int bytes2, const void* text2) {
     auto* o = static_cast<TextOrder*>(order);
-    return o->collator.compare(o->decode(o->left, bytes1, text1),
-                               o->decode(o->right, bytes2, text2));
+    // A copy (it shares the key's data): finding the second key may rehash the table.
+    const QCollatorSortKey first = o->key(bytes1, text1);
+    return first.compare(o->key(bytes2, text2));
+}
+
+// Called by the engine when a statement of the connection ends.
+int statementEnded(unsigned, void* order, void*, void*) {
+    auto* o = static_cast<TextOrder*>(order);
+    if (!o->keys.isEmpty()) o->keys.clear();
+    return 0;
 }
 
 void destroyTextOrder(void* order) {
@@ -609,6 +628,7 @@ void Connection::setUpSession() {
         delete order; // the engine takes it only when the collation is registered
         throw KorvexError(QString::fromUtf8(sqlite3_errstr(rc)));
     }
+    sqlite3_trace_v2(db, SQLITE_TRACE_PROFILE, statementEnded, order);
 }
 
 QStringList Connection::schemaIndexes() {
