@@ -1,7 +1,7 @@
-// The statements the indexes serve, on a file made before the indexes were added and on the
-// same file with them (as the program's migration leaves it), in one run: the point set of a
-// diagnosis (the diagnosis page), the diagnoses of a card, the card list by number and the
-// last card number. Data sets on the program's connection, as the windows use them.
+// The statements the indexes serve, on a file made before the point index was added and on
+// the same file with it (as the program's migration leaves it), in one run: the point set of a
+// diagnosis (the diagnosis page) and the diagnoses of a card. Data sets on the program's
+// connection, as the windows use them.
 // Also the alphabetical sort of the 10,000 surnames alone: the program's collation against
 // a collation that decodes and collates both texts on every comparison.
 #include "db/connection.h"
@@ -49,8 +49,7 @@ void makeDatabase(const QString& path, bool older) {
         "COMMIT;";
     sqlite3_exec(db, fill.constData(), nullptr, nullptr, nullptr);
     if (older)
-        sqlite3_exec(db, "DROP INDEX Table_Toch_Krv_Nomer_Toch; DROP INDEX Card_Index_Number;",
-                     nullptr, nullptr, nullptr);
+        sqlite3_exec(db, "DROP INDEX Table_Toch_Krv_Nomer_Toch", nullptr, nullptr, nullptr);
     sqlite3_close(db);
 }
 
@@ -110,28 +109,6 @@ void BM_DiagnosesOfCard(benchmark::State& state) {
         rows = readAll(c, statements::DiagnosesOfCard(card));
     }
     if (rows != 5) state.SkipWithError("a card has not 5 diagnoses");
-    state.SetLabel(labelOf(state));
-}
-
-void BM_CardsByNumber(benchmark::State& state) {
-    Connection* c = connectionOf(state);
-    int rows = 0;
-    for (auto _ : state)
-        rows = readAll(c, statements::CardsByNumber());
-    if (rows != kCards) state.SkipWithError("not every card was read");
-    state.SetLabel(labelOf(state));
-}
-
-void BM_LastCardNumber(benchmark::State& state) {
-    Connection* c = connectionOf(state);
-    int last = 0;
-    for (auto _ : state) {
-        QSqlQuery q(c->database());
-        q.exec(statements::LastCardNumber());
-        q.next();
-        last = q.value(0).toInt();
-    }
-    if (last != kCards) state.SkipWithError("wrong last number");
     state.SetLabel(labelOf(state));
 }
 
@@ -201,8 +178,6 @@ void BM_SurnameSort(benchmark::State& state) {
 BENCHMARK(BM_SurnameSort)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PointSetOfDiagnosis)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DiagnosesOfCard)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_CardsByNumber)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LastCardNumber)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -34,7 +34,6 @@ CREATE TABLE Card_Index (
     Recom    MEMO,
     Zakl     MEMO
 );
-CREATE INDEX Card_Index_Number ON Card_Index (Number);
 
 CREATE TABLE Table_Date_Krv (
     Nomer_Izm  BYTE CHECK (Nomer_Izm IS NULL OR Nomer_Izm BETWEEN 0 AND 255),

@@ -49,7 +49,7 @@ QStringList indexNames(const QString& path) {
 }
 
 // The indexes added after the first files were made: a file of that time lacks them.
-const QStringList kLaterIndexes = {"Card_Index_Number", "Table_Toch_Krv_Nomer_Toch"};
+const QStringList kLaterIndexes = {"Table_Toch_Krv_Nomer_Toch"};
 
 // A file of the schema before the later indexes, with cards, diagnoses and measurements.
 void makeOldFile(const QString& file) {

@@ -642,8 +642,9 @@ QStringList Connection::schemaIndexes() {
         // The point set of a diagnosis is read in point order, joined by the point's number.
         QStringLiteral("CREATE INDEX IF NOT EXISTS Table_Toch_Krv_Nomer_Toch "
                        "ON Table_Toch_Krv (Nomer_Toch)"),
-        // The card list by number, and the last card number of a new card.
-        QStringLiteral("CREATE INDEX IF NOT EXISTS Card_Index_Number ON Card_Index (Number)"),
+        // No index on the card list's sort columns: the list reads every card, and going
+        // through an index fetches the rows one lookup at a time, which costs more than
+        // the engine's sort of the whole table.
     };
 }
 
