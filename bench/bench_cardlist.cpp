@@ -1,8 +1,13 @@
 // Opening and re-sorting the card list of 10,000 cards in the real main window: the data set
-// reads every card, the grid takes the new rows and paints what is visible.
+// reads every card, the grid takes the new rows and paints what is visible. Each round also
+// runs the statement the window ran on the engine alone (same text, its own connection, the
+// alphabet from ICU directly) reading the columns the grid shows; the counters give both CPU
+// times and their ratio.
 #include "base/settingsstore.h"
 #include "cards/cardgrid.h"
+#include "db/connection.h"
 #include "db/dataset.h"
+#include "db/sqldialect.h"
 #include "db/statements.h"
 #include "device/portmap.h"
 #include "shell/forms.h"
@@ -15,7 +20,9 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <memory>
+#include <ctime>
 #include <sqlite3.h>
+#include <unicode/ucol.h>
 
 namespace {
 
@@ -96,6 +103,95 @@ Program* program() {
     return g_program.get();
 }
 
+double cpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+// The engine on the same file without the program: the statement stepped to the end, the
+// grid's columns read in the engine's own form.
+struct RawEngine {
+    sqlite3* db = nullptr;
+    UCollator* collator = nullptr;
+    explicit RawEngine(const QString& path) {
+        sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+        UErrorCode status = U_ZERO_ERROR;
+        const QLocale l;
+        const QByteArray name =
+            (l.language() == QLocale::C ? QStringLiteral("en_US") : l.name()).toLatin1();
+        collator = ucol_open(name.constData(), &status);
+        ucol_setStrength(collator, UCOL_SECONDARY); // case ignored
+        sqlite3_create_collation(db, kTextCollation, SQLITE_UTF8, collator,
+                                 [](void* c, int n1, const void* t1, int n2, const void* t2) {
+                                     UErrorCode st = U_ZERO_ERROR;
+                                     return int(ucol_strcollUTF8(
+                                         static_cast<UCollator*>(c),
+                                         static_cast<const char*>(t1), n1,
+                                         static_cast<const char*>(t2), n2, &st));
+                                 });
+    }
+    ~RawEngine() {
+        sqlite3_close(db);
+        ucol_close(collator);
+    }
+    // Rows read; the statement as the program's data set runs it.
+    int run(const QString& statement, const QSet<QString>& textColumns) {
+        const QByteArray sql = translateSql(statement, {}, textColumns).text.toUtf8();
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr);
+        QList<int> shown;
+        for (int i = 0; i < sqlite3_column_count(st); ++i) {
+            const QByteArray c = QByteArray(sqlite3_column_name(st, i)).toLower();
+            if (c == "number" || c == "famili" || c == "name" || c == "otches" || c == "god" ||
+                c == "adres" || c == "tel" || c == "prof" || c == "date" || c == "pol")
+                shown << i;
+        }
+        int rows = 0;
+        qint64 sink = 0;
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            ++rows;
+            for (int i : std::as_const(shown))
+                if (sqlite3_column_type(st, i) == SQLITE_TEXT)
+                    sink += sqlite3_column_bytes(st, i) + sqlite3_column_text(st, i)[0];
+                else
+                    sink += sqlite3_column_int64(st, i);
+        }
+        sqlite3_finalize(st);
+        benchmark::DoNotOptimize(sink);
+        return rows;
+    }
+};
+
+std::unique_ptr<RawEngine> g_raw;
+
+RawEngine* raw() {
+    if (!g_raw)
+        g_raw = std::make_unique<RawEngine>(
+            program()->dir.filePath(QStringLiteral("data.vlm")));
+    return g_raw.get();
+}
+
+// After the program's round (`programMs` CPU), the same statement on the engine alone.
+struct Ratio {
+    double programMs = 0, rawMs = 0;
+    int rounds = 0;
+    void addRaw(QMainWindow* f) {
+        const double start = cpuMs();
+        const int rows = raw()->run(files(f)->ADODataSet1->CommandText(),
+                                    files(f)->ADOConnection1->textColumns());
+        rawMs += cpuMs() - start;
+        ++rounds;
+        if (rows != kCards) qWarning("raw engine read %d rows", rows);
+    }
+    void report(benchmark::State& state) const {
+        if (rounds == 0) return;
+        state.counters["program_cpu_ms"] = programMs / rounds;
+        state.counters["raw_cpu_ms"] = rawMs / rounds;
+        state.counters["ratio"] = rawMs > 0 ? programMs / rawMs : 0;
+    }
+};
+
 void settle() {
     // The grid repaints what the new order puts on the screen.
     QCoreApplication::processEvents();
@@ -103,10 +199,17 @@ void settle() {
 
 void BM_OpenCardList(benchmark::State& state) {
     QMainWindow* f = program()->form();
+    Ratio ratio;
     for (auto _ : state) {
+        const double start = cpuMs();
         invoke(f, "ReloadCardList");
         settle();
+        ratio.programMs += cpuMs() - start;
+        state.PauseTiming();
+        ratio.addRaw(f);
+        state.ResumeTiming();
     }
+    ratio.report(state);
     if (files(f)->ADODataSet1->RecordCount() != kCards)
         state.SkipWithError("not every card was read");
     state.counters["cards"] = files(f)->ADODataSet1->RecordCount();
@@ -115,8 +218,10 @@ void BM_OpenCardList(benchmark::State& state) {
 void BM_SortCardList(benchmark::State& state) {
     QMainWindow* f = program()->form();
     const int order = int(state.range(0));
+    Ratio ratio;
     // Each round sorts away from the previous order, so every sort is a real re-order.
     for (auto _ : state) {
+        const double start = cpuMs();
         if (order == 0) {
             invoke(f, "ToolButton18Click");
         } else if (order == 1) {
@@ -132,13 +237,16 @@ void BM_SortCardList(benchmark::State& state) {
             files(f)->ADODataSet1->Open();
         }
         settle();
+        ratio.programMs += cpuMs() - start;
         state.PauseTiming();
+        ratio.addRaw(f);
         files(f)->ADODataSet1->Close(); // the next sort starts from a closed list too
         files(f)->ADODataSet1->setCommandText(QStringLiteral("select * from Card_Index"));
         files(f)->ADODataSet1->Open();
         settle();
         state.ResumeTiming();
     }
+    ratio.report(state);
     state.SetLabel(order == 0   ? "alphabetical"
                    : order == 1 ? "numerical"
                    : order == 2 ? "by date"
@@ -156,6 +264,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    g_raw.reset();
     g_program.reset(); // the windows go before the application object
     return 0;
 }

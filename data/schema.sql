@@ -15,6 +15,9 @@
 -- CHECK constraints refuse what the original engine refuses: bytes outside 0..255, integers
 -- outside their width, text longer than its column.
 
+-- The indexes are also added to older files when they are opened (Connection::schemaIndexes
+-- lists them; keep the two in step).
+
 CREATE TABLE Card_Index (
     "index"  INTEGER PRIMARY KEY AUTOINCREMENT,
     Number   LONG CHECK (Number IS NULL OR Number BETWEEN -2147483648 AND 2147483647),
@@ -71,6 +74,7 @@ CREATE TABLE Table_Toch_Krv (
     Mar4           BYTE DEFAULT 255 CHECK (Mar4 IS NULL OR Mar4 BETWEEN 0 AND 255),
     Mar5           BYTE DEFAULT 255 CHECK (Mar5 IS NULL OR Mar5 BETWEEN 0 AND 255)
 );
+CREATE INDEX Table_Toch_Krv_Nomer_Toch ON Table_Toch_Krv (Nomer_Toch);
 
 CREATE TABLE Table_Sys_Krv (
     Nomer_Sys  LONG,

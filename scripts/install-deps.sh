@@ -26,8 +26,9 @@ PACKAGES=(
   libqt6sql6-sqlite qt6-qpa-plugins libqt6svg6 qt6-image-formats-plugins
   adwaita-icon-theme fonts-dejavu-core
   # benchmarks: Google Benchmark, SQLite's own header and library (raw comparisons) and its
-  # command line shell (the compaction benchmark compares with it)
-  libbenchmark-dev libsqlite3-dev sqlite3
+  # command line shell (the compaction benchmark compares with it); ICU's collator for the
+  # card list's raw-engine yardstick
+  libbenchmark-dev libsqlite3-dev sqlite3 libicu-dev
   # a virtual display for `make run` / `make demo` without one; PDF tools to look at reports
   xvfb xauth poppler-utils
   # the face the reports and windows were laid out for: Tahoma (metric-compatible, Cyrillic)

@@ -24,6 +24,50 @@ void writeFile(const QString& path, const QByteArray& bytes) {
     f.write(bytes);
 }
 
+// Every row of every table, values with their engine types, for comparing a file's data
+// before and after something that must not change it.
+QList<QVariantList> dumpRows(const QString& path) {
+    QList<QVariantList> rows;
+    const auto tables = fixtures::queryRows(
+        path, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name");
+    for (const QVariantList& t : tables) {
+        const QString table = t.value(0).toString();
+        rows << QVariantList{table};
+        rows << fixtures::queryRows(path, QStringLiteral("SELECT rowid, * FROM \"%1\" ORDER BY rowid")
+                                              .arg(table));
+    }
+    return rows;
+}
+
+QStringList indexNames(const QString& path) {
+    QStringList names;
+    for (const QVariantList& r :
+         fixtures::queryRows(path, "SELECT name FROM sqlite_master WHERE type = 'index' "
+                                   "AND sql IS NOT NULL ORDER BY name"))
+        names << r.value(0).toString();
+    return names;
+}
+
+// The indexes added after the first files were made: a file of that time lacks them.
+const QStringList kLaterIndexes = {"Table_Toch_Krv_Nomer_Toch"};
+
+// A file of the schema before the later indexes, with cards, diagnoses and measurements.
+void makeOldFile(const QString& file) {
+    QVERIFY(QFile::copy(kTemplate, file));
+    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+    QStringList sql;
+    for (const QString& index : kLaterIndexes)
+        sql << "DROP INDEX " + index;
+    sql << "INSERT INTO Card_Index (Number, Famili, Date, Anam) VALUES (7, 'Петрова', 45000.5, "
+           "'долгая история')"
+        << "INSERT INTO Card_Index (Number, Famili) VALUES (NULL, '')"
+        << "INSERT INTO Table_Date_Krv (Ind_Kl, Nomer_Izm, Data_Izmer, Utest) "
+           "VALUES (1, 1, 45000.5, 52.5)"
+        << "INSERT INTO Tabl_Izmer_Krv (Ind_kl, Ind_izmer, Ind_Toch, Base_Left, Base_Right) "
+           "SELECT 1, 1, Nomer_Toch, 40, 60 FROM Table_Toch_Krv";
+    fixtures::execSql(file, sql);
+}
+
 const QStringList kProgramTables = {"Card_Index", "Table_Date_Krv", "Tabl_Izmer_Krv",
                                     "Table_Toch_Krv", "Table_Sys_Krv"};
 } // namespace
@@ -253,6 +297,70 @@ private slots:
     }
 
     // A committed write is on disk when the commit returns (rollback journal, full sync).
+    // The template carries every index the program relies on, under the names the migration
+    // of older files uses.
+    void templateHasTheProgramIndexes() {
+        QStringList listed;
+        for (const QString& sql : Connection::schemaIndexes())
+            listed << sql.section(QLatin1Char(' '), 5, 5);
+        listed.sort();
+        QCOMPARE(indexNames(kTemplate), listed);
+    }
+
+    // An older file gets the missing indexes when it is opened, and not one row changes.
+    void olderFileGetsTheIndexes() {
+        QTemporaryDir dir;
+        const QString file = dir.filePath("old.vlm");
+        makeOldFile(file);
+        for (const QString& index : kLaterIndexes)
+            QVERIFY(!indexNames(file).contains(index));
+        const auto before = dumpRows(file);
+        QVERIFY(before.size() > 10);
+        {
+            Connection c;
+            c.setRequiredTables(kProgramTables);
+            c.setConnectionString(Connection::BuildConnectionString(file));
+            c.Open();
+            QVERIFY(!c.InTransaction());
+            c.Close();
+        }
+        QCOMPARE(indexNames(file), indexNames(kTemplate));
+        QCOMPARE(dumpRows(file), before);
+        QCOMPARE(fixtures::queryValue(file, "PRAGMA integrity_check").toString(), "ok");
+
+        // Once they are there, opening the file writes nothing.
+        const QByteArray bytes = bytesOf(file);
+        Connection again;
+        again.setRequiredTables(kProgramTables);
+        again.setConnectionString(Connection::BuildConnectionString(file));
+        again.Open();
+        again.Close();
+        QCOMPARE(bytesOf(file), bytes);
+    }
+
+    // A read-only older file opens as it is, without the indexes, and its rows read.
+    void readOnlyOlderFileOpensUnchanged() {
+        QTemporaryDir dir;
+        const QString file = dir.filePath("old.vlm");
+        makeOldFile(file);
+        QVERIFY(QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadGroup));
+        const QByteArray before = bytesOf(file);
+        Connection c;
+        c.setRequiredTables(kProgramTables);
+        c.setConnectionString(Connection::BuildConnectionString(file));
+        c.Open();
+        QVERIFY(c.Connected());
+        DataSet cards(&c, "cards");
+        cards.setCommandText("select * from Card_Index ORDER BY Number");
+        cards.Open();
+        QCOMPARE(cards.RecordCount(), 2);
+        cards.Close();
+        c.Close();
+        QCOMPARE(bytesOf(file), before);
+        for (const QString& index : kLaterIndexes)
+            QVERIFY(!indexNames(file).contains(index));
+    }
+
     void durabilitySettings() {
         QTemporaryDir dir;
         const QString file = dir.filePath("d.vlm");

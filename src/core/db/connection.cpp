@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QLocale>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -74,29 +75,47 @@ QLocale textOrderLocale() {
     return l.language() == QLocale::C ? QLocale(QLocale::English, QLocale::UnitedStates) : l;
 }
 
-// The collation's state: the collator, and buffers for the texts it compares. The engine
-// hands over its own UTF-8 texts; decoding them here into buffers that are reused costs less
-// than the engine's own conversion, which allocates for every comparison.
+// The collation's state: the collator, and the sort keys of the texts it has seen. A sort
+// compares each text with many others; turning the engine's UTF-8 text into the collator's
+// key once and comparing keys afterwards costs far less than decoding and collating both
+// texts on every comparison. Comparing two keys gives what comparing the two texts gives.
+// The keys are dropped when a statement ends (and when there are very many of them), so that
+// they only live as long as the sort that uses them.
 struct TextOrder {
     explicit TextOrder(const QLocale& locale) : collator(locale) {
         collator.setCaseSensitivity(Qt::CaseInsensitive);
     }
-    QStringView decode(QVarLengthArray<QChar, 128>& buffer, int bytes, const void* text) {
+    const QCollatorSortKey& key(int bytes, const void* text) {
+        const auto raw = QByteArray::fromRawData(static_cast<const char*>(text), bytes);
+        const auto found = keys.constFind(raw);
+        if (found != keys.cend()) return *found;
+        if (keys.size() >= kMaxKeys) keys.clear();
         buffer.resize(std::max(bytes, 1)); // UTF-16 needs no more units than UTF-8 has bytes
-        QChar* end = decoder.appendToBuffer(buffer.data(),
-                                            QByteArrayView(static_cast<const char*>(text), bytes));
-        return QStringView(buffer.data(), end - buffer.data());
+        QChar* end = decoder.appendToBuffer(buffer.data(), raw);
+        return *keys.emplace(QByteArray(raw.constData(), raw.size()),
+                             collator.sortKey(QStringView(buffer.data(), end - buffer.data())
+                                                  .toString()));
     }
+    static constexpr qsizetype kMaxKeys = 200000;
     QCollator collator;
     QStringDecoder decoder{QStringDecoder::Utf8, QStringConverter::Flag::Stateless};
-    QVarLengthArray<QChar, 128> left, right;
+    QVarLengthArray<QChar, 128> buffer;
+    QHash<QByteArray, QCollatorSortKey> keys;
 };
 
 // The engine's comparison for kTextCollation: UTF-8 texts, lengths in bytes.
 int compareText(void* order, int bytes1, const void* text1, int bytes2, const void* text2) {
     auto* o = static_cast<TextOrder*>(order);
-    return o->collator.compare(o->decode(o->left, bytes1, text1),
-                               o->decode(o->right, bytes2, text2));
+    // A copy (it shares the key's data): finding the second key may rehash the table.
+    const QCollatorSortKey first = o->key(bytes1, text1);
+    return first.compare(o->key(bytes2, text2));
+}
+
+// Called by the engine when a statement of the connection ends.
+int statementEnded(unsigned, void* order, void*, void*) {
+    auto* o = static_cast<TextOrder*>(order);
+    if (!o->keys.isEmpty()) o->keys.clear();
+    return 0;
 }
 
 void destroyTextOrder(void* order) {
@@ -406,6 +425,7 @@ void Connection::Open() {
                 throw KorvexError(tr("The file '%1' is not a database of this program: "
                                      "it has no table '%2'.")
                                       .arg(m_filePath, table));
+        if (!m_requiredTables.isEmpty()) addMissingIndexes();
     } catch (...) {
         Close();
         throw;
@@ -608,6 +628,54 @@ void Connection::setUpSession() {
         delete order; // the engine takes it only when the collation is registered
         throw KorvexError(QString::fromUtf8(sqlite3_errstr(rc)));
     }
+    sqlite3_trace_v2(db, SQLITE_TRACE_PROFILE, statementEnded, order);
+}
+
+QStringList Connection::schemaIndexes() {
+    return {
+        // The diagnoses of a card in number order, and a diagnosis by its key.
+        QStringLiteral("CREATE INDEX IF NOT EXISTS Table_Date_Krv_Ind_Kl "
+                       "ON Table_Date_Krv (Ind_Kl, Nomer_Izm)"),
+        // The measurement rows of one diagnosis.
+        QStringLiteral("CREATE INDEX IF NOT EXISTS Tabl_Izmer_Krv_Diag "
+                       "ON Tabl_Izmer_Krv (Ind_kl, Ind_izmer)"),
+        // The point set of a diagnosis is read in point order, joined by the point's number.
+        QStringLiteral("CREATE INDEX IF NOT EXISTS Table_Toch_Krv_Nomer_Toch "
+                       "ON Table_Toch_Krv (Nomer_Toch)"),
+        // No index on the card list's sort columns: the list reads every card, and going
+        // through an index fetches the rows one lookup at a time, which costs more than
+        // the engine's sort of the whole table.
+    };
+}
+
+// Only what is missing is created, so that opening a file that has every index writes
+// nothing and takes no write lock. Indexes only speed up reading: when they cannot be added
+// (another program holds the file, the disk is full) the file opens without them and the
+// next open tries again.
+void Connection::addMissingIndexes() {
+    sqlite3* db = nativeHandle();
+    if (sqlite3_db_readonly(db, "main") != 0) return;
+    QSqlQuery q(database());
+    QSet<QString> present;
+    if (!q.exec(QStringLiteral("SELECT lower(name) FROM sqlite_master WHERE type = 'index'")))
+        return;
+    while (q.next())
+        present.insert(q.value(0).toString());
+    q.finish();
+    QStringList missing;
+    for (const QString& sql : schemaIndexes()) {
+        const QString name = sql.section(QLatin1Char(' '), 5, 5).toLower();
+        if (!present.contains(name)) missing << sql;
+    }
+    if (missing.isEmpty()) return;
+    if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return;
+    for (const QString& sql : std::as_const(missing))
+        if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            return;
+        }
+    if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
 void Connection::readSchema() {

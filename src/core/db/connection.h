@@ -90,6 +90,12 @@ public:
     // returned so that the user can be told where they are.
     static OutOfRangeValues CheckFile(const QString& path);
 
+    // The indexes the program's statements rely on, as CREATE INDEX IF NOT EXISTS texts. The
+    // template has them (data/schema.sql); files made before an index was added get it when
+    // they are opened, in one transaction that changes no row. A read-only file is left as it
+    // is and opens without them.
+    static QStringList schemaIndexes();
+
     // Tables a file must have to be opened (the program's own schema); empty = any database.
     void setRequiredTables(const QStringList& tables) { m_requiredTables = tables; }
     QStringList requiredTables() const { return m_requiredTables; }
@@ -138,6 +144,7 @@ signals:
 private:
     void readSchema();
     void setUpSession();
+    void addMissingIndexes();
 
     QString m_connectionString;
     QString m_connName;
