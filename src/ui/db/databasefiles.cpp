@@ -79,14 +79,20 @@ void DatabaseFiles::rememberChecked(const QString& file) {
     const QString entry = checkedEntry(file);
     const QString path = QFileInfo(file).absoluteFilePath();
     QStringList kept{entry};
-    m_reg.OpenKey(kCheckedKey, true);
-    for (int i = 1; i <= kCheckedKept; ++i) {
-        const QString old = m_reg.ReadString(QStringLiteral("File%1").arg(i));
-        if (!old.isEmpty() && old.section(QLatin1Char('|'), 2) != path && kept.size() < kCheckedKept)
-            kept << old;
+    // Only saves a later check: settings that cannot be written cost the next Open its time.
+    try {
+        m_reg.OpenKey(kCheckedKey, true);
+        for (int i = 1; i <= kCheckedKept; ++i) {
+            const QString old = m_reg.ReadString(QStringLiteral("File%1").arg(i));
+            if (!old.isEmpty() && old.section(QLatin1Char('|'), 2) != path &&
+                kept.size() < kCheckedKept)
+                kept << old;
+        }
+        for (int i = 1; i <= kCheckedKept; ++i)
+            m_reg.WriteString(QStringLiteral("File%1").arg(i), kept.value(i - 1));
+    } catch (const KorvexError& e) {
+        qWarning().noquote() << e.message();
     }
-    for (int i = 1; i <= kCheckedKept; ++i)
-        m_reg.WriteString(QStringLiteral("File%1").arg(i), kept.value(i - 1));
     m_reg.OpenKey(SettingsStore::MainKey, true);
 }
 
