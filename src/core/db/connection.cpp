@@ -524,8 +524,9 @@ void Connection::setWritesRefused(const QString& why) {
     q.exec(why.isEmpty() ? QStringLiteral("PRAGMA query_only=0") : QStringLiteral("PRAGMA query_only=1"));
 }
 
-void Connection::refuseWritesIfSet() const {
+void Connection::refuseWritesIfSet() {
     if (!m_writesRefused.isEmpty()) throw KorvexError(m_writesRefused);
+    emit BeforeWrite();
 }
 
 void Connection::BeginTrans() {

@@ -144,6 +144,9 @@ public:
 
 signals:
     void AfterConnect();
+    // Before every write: a reader of the same file elsewhere (the check of its pages) gives
+    // way, since the write cannot commit while another connection reads.
+    void BeforeWrite();
     void AfterDisconnect();
 
 private:
@@ -167,7 +170,7 @@ private:
     QList<DataSet*> m_dataSets;
     QString m_writesRefused;
     QString m_refusedFile;
-    void refuseWritesIfSet() const;
+    void refuseWritesIfSet();
 };
 
 // A statement without rows run on a connection (the main window's ADOCommand1): set the

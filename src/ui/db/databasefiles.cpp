@@ -23,11 +23,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
+#include <QTimer>
 #include <memory>
 #include <QtDebug>
 #include <utility>
 
 namespace {
+constexpr int kPageCheckPauseMs = 3000;
+
 // Said once, when the file has been opened: where the values are that the program shows
 // blank. Nothing is changed in the file; the doctor (or whoever wrote the file) can mend them.
 void tellOutOfRange(const QString& file, const OutOfRangeValues& found, QWidget* parent) {
@@ -173,6 +176,16 @@ void DatabaseFiles::createDataSets() {
          QStringLiteral("Tabl_Izmer_Krv"), QStringLiteral("Table_Toch_Krv"),
          QStringLiteral("Table_Sys_Krv")});
     connect(ADOConnection1, &Connection::AfterConnect, this, &DatabaseFiles::afterConnect);
+    // The check holds a read lock on the file for as long as it runs (seconds on a large
+    // practice), and a commit waits for it: a write stops it, and it starts again once the
+    // writes have paused.
+    connect(ADOConnection1, &Connection::BeforeWrite, this, [this] {
+        if (!m_pageCheck) return;
+        stopPageCheck();
+        QTimer::singleShot(kPageCheckPauseMs, this, [this] {
+            if (!m_pageCheck) StartPageCheck();
+        });
+    });
 
     ADODataSet1 = new DataSet(ADOConnection1, QStringLiteral("ADODataSet1"), this);
     ADODataSet1->setCommandText(statements::CardListAtLoad());
