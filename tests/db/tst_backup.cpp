@@ -450,7 +450,11 @@ void TestBackup::restoreThroughTheWindow() {
         backup::MakeBackup(db, kMorning);
         fixtures::execSql(db, {QStringLiteral("DELETE FROM Card_Index WHERE Famili = 'Sidorov'")});
         QCOMPARE(countOf(db, "Card_Index"), 2);
-        damageMiddle(db);
+        // Before the start: damage in the card list, which the start reads.
+        if (beforeStart)
+            fixtures::damageTable(db, QStringLiteral("Card_Index"));
+        else
+            damageMiddle(db);
         QVERIFY(integrity(db) != QStringLiteral("ok"));
         damaged = bytesOf(db);
     };
@@ -461,6 +465,8 @@ void TestBackup::restoreThroughTheWindow() {
     if (beforeStart) {
         QCOMPARE(QFileInfo(files(f.w)->Db_Path).fileName(), QStringLiteral("default.vlm"));
     } else {
+        // The check of the pages after the start has seen the file sound.
+        QTRY_COMPARE(files(f.w)->PageChecksDone(), 1);
         copyWorkDamage(f);
         invoke(f.w, "ReloadCardList");
     }

@@ -417,6 +417,9 @@ void Connection::Open() {
     }
     m_filePath = fi.absoluteFilePath();
     m_open = true;
+    // The refusal belongs to the file it was made for (opened again after a Save as, say).
+    if (m_filePath != m_refusedFile) m_writesRefused.clear();
+    if (!m_writesRefused.isEmpty()) setWritesRefused(m_writesRefused);
     try {
         setUpSession();
         readSchema();
@@ -433,7 +436,7 @@ void Connection::Open() {
     emit AfterConnect();
 }
 
-OutOfRangeValues Connection::CheckFile(const QString& path) {
+OutOfRangeValues Connection::CheckFile(const QString& path, FileCheck depth) {
     const QFileInfo fi(path);
     if (path.isEmpty() || !fi.exists() || !fi.isFile())
         throw KorvexError(tr("Could not find file '%1'.").arg(fi.absoluteFilePath()));
@@ -459,9 +462,29 @@ OutOfRangeValues Connection::CheckFile(const QString& path) {
             // Without this the engine would also report every such row, and its first 20
             // lines could hide real damage behind them.
             q.exec(QStringLiteral("PRAGMA ignore_check_constraints=1"));
-            // "ok" as the only row when every page is sound, otherwise one row per damage
-            // found (at most 20), or an error when the engine cannot walk the file at all.
-            if (!q.exec(QStringLiteral("PRAGMA quick_check(20)"))) {
+            if (depth == FileCheck::Bounded) {
+                // The schema has been read by the first statement; the reference tables are
+                // small and every diagnosis needs them. Their absence is the open's to say.
+                for (const char* table : {"Table_Toch_Krv", "Table_Sys_Krv"}) {
+                    if (!q.exec(QStringLiteral("SELECT * FROM \"%1\"").arg(QLatin1String(table)))) {
+                        const QString message = engineMessage(q.lastError());
+                        if (message.contains(QLatin1String("no such table"))) continue;
+                        error = message;
+                        break;
+                    }
+                    while (q.next()) {}
+                    if (q.lastError().isValid()) {
+                        error = engineMessage(q.lastError());
+                        break;
+                    }
+                }
+                if (error.contains(QLatin1String("malformed"))) {
+                    damages << error;
+                    error.clear();
+                }
+            } else if (!q.exec(QStringLiteral("PRAGMA quick_check(20)"))) {
+                // Otherwise "ok" as the only row when every page is sound, one row per damage
+                // found (at most 20), or an error when the engine cannot walk the file at all.
                 error = engineMessage(q.lastError());
             } else {
                 // The engine heads its findings with the name of the schema it checked.
@@ -516,8 +539,22 @@ void Connection::Close() {
     emit AfterDisconnect();
 }
 
+void Connection::setWritesRefused(const QString& why) {
+    m_writesRefused = why;
+    m_refusedFile = m_filePath;
+    if (!m_open) return;
+    QSqlQuery q(database());
+    q.exec(why.isEmpty() ? QStringLiteral("PRAGMA query_only=0") : QStringLiteral("PRAGMA query_only=1"));
+}
+
+void Connection::refuseWritesIfSet() {
+    if (!m_writesRefused.isEmpty()) throw KorvexError(m_writesRefused);
+    emit BeforeWrite();
+}
+
 void Connection::BeginTrans() {
     if (!m_open) throw KorvexError(tr("Operation is not allowed when the object is closed."));
+    refuseWritesIfSet();
     QSqlQuery q(database());
     if (!q.exec(QStringLiteral("BEGIN IMMEDIATE"))) throw KorvexError(engineMessage(q.lastError()));
     m_inTransaction = true;
@@ -541,6 +578,7 @@ void Connection::RollbackTrans() {
 
 qint64 Connection::ExecutePrepared(const QString& text, const QVariantList& values) {
     if (!m_open) throw KorvexError(tr("Operation is not allowed when the object is closed."));
+    refuseWritesIfSet();
     sqlite3* db = nativeHandle();
     sqlite3_stmt* st = m_prepared.value(text);
     if (!st) {
@@ -571,6 +609,7 @@ void Connection::finalizePrepared() {
 
 int Connection::Execute(const QString& sql, const QVariantHash& parameters) {
     if (!m_open) throw KorvexError(tr("Operation is not allowed when the object is closed."));
+    refuseWritesIfSet();
     const TranslatedSql t = translateSql(sql, parameters.keys(), m_textColumns);
     QSqlQuery q(database());
     if (!q.prepare(t.text)) throw KorvexError(engineMessage(q.lastError()));

@@ -82,13 +82,24 @@ public:
     bool Connected() const { return m_open; }
     QString filePath() const { return m_filePath; }
 
+    // How far CheckFile looks. Bounded: the header, the schema and the reference tables
+    // (points and systems), a cost that does not grow with the file. Pages: also the engine's
+    // PRAGMA quick_check over every page.
+    enum class FileCheck { Bounded, Pages };
     // Looks a database file over before the program switches to it: the checks Open makes
-    // on the file, then the engine's PRAGMA quick_check over every page, on a connection of
-    // its own that is closed again. Throws KorvexError naming the file and what is wrong when
-    // pages are damaged; writes nothing (an interrupted write's journal is rolled back, as
-    // Open would do). Values out of range are no damage: the file opens, and they are
-    // returned so that the user can be told where they are.
-    static OutOfRangeValues CheckFile(const QString& path);
+    // on the file, then what `depth` says, on a connection of its own that is closed again.
+    // Throws KorvexError naming the file and what is wrong when pages are damaged; writes
+    // nothing (an interrupted write's journal is rolled back, as Open would do). Values out
+    // of range are no damage: the file opens, and they are returned so that the user can be
+    // told where they are.
+    static OutOfRangeValues CheckFile(const QString& path, FileCheck depth = FileCheck::Pages);
+
+    // While set, every write through this connection (transactions, statements, prepared
+    // writes) throws KorvexError with `why`, and the engine itself refuses writes
+    // (PRAGMA query_only): a file found damaged is not written to until the user has chosen
+    // what to do. Cleared by setting an empty text, and by opening another file.
+    void setWritesRefused(const QString& why);
+    QString writesRefused() const { return m_writesRefused; }
 
     // The indexes the program's statements rely on, as CREATE INDEX IF NOT EXISTS texts. The
     // template has them (data/schema.sql); files made before an index was added get it when
@@ -139,6 +150,9 @@ public:
 
 signals:
     void AfterConnect();
+    // Before every write: a reader of the same file elsewhere (the check of its pages) gives
+    // way, since the write cannot commit while another connection reads.
+    void BeforeWrite();
     void AfterDisconnect();
 
 private:
@@ -161,6 +175,9 @@ private:
     QHash<QString, sqlite3_stmt*> m_prepared;
     void finalizePrepared();
     QList<DataSet*> m_dataSets;
+    QString m_writesRefused;
+    QString m_refusedFile;
+    void refuseWritesIfSet();
 };
 
 // A statement without rows run on a connection (the main window's ADOCommand1): set the

@@ -168,15 +168,22 @@ void CardPage::Show() {
     m_frame.ShowToolBar(m_toolBar);
 }
 
-void CardPage::OpenCardList() {
+void CardPage::PrepareCardList() {
     // The key comes from the settings file and goes into the statement: only the two orders
     // the program itself remembers are taken, anything else falls back to newest first.
     if (Sort_Key.compare(QLatin1String("Famili"), Qt::CaseInsensitive) == 0)
         Sort_Key = QStringLiteral("Famili");
     else
         Sort_Key = QStringLiteral("-date");
-    m_cards->Close();
     m_cards->setCommandText(statements::CardsInOrder(Sort_Key));
+}
+
+void CardPage::OpenCardList() {
+    const QString text = statements::CardsInOrder(Sort_Key);
+    // The start opens the list in this order already when it connects: read once.
+    if (m_cards->Active() && m_cards->CommandText() == text) return;
+    PrepareCardList();
+    m_cards->Close();
     m_cards->Open();
 }
 

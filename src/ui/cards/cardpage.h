@@ -36,6 +36,9 @@ public:
     Connection* connection() const { return m_connection; }
 
     // The card list in the remembered order ("Famili" or "-date", kept in the settings).
+    // Sets the list's statement to the remembered order (Sort_Key) without reading it: the
+    // start's connect then reads the list once, in that order.
+    void PrepareCardList();
     void OpenCardList();
     QString Sort_Key;
     int Last_Number = 0; // card number used by the last insertion

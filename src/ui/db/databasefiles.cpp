@@ -7,6 +7,7 @@
 #include "base/settingsstore.h"
 #include "db/connection.h"
 #include "db/databasebackup.h"
+#include "db/integritycheck.h"
 #include "db/dataset.h"
 #include "db/filecompress.h"
 #include "db/restoredialog.h"
@@ -22,10 +23,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
+#include <QTimer>
+#include <memory>
 #include <QtDebug>
 #include <utility>
 
 namespace {
+constexpr int kPageCheckPauseMs = 3000;
+
 // Said once, when the file has been opened: where the values are that the program shows
 // blank. Nothing is changed in the file; the doctor (or whoever wrote the file) can mend them.
 void tellOutOfRange(const QString& file, const OutOfRangeValues& found, QWidget* parent) {
@@ -47,6 +53,116 @@ DatabaseFiles::DatabaseFiles(Frame& frame, SettingsStore& reg, const QString& pr
     createDataSets();
 }
 
+DatabaseFiles::~DatabaseFiles() {
+    stopPageCheck();
+}
+
+namespace {
+const QString kCheckedKey = SettingsStore::MainKey + QStringLiteral("CheckedFiles\\");
+constexpr int kCheckedKept = 8;
+
+QString checkedEntry(const QString& file) {
+    const QFileInfo fi(file);
+    return QStringLiteral("%1|%2|%3")
+        .arg(fi.size())
+        .arg(fi.lastModified().toMSecsSinceEpoch())
+        .arg(fi.absoluteFilePath());
+}
+} // namespace
+
+bool DatabaseFiles::checkedBefore(const QString& file) {
+    const QString entry = checkedEntry(file);
+    bool found = false;
+    if (m_reg.OpenKey(kCheckedKey, false))
+        for (int i = 1; i <= kCheckedKept && !found; ++i)
+            found = m_reg.ReadString(QStringLiteral("File%1").arg(i)) == entry;
+    m_reg.OpenKey(SettingsStore::MainKey, true);
+    return found;
+}
+
+void DatabaseFiles::rememberChecked(const QString& file) {
+    const QString entry = checkedEntry(file);
+    const QString path = QFileInfo(file).absoluteFilePath();
+    QStringList kept{entry};
+    // Only saves a later check: settings that cannot be written cost the next Open its time.
+    try {
+        m_reg.OpenKey(kCheckedKey, true);
+        for (int i = 1; i <= kCheckedKept; ++i) {
+            const QString old = m_reg.ReadString(QStringLiteral("File%1").arg(i));
+            if (!old.isEmpty() && old.section(QLatin1Char('|'), 2) != path &&
+                kept.size() < kCheckedKept)
+                kept << old;
+        }
+        for (int i = 1; i <= kCheckedKept; ++i)
+            m_reg.WriteString(QStringLiteral("File%1").arg(i), kept.value(i - 1));
+    } catch (const KorvexError& e) {
+        qWarning().noquote() << e.message();
+    }
+    m_reg.OpenKey(SettingsStore::MainKey, true);
+}
+
+void DatabaseFiles::StartPageCheck() {
+    stopPageCheck();
+    if (!ADOConnection1->Connected()) return;
+    const QString file = ADOConnection1->filePath();
+    if (file == m_soundFile || Damaged()) return;
+    m_stopPageCheck = false;
+    auto result = std::make_shared<pagecheck::Result>();
+    QThread* thread = QThread::create(
+        [file, result, stop = &m_stopPageCheck] { *result = pagecheck::CheckPages(file, stop); });
+    thread->setParent(this);
+    m_pageCheck = thread;
+    connect(thread, &QThread::finished, this, [this, thread, result] {
+        thread->deleteLater();
+        // A check given up (the file closed, replaced or another one opened) says nothing.
+        if (m_pageCheck != thread) return;
+        m_pageCheck = nullptr;
+        pageCheckDone(*result);
+    });
+    // Below the window's priority: the doctor's work comes first.
+    thread->start(QThread::LowPriority);
+}
+
+void DatabaseFiles::stopPageCheck() {
+    if (!m_pageCheck) return;
+    m_stopPageCheck = true;
+    m_pageCheck->wait();
+    m_pageCheck = nullptr; // its result, still to be delivered, is dropped
+}
+
+void DatabaseFiles::pageCheckDone(const pagecheck::Result& r) {
+    // Only what concerns the file still open counts (another may have been opened meanwhile).
+    if (r.stopped) return;
+    ++m_pageChecksDone;
+    if (!ADOConnection1->Connected() || ADOConnection1->filePath() != r.file) return;
+    if (r.sound()) {
+        m_soundFile = r.file;
+        rememberChecked(r.file);
+        return;
+    }
+    refuseWrites(r);
+}
+
+void DatabaseFiles::refuseWrites(const pagecheck::Result& r) {
+    const QString file = QDir::toNativeSeparators(r.file);
+    ADOConnection1->setWritesRefused(
+        tr("The database %1 is damaged; nothing is written to it. Restore it "
+                       "with File > Restore from backup..., or copy what can be read to a "
+                       "new file with File > Save as.")
+            .arg(file));
+    qWarning().noquote() << r.describe();
+    ShowNotice(tr("The database %1 is damaged:\n%2\n\nThe program writes nothing "
+                              "more to this file. Restore it from a backup with File > Restore "
+                              "from backup..., or copy what can still be read to a new file "
+                              "with File > Save as, and open that.")
+                   .arg(file, r.damages.isEmpty() ? r.error : r.damages.join(QLatin1Char('\n'))),
+               m_frame.Window());
+}
+
+bool DatabaseFiles::Damaged() const {
+    return ADOConnection1->Connected() && !ADOConnection1->writesRefused().isEmpty();
+}
+
 qint64 DatabaseFiles::CurrentCardIndex() const {
     if (!ADODataSet1->Active() || ADODataSet1->IsEmpty()) return 0;
     return ADODataSet1->value(QStringLiteral("index")).toLongLong();
@@ -62,6 +178,16 @@ void DatabaseFiles::createDataSets() {
          QStringLiteral("Tabl_Izmer_Krv"), QStringLiteral("Table_Toch_Krv"),
          QStringLiteral("Table_Sys_Krv")});
     connect(ADOConnection1, &Connection::AfterConnect, this, &DatabaseFiles::afterConnect);
+    // The check holds a read lock on the file for as long as it runs (seconds on a large
+    // practice), and a commit waits for it: a write stops it, and it starts again once the
+    // writes have paused.
+    connect(ADOConnection1, &Connection::BeforeWrite, this, [this] {
+        if (!m_pageCheck) return;
+        stopPageCheck();
+        QTimer::singleShot(kPageCheckPauseMs, this, [this] {
+            if (!m_pageCheck) StartPageCheck();
+        });
+    });
 
     ADODataSet1 = new DataSet(ADOConnection1, QStringLiteral("ADODataSet1"), this);
     ADODataSet1->setCommandText(statements::CardListAtLoad());
@@ -125,8 +251,12 @@ void DatabaseFiles::afterConnect() {
 }
 
 void DatabaseFiles::SwitchDatabase(const QString& file) {
-    // Damaged pages are found before anything changes; the current file stays open.
-    const OutOfRangeValues outOfRange = Connection::CheckFile(file);
+    // Damaged pages are found before anything changes; the current file stays open. A file
+    // found sound before, and unchanged since, gets the bounded check and the one in the
+    // background.
+    const bool known = checkedBefore(file);
+    const OutOfRangeValues outOfRange = Connection::CheckFile(
+        file, known ? Connection::FileCheck::Bounded : Connection::FileCheck::Pages);
 
     const QString previous = Db_Path;
     // Back to the file the program had; what went wrong there too is added to the message.
@@ -150,6 +280,10 @@ void DatabaseFiles::SwitchDatabase(const QString& file) {
         m_reg.OpenKey(SettingsStore::MainKey, true);
         m_reg.WriteString(QStringLiteral("Path"), Db_Path);
         m_unusableAtStart.clear(); // the doctor has chosen the file to work on
+        if (!known) {
+            m_soundFile = ADOConnection1->filePath();
+            rememberChecked(m_soundFile);
+        }
     } catch (const KorvexError& e) {
         const QString message = e.message();
         throw KorvexError(message + reconnectPrevious());
@@ -158,6 +292,7 @@ void DatabaseFiles::SwitchDatabase(const QString& file) {
         throw;
     }
     tellOutOfRange(file, outOfRange, m_frame.Window());
+    if (known) StartPageCheck();
 }
 
 void DatabaseFiles::CheckDatabaseAtStart() {
@@ -176,7 +311,10 @@ void DatabaseFiles::CheckDatabaseAtStart() {
     }
     QString reason;
     try {
-        const OutOfRangeValues outOfRange = Connection::CheckFile(Db_Path);
+        // What is cheap and does not grow with the file; the pages follow in the background
+        // once the window is up (StartPageCheck).
+        const OutOfRangeValues outOfRange =
+            Connection::CheckFile(Db_Path, Connection::FileCheck::Bounded);
         OpenCurrentDatabase();
         tellOutOfRange(Db_Path, outOfRange, m_frame.Window());
         return;
@@ -236,7 +374,8 @@ void DatabaseFiles::openDefaultDatabase(const QString& configured, const QString
     Db_Path = QStringLiteral("default.vlm");
     OutOfRangeValues outOfRange;
     try {
-        if (defaultExists) outOfRange = Connection::CheckFile(Db_Path);
+        if (defaultExists)
+            outOfRange = Connection::CheckFile(Db_Path, Connection::FileCheck::Bounded);
         OpenCurrentDatabase();
     } catch (const KorvexError& e) {
         throw KorvexError(
@@ -367,6 +506,10 @@ void DatabaseFiles::N18Click() {
                     m_frame.Window());
         return;
     }
+    if (Damaged()) {
+        ShowMessage(ADOConnection1->writesRefused(), m_frame.Window());
+        return;
+    }
 
     // An interrupted compression leaves its temporary file behind; it may also be a file of
     // the user's. Either way it is deleted only when the user says so.
@@ -401,6 +544,7 @@ void DatabaseFiles::N18Click() {
     m_frame.Select(Page::Cards);
 
     // Nobody may hold the file open while it is replaced.
+    stopPageCheck();
     for (DataSet* ds : {ADODataSet1, ADODataSet2, ADODataSet4, ADODataSet5})
         ds->Close();
     ADOConnection1->Close();
@@ -432,6 +576,26 @@ void DatabaseFiles::N18Click() {
 void DatabaseFiles::BackupAtClose() {
     // A file the program could not open is left alone: its copies are what may save it.
     if (!ADOConnection1->Connected()) return;
+    const QString file = ADOConnection1->filePath();
+    // A copy of a damaged file would push a sound one out of the rotation.
+    if (file != m_soundFile && !Damaged()) {
+        stopPageCheck();
+        const pagecheck::Result r = pagecheck::CheckPages(file);
+        if (r.sound()) {
+            m_soundFile = file;
+        } else {
+            ADOConnection1->setWritesRefused(r.describe());
+        }
+    }
+    if (Damaged()) {
+        const QString message =
+            tr("No backup was made: the database %1 is damaged.")
+                .arg(QDir::toNativeSeparators(file));
+        qWarning().noquote() << message;
+        m_frame.SetStatus(0, message);
+        return;
+    }
+    if (file == m_soundFile) rememberChecked(file);
     try {
         backup::MakeDailyBackup(ADOConnection1->filePath(), QDateTime::currentDateTime());
     } catch (const std::exception& e) {
@@ -479,6 +643,7 @@ void DatabaseFiles::NRestoreClick() {
     m_frame.Select(Page::Cards);
     if (isOpen) {
         // Nobody may hold the file open while it is replaced.
+        stopPageCheck();
         for (DataSet* ds : {ADODataSet1, ADODataSet2, ADODataSet4, ADODataSet5})
             ds->Close();
         ADOConnection1->Close();
@@ -488,6 +653,11 @@ void DatabaseFiles::NRestoreClick() {
     QString kept;
     try {
         kept = backup::RestoreBackup(file, chosen.path, QDateTime::currentDateTime());
+        // The copy was checked before it counted: the restored file may be written again.
+        if (isOpen) {
+            ADOConnection1->setWritesRefused(QString());
+            m_soundFile.clear();
+        }
     } catch (const KorvexError& e) {
         failure = e.message();
     }

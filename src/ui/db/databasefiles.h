@@ -4,7 +4,11 @@
 // on files (New base, Open, Save as, Restore from backup) and Compress database.
 #include <QObject>
 #include <QString>
+#include <atomic>
 #include <exception>
+
+namespace pagecheck { struct Result; }
+class QThread;
 
 class Command;
 class Connection;
@@ -18,6 +22,7 @@ public:
     // `programDir` is the folder the program was started in (the template and default.vlm
     // are looked for there when the settings name no working folder).
     DatabaseFiles(Frame& frame, SettingsStore& reg, const QString& programDir, QObject* parent);
+    ~DatabaseFiles() override;
 
     Connection* ADOConnection1 = nullptr;
     DataSet* ADODataSet1 = nullptr; // cards
@@ -54,7 +59,28 @@ public:
     // once in the status bar and logged; it never keeps the program from closing.
     void BackupAtClose();
 
+    // The check of every page of the open file, on a worker thread of its own: the start
+    // only looks at what is cheap. Damage found is said once, and the file is written no
+    // more (Connection::setWritesRefused) until another file is opened or it is restored.
+    void StartPageCheck();
+    // Page checks run to their end in this session, whatever they found.
+    int PageChecksDone() const { return m_pageChecksDone; }
+    // The open file was found damaged; writes to it are refused.
+    bool Damaged() const;
+
 private:
+    void pageCheckDone(const pagecheck::Result& result);
+    void refuseWrites(const pagecheck::Result& result);
+    void stopPageCheck();
+    // Files whose every page was found sound, by path, size and time of change: opening
+    // one of them again needs only the bounded check.
+    bool checkedBefore(const QString& file);
+    void rememberChecked(const QString& file);
+    QThread* m_pageCheck = nullptr;
+    std::atomic_bool m_stopPageCheck{false};
+    QString m_soundFile; // found sound by the page check in this session
+    int m_pageChecksDone = 0;
+
     void createDataSets();
     void afterConnect();
     // The start on default.vlm of the program's folder when the configured file is missing

@@ -27,6 +27,7 @@
 #include <QCloseEvent>
 #include <QDate>
 #include <QDir>
+#include <QTimer>
 #include <QFileInfo>
 #include <QLocale>
 #include <QStatusBar>
@@ -77,6 +78,10 @@ TForm1::TForm1(QWidget* parent, LinkFactory links) : QMainWindow(parent) {
     Reg->OpenKey(SettingsStore::MainKey, true);
     Files->Db_Path = Reg->ReadString(QStringLiteral("Path"));
 
+    // The card list opens in the order the doctor chose last, read when the file connects.
+    Cards->Sort_Key = Reg->ReadString(QStringLiteral("SortMet"));
+    Cards->PrepareCardList();
+
     // A missing or unusable file falls back to default.vlm before anything reads it.
     Files->CheckDatabaseAtStart();
 
@@ -107,9 +112,6 @@ TForm1::TForm1(QWidget* parent, LinkFactory links) : QMainWindow(parent) {
         m_state.StableThreshold = 70;
     }
     m_state.PauseMs = IntegerSetting(QStringLiteral("Pause"));
-
-    // The card list opens in the order the doctor chose last.
-    Cards->Sort_Key = Reg->ReadString(QStringLiteral("SortMet"));
 
     // Automatic mode and sound as they were left.
     DiagnosisControls& d = m_diagnosis;
@@ -149,6 +151,9 @@ TForm1::TForm1(QWidget* parent, LinkFactory links) : QMainWindow(parent) {
     Routes->LoadRouteNames();
 
     ShowSplash();
+
+    // Every page of the file is read once the window is up, on a worker thread.
+    QTimer::singleShot(0, Files, &DatabaseFiles::StartPageCheck);
 }
 
 TForm1::~TForm1() = default;
