@@ -392,6 +392,16 @@ They are shown blank and are left in the file as they are. Everything else in th
         <source>The copy &apos;%1&apos; could not be written beside the database: %2</source>
         <translation>Не удалось записать копию &apos;%1&apos; рядом с базой данных: %2</translation>
     </message>
+    <message>
+        <source>The database file &apos;%1&apos; is damaged: database disk image is malformed.
+%2</source>
+        <translation>Файл базы данных &apos;%1&apos; повреждён: образ базы данных на диске искажён.
+%2</translation>
+    </message>
+    <message>
+        <source>The database file &apos;%1&apos; cannot be used: %2</source>
+        <translation>Файл базы данных &apos;%1&apos; нельзя использовать: %2</translation>
+    </message>
 </context>
 <context>
     <name>DatabaseFiles</name>
@@ -582,6 +592,24 @@ The database as it was before is kept as
 %1</source>
         <translation>База данных не восстановлена и оставлена без изменений.
 %1</translation>
+    </message>
+    <message>
+        <source>The database %1 is damaged; nothing is written to it. Restore it with File &gt; Restore from backup..., or copy what can be read to a new file with File &gt; Save as.</source>
+        <translation>База данных %1 повреждена; в неё ничего не записывается. Восстановите её командой Файл &gt; Восстановить из резервной копии... или скопируйте то, что можно прочитать, в новый файл командой Файл &gt; Сохранить как.</translation>
+    </message>
+    <message>
+        <source>The database %1 is damaged:
+%2
+
+The program writes nothing more to this file. Restore it from a backup with File &gt; Restore from backup..., or copy what can still be read to a new file with File &gt; Save as, and open that.</source>
+        <translation>База данных %1 повреждена:
+%2
+
+Программа больше ничего не записывает в этот файл. Восстановите его из резервной копии командой Файл &gt; Восстановить из резервной копии... или скопируйте то, что ещё можно прочитать, в новый файл командой Файл &gt; Сохранить как и откройте его.</translation>
+    </message>
+    <message>
+        <source>No backup was made: the database %1 is damaged.</source>
+        <translation>Резервная копия не создана: база данных %1 повреждена.</translation>
     </message>
 </context>
 <context>
