@@ -190,10 +190,6 @@ Delete that file to reset them: the program starts with the default settings aga
         <source>Year value must be over 1900</source>
         <translation>Год должен быть не меньше 1900</translation>
     </message>
-    <message>
-        <source>   No connection with the device</source>
-        <translation>   Нет связи с прибором</translation>
-    </message>
 </context>
 <context>
     <name>CommPortLink</name>
@@ -666,10 +662,6 @@ On Linux the serial ports belong to the group &quot;dialout&quot;: add your user
     <message>
         <source>KORVEX diagnosis (full examination)</source>
         <translation>Диагностика KORVEX (полное обследование)</translation>
-    </message>
-    <message>
-        <source>   No connection with the device</source>
-        <translation>   Нет связи с прибором</translation>
     </message>
 </context>
 <context>

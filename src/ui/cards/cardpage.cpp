@@ -30,10 +30,6 @@
 #include <QVBoxLayout>
 
 namespace {
-QString noConnectionText() {
-    return QCoreApplication::translate("Cards", "   No connection with the device");
-}
-
 // The orders the card list can be remembered in; anything else in the settings is not an
 // order of ours and never reaches a statement.
 QString rememberedOrder(const QString& key) {
@@ -153,7 +149,7 @@ void CardPage::SetDialogs(TForm2* newCard, TForm3* deleteCard, TForm4* search, T
 void CardPage::Show() {
     m_line.Send('R');
     m_frame.SetCaption(tr("Velmora PC KORVEX - ") + m_database.Db_Path);
-    if (m_line.State().NoFrameSinceStart()) m_frame.SetStatus(0, noConnectionText());
+    if (m_line.State().NoFrameSinceStart()) m_frame.SetStatus(0, DeviceLine::NoConnectionText());
 
     const bool any = hasCards(m_cards);
     for (Page page : {Page::Diagnosis, Page::Stats, Page::History})

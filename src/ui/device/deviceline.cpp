@@ -19,10 +19,11 @@ public:
     FrameDecoder decoder;
 };
 
-QString noConnectionText() {
+} // namespace
+
+QString DeviceLine::NoConnectionText() {
     return QCoreApplication::translate("Device", "   No connection with the device");
 }
-} // namespace
 
 DeviceLine::DeviceLine(RunState& state, Frame& frame, LinkFactory links, QWidget* window)
     : QObject(window), m_state(state), m_frame(frame), m_links(std::move(links)), m_window(window) {
@@ -87,7 +88,7 @@ void DeviceLine::SetLinkMarker(const QString& marker) {
 void DeviceLine::closed() {
     SetLinkMarker(QStringLiteral("1"));
     // Whatever mode the device reported last no longer holds.
-    m_frame.SetStatus(0, noConnectionText());
+    m_frame.SetStatus(0, NoConnectionText());
     emit Closed();
     // A diagnosis waits for the device to come back (not when the window closes the port).
     if (m_session && !m_closing) m_session->LinkClosed();

@@ -26,6 +26,8 @@ public:
     DeviceLine(RunState& state, Frame& frame, LinkFactory links, QWidget* window);
 
     RunState& State() const { return m_state; }
+    // The status text while no frame has come from the device (the pages show it too).
+    static QString NoConnectionText();
     DeviceLink* Link();
     FrameDecoder* Decoder();
 

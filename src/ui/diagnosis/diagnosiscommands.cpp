@@ -36,9 +36,6 @@ namespace {
 QString fullCaption() {
     return QCoreApplication::translate("Diagnosis", "KORVEX diagnosis (full examination)");
 }
-QString noConnectionText() {
-    return QCoreApplication::translate("Diagnosis", "   No connection with the device");
-}
 
 // On the time service current now: a test's virtual clock, if it installed one.
 ClockTimer* makeTimer(QObject* owner, const char* name, int interval) {
@@ -370,7 +367,7 @@ void DiagnosisCommands::ShowSaved() {
     for (const char* name : {"Panel13", "Panel14", "Panel15"})
         setControlVisible(name, false);
     m_controls.ToolButton22->setEnabled(Records->CanCreate());
-    showNoConnectionIfSilent(noConnectionText());
+    showNoConnectionIfSilent(DeviceLine::NoConnectionText());
     m_controls.N1->setEnabled(true);
     m_controls.N2->setEnabled(true);
     m_controls.ToolButton10->setChecked(false);
@@ -409,7 +406,7 @@ void DiagnosisCommands::ShowCancelled() {
     resetGauges(QString());
     for (const char* name : {"Panel2", "Panel3", "Tok_Panel1", "Intan_Panel"})
         setControlVisible(name, false);
-    showNoConnectionIfSilent(noConnectionText());
+    showNoConnectionIfSilent(DeviceLine::NoConnectionText());
     m_controls.N1->setEnabled(true);
     m_controls.N2->setEnabled(true);
     m_controls.ToolButton12->setEnabled(m_database.ADODataSet2->RecordCount() > 0);
@@ -418,7 +415,7 @@ void DiagnosisCommands::ShowCancelled() {
 }
 
 void DiagnosisCommands::ShowDeviceLost(const QString& text) {
-    m_frame.SetStatus(0, noConnectionText());
+    m_frame.SetStatus(0, DeviceLine::NoConnectionText());
     playAlarmSound();
     m_frame.ApplyCommandState();
     // Said at once, but without a modal wait: the port is tried again meanwhile.
@@ -531,7 +528,7 @@ void DiagnosisCommands::SaveAtClose() {
     m_frame.SetPageVisible(Page::Stats, true);
     resetGauges(QString());
     m_controls.ToolButton22->setEnabled(Records->CanCreate());
-    showNoConnectionIfSilent(noConnectionText());
+    showNoConnectionIfSilent(DeviceLine::NoConnectionText());
     m_controls.N1->setEnabled(true);
     m_controls.N2->setEnabled(true);
     m_controls.ToolButton10->setChecked(false);
