@@ -178,7 +178,7 @@ struct Ratio {
     int rounds = 0;
     void addRaw(QMainWindow* f) {
         const double start = cpuMs();
-        const int rows = raw()->run(files(f)->ADODataSet1->CommandText(),
+        const int rows = raw()->run(cardList(f)->statement(),
                                     files(f)->ADOConnection1->textColumns());
         rawMs += cpuMs() - start;
         ++rounds;
@@ -193,7 +193,12 @@ struct Ratio {
 };
 
 void settle() {
-    // The grid repaints what the new order puts on the screen.
+    // The list reads the rows after its first batch in later turns of the event loop: a round
+    // ends when every card is read and the grid has painted what the new order shows.
+    QMainWindow* f = program()->form();
+    do
+        QCoreApplication::processEvents();
+    while (cardList(f)->canFetchMore());
     QCoreApplication::processEvents();
 }
 
@@ -210,9 +215,9 @@ void BM_OpenCardList(benchmark::State& state) {
         state.ResumeTiming();
     }
     ratio.report(state);
-    if (files(f)->ADODataSet1->RecordCount() != kCards)
+    if (cardList(f)->cardCount() != kCards)
         state.SkipWithError("not every card was read");
-    state.counters["cards"] = files(f)->ADODataSet1->RecordCount();
+    state.counters["cards"] = cardList(f)->cardCount();
 }
 
 void BM_SortCardList(benchmark::State& state) {
@@ -231,18 +236,17 @@ void BM_SortCardList(benchmark::State& state) {
         } else {
             // The alphabetical order by bytes, as the engine sorts without the program's
             // collation: what the locale's alphabet costs.
-            files(f)->ADODataSet1->Close();
-            files(f)->ADODataSet1->setCommandText(statements::CardsAlphabetical() +
-                                                  QStringLiteral(" COLLATE BINARY"));
-            files(f)->ADODataSet1->Open();
+            cardList(f)->setStatement(statements::CardsAlphabetical() +
+                                      QStringLiteral(" COLLATE BINARY"));
+            cardList(f)->open();
         }
         settle();
         ratio.programMs += cpuMs() - start;
         state.PauseTiming();
         ratio.addRaw(f);
-        files(f)->ADODataSet1->Close(); // the next sort starts from a closed list too
-        files(f)->ADODataSet1->setCommandText(QStringLiteral("select * from Card_Index"));
-        files(f)->ADODataSet1->Open();
+        // The next sort starts from another order too.
+        cardList(f)->setStatement(QStringLiteral("select * from Card_Index"));
+        cardList(f)->open();
         settle();
         state.ResumeTiming();
     }

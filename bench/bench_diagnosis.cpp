@@ -77,7 +77,7 @@ struct Program {
         form()->resize(1280, 900);
         form()->show();
         QCoreApplication::processEvents();
-        files(form())->ADODataSet1->LocateValue(QStringLiteral("index"), kCard);
+        cardList(form())->setCurrentKey(kCard);
         shell(form())->Activate(Page::Diagnosis);
         QCoreApplication::processEvents();
     }

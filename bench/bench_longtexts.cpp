@@ -97,7 +97,7 @@ struct Program {
         form()->resize(1280, 900);
         form()->show();
         QCoreApplication::processEvents();
-        files(form())->ADODataSet1->LocateValue(QStringLiteral("index"), kCard);
+        cardList(form())->setCurrentKey(kCard);
     }
     ~Program() {
         forms().Form1->close();
@@ -122,7 +122,7 @@ void BM_OpenPage(benchmark::State& state) {
         state.PauseTiming();
         shell(f)->Activate(Page::Cards);
         QCoreApplication::processEvents();
-        files(f)->ADODataSet1->LocateValue(QStringLiteral("index"), kCard);
+        cardList(f)->setCurrentKey(kCard);
         f->repaint();
         state.ResumeTiming();
         if (page == sheet(f, 2))
@@ -142,10 +142,10 @@ void BM_SelectCard(benchmark::State& state) {
     shell(f)->Activate(Page::Cards);
     for (auto _ : state) {
         state.PauseTiming();
-        files(f)->ADODataSet1->LocateValue(QStringLiteral("index"), 2);
+        cardList(f)->setCurrentKey(2);
         QCoreApplication::processEvents();
         state.ResumeTiming();
-        files(f)->ADODataSet1->LocateValue(QStringLiteral("index"), kCard);
+        cardList(f)->setCurrentKey(kCard);
         QCoreApplication::processEvents();
         f->repaint();
     }

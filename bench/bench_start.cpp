@@ -135,7 +135,7 @@ void BM_StartOnLargeFile(benchmark::State& state) {
         forms().Form1->resize(1280, 900);
         forms().Form1->show();
         QCoreApplication::processEvents();
-        cards = files(forms().Form1)->ADODataSet1->RecordCount();
+        cards = cardList(forms().Form1)->cardCount();
         DestroyForms(); // no close: the daily backup at closing is not the start
     }
     state.counters["cards"] = cards;

@@ -74,7 +74,7 @@ struct Program {
         form()->resize(1280, 900);
         form()->show();
         QCoreApplication::processEvents();
-        files(form())->ADODataSet1->LocateValue(QStringLiteral("index"), 2);
+        cardList(form())->setCurrentKey(2);
         shell(form())->Activate(Page::Stats);
         QCoreApplication::processEvents();
     }

@@ -89,19 +89,19 @@ QVariant scalar(const QString& file, const QString& sql) {
     return v;
 }
 
-QList<int> numbersInListOrder(DataSet* cards) {
+QList<int> numbersInListOrder(CardListModel* cards) {
     QList<int> n;
-    for (int r = 0; r < cards->RecordCount(); ++r)
-        n << cards->valueAt(r, cards->FieldIndex(QStringLiteral("Number"))).toInt();
+    for (const QVariant& v : listColumn(cards, CardListModel::Number))
+        n << v.toInt();
     return n;
 }
 
 using fixtures::withModal;
 
-QStringList surnamesInListOrder(DataSet* cards) {
+QStringList surnamesInListOrder(CardListModel* cards) {
     QStringList s;
-    for (int r = 0; r < cards->RecordCount(); ++r)
-        s << cards->valueAt(r, cards->FieldIndex(QStringLiteral("Famili"))).toString();
+    for (const QVariant& v : listColumn(cards, CardListModel::Surname))
+        s << v.toString();
     return s;
 }
 
@@ -163,7 +163,8 @@ class CardsTest : public QObject {
     QString m_db;
 
     QMainWindow* form() const { return forms().Form1; }
-    DataSet* cards() const { return files(forms().Form1)->ADODataSet1; }
+    DataSet* cards() const { return currentCard(forms().Form1); }
+    CardListModel* list() const { return cardList(forms().Form1); }
 
     // A fresh program folder with `sql` run on its database, and the program started there.
     void start(const QStringList& sql = {}) {
@@ -263,7 +264,7 @@ private slots:
         QCOMPARE(scalar(m_db, QStringLiteral("select Date") + where).toDouble(),
                  toStoredDate(QDate::currentDate()));
         // Newest first afterwards, the new card current; the remembered order is unchanged.
-        QCOMPARE(cards()->CommandText(), statements::CardsByDate());
+        QCOMPARE(list()->statement(), statements::CardsByDate());
         QCOMPARE(cards()->asString(QStringLiteral("Famili")), QStringLiteral("Zorina"));
         QCOMPARE(::cards(form())->Sort_Key, QStringLiteral("Famili"));
         QVERIFY(tabVisible(sheet(form(), 2)));
@@ -365,12 +366,12 @@ private slots:
             QCOMPARE(order.indexOf(latin.last()), firstLatin + 1); // not split by Cyrillic
         };
         button(form(), "ToolButton18")->click();
-        check(surnamesInListOrder(cards()));
+        check(surnamesInListOrder(list()));
         if (QTest::currentTestFailed()) return;
         // The remembered order opens the list at the next start in the same way.
         restart();
         QCOMPARE(::cards(form())->Sort_Key, QStringLiteral("Famili"));
-        check(surnamesInListOrder(cards()));
+        check(surnamesInListOrder(list()));
     }
 
     // Whatever had the focus when the window last closed, New card opens on the surname.
@@ -493,7 +494,7 @@ private slots:
         QCOMPARE(yearLeft, yearAfter);
         QCOMPARE(count(QStringLiteral("Card_Index")), 1);
         // The list stays in card number order after a failed check.
-        QCOMPARE(cards()->CommandText(), statements::CardsByNumber());
+        QCOMPARE(list()->statement(), statements::CardsByNumber());
     }
 
     void editCardChecks_data() {
@@ -609,16 +610,15 @@ private slots:
                cardRow(2, QStringLiteral("Petrova"), QDate(2022, 1, 1), false)});
         TCardGrid* grid = ::cards(form())->DBGrid4;
         QAbstractItemModel* m = grid->model();
-        const int pol = cards()->FieldIndex(QStringLiteral("Pol"));
+        const int pol = CardListModel::Sex;
         QCOMPARE(m->headerData(pol, Qt::Horizontal).toString(), QStringLiteral("Sex"));
         QVERIFY(grid->columnWidth(pol) >= 40);
         QVERIFY(grid->columnWidth(pol) >= grid->fontMetrics().horizontalAdvance("Female") + 10);
-        QVERIFY(grid->isColumnHidden(cards()->FieldIndex(QStringLiteral("index"))));
-        QVERIFY(grid->isColumnHidden(cards()->FieldIndex(QStringLiteral("Zakl"))));
-        QCOMPARE(
-            m->headerData(cards()->FieldIndex(QStringLiteral("Name")), Qt::Horizontal).toString(),
-            QStringLiteral("Firsname"));
-        QVERIFY(grid->columnWidth(cards()->FieldIndex(QStringLiteral("Number"))) >= 44);
+        // The list shows its ten columns; the key and the history texts are no column of it.
+        QCOMPARE(m->columnCount(), 10);
+        QCOMPARE(m->headerData(CardListModel::FirstName, Qt::Horizontal).toString(),
+                 QStringLiteral("Firsname"));
+        QVERIFY(grid->columnWidth(CardListModel::Number) >= 44);
         // Newest first: Petrova (female) then Petrov (male).
         QCOMPARE(m->index(0, pol).data().toString(), QStringLiteral("Female"));
         QCOMPARE(m->index(1, pol).data().toString(), QStringLiteral("Male"));
@@ -647,9 +647,11 @@ private slots:
 
         // The grid's selection and the current card follow each other.
         grid->selectRow(1);
-        QCOMPARE(cards()->RecNo(), 1);
-        cards()->First();
+        QCOMPARE(list()->currentRow(), 1);
+        QCOMPARE(cards()->asString(QStringLiteral("Famili")), QStringLiteral("Petrov"));
+        list()->setCurrentRow(0);
         QCOMPARE(grid->currentIndex().row(), 0);
+        QCOMPARE(cards()->asString(QStringLiteral("Famili")), QStringLiteral("Petrova"));
     }
 
     void sortOrders_data() {
@@ -675,7 +677,7 @@ private slots:
         start({cardRow(1, QStringLiteral("Petrov"), QDate(2020, 1, 1)),
                cardRow(2, QStringLiteral("Abramov"), QDate(2022, 5, 5)),
                cardRow(3, QStringLiteral("Sidorov"), QDate(2021, 3, 3))});
-        QCOMPARE(numbersInListOrder(cards()), (QList<int>{2, 3, 1})); // first start: by date
+        QCOMPARE(numbersInListOrder(list()), (QList<int>{2, 3, 1})); // first start: by date
         for (const QString& c : commands) {
             if (c == QLatin1String("alpha"))
                 button(form(), "ToolButton18")->click();
@@ -688,12 +690,13 @@ private slots:
             else if (c == QLatin1String("esc"))
                 QTest::keyClick(::cards(form())->DBGrid4, Qt::Key_Escape);
         }
-        QCOMPARE(numbersInListOrder(cards()), order);
+        QCOMPARE(numbersInListOrder(list()), order);
         QCOMPARE(::cards(form())->Sort_Key, remembered);
-        QCOMPARE(::cards(form())->DBGrid4->model()->index(0, 1).data().toInt(), order.first());
+        QCOMPARE(::cards(form())->DBGrid4->model()->index(0, CardListModel::Number).data().toInt(),
+                 order.first());
         restart();
         QCOMPARE(setting(QStringLiteral("SortMet")), remembered);
-        QCOMPARE(numbersInListOrder(cards()), orderAfterRestart);
+        QCOMPARE(numbersInListOrder(list()), orderAfterRestart);
     }
 
     void search_data() {
@@ -738,7 +741,7 @@ private slots:
         QVERIFY(!forms().Form4->isVisible());
         QCOMPARE(cards()->asString(QStringLiteral("Famili")),
                  found.isEmpty() ? QStringLiteral("Sidorov") : found);
-        QCOMPARE(::cards(form())->DBGrid4->currentIndex().row(), cards()->RecNo());
+        QCOMPARE(::cards(form())->DBGrid4->currentIndex().row(), list()->currentRow());
         QCOMPARE(count(QStringLiteral("Card_Index")), 6);
         // The text waits for the next search.
         QCOMPARE(forms().Form4->Edit1->text(), text);
@@ -850,7 +853,8 @@ private slots:
         QCOMPARE(count(QStringLiteral("Card_Index")), 1);
         QCOMPARE(count(QStringLiteral("Table_Date_Krv")), 1);
         QCOMPARE(count(QStringLiteral("Tabl_Izmer_Krv")), 87);
-        QCOMPARE(cards()->RecordCount(), 1);
+        QCOMPARE(list()->cardCount(), 1);
+        QCOMPARE(cards()->asString(QStringLiteral("Famili")), QStringLiteral("Petrov"));
         QVERIFY(!files(form())->ADOConnection1->InTransaction());
     }
 

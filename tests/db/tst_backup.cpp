@@ -502,10 +502,9 @@ void TestBackup::restoreThroughTheWindow() {
     QVERIFY(files(f.w)->ADOConnection1->Connected());
     QCOMPARE(files(f.w)->ADOConnection1->filePath(), QFileInfo(db).canonicalFilePath());
     QVERIFY(shell(f.w)->IsCurrent(Page::Cards));
-    DataSet* list = files(f.w)->ADODataSet1;
     QStringList surnames;
-    for (int r = 0; r < list->RecordCount(); ++r)
-        surnames << list->valueAt(r, list->FieldIndex(QStringLiteral("Famili"))).toString();
+    for (const QVariant& v : listColumn(cardList(f.w), CardListModel::Surname))
+        surnames << v.toString();
     surnames.sort();
     QCOMPARE(surnames, (QStringList{"Ivanova", "Petrov", "Sidorov"}));
     QCOMPARE(cards(f.w)->DBGrid4->model()->rowCount(), 3);

@@ -123,7 +123,7 @@ void TestFileCommands::openAnotherDatabase() {
     QCOMPARE(files(f.w)->Db_Path, other);
     QCOMPARE(f.setting("Path"), other);
     QCOMPARE(same(files(f.w)->ADOConnection1->filePath()), same(other));
-    QCOMPARE(files(f.w)->ADODataSet1->RecordCount(), 1);
+    QCOMPARE(cardList(f.w)->cardCount(), 1);
     QCOMPARE(files(f.w)->ADODataSet1->asString("Famili"), QStringLiteral("Orlov"));
     QCOMPARE(tabs(f.w)->currentWidget(), sheet(f.w, 1));
     QVERIFY(f.messageTexts().isEmpty());
@@ -137,7 +137,7 @@ void TestFileCommands::openCancelled() {
     QCOMPARE(files(f.w)->Db_Path, before);
     QCOMPARE(f.setting("Path"), before);
     QVERIFY(files(f.w)->ADOConnection1->Connected());
-    QCOMPARE(files(f.w)->ADODataSet1->RecordCount(), 3);
+    QCOMPARE(cardList(f.w)->cardCount(), 3);
     QCOMPARE(tabs(f.w)->currentWidget(), sheet(f.w, 3));
 }
 
@@ -192,8 +192,8 @@ void TestFileCommands::openRefusedFileKeepsCurrent() {
     QCOMPARE(f.w->windowTitle(), caption);
     QVERIFY(files(f.w)->ADOConnection1->Connected());
     QCOMPARE(same(files(f.w)->ADOConnection1->filePath()), same(before));
-    QVERIFY(files(f.w)->ADODataSet1->Active());
-    QCOMPARE(files(f.w)->ADODataSet1->RecordCount(), 3);
+    QVERIFY(cardList(f.w)->isOpen());
+    QCOMPARE(cardList(f.w)->cardCount(), 3);
     QCOMPARE(contents(candidate), candidateBytes);
 
     // The card commands go on working, on the file it had.
@@ -211,7 +211,7 @@ void TestFileCommands::openRefusedFileKeepsCurrent() {
     QCOMPARE(f.prompts.messages.size(), 1);
     QCOMPARE(same(files(f.w)->ADOConnection1->filePath()), same(other));
     QCOMPARE(f.setting("Path"), other);
-    QCOMPARE(files(f.w)->ADODataSet1->RecordCount(), 1);
+    QCOMPARE(cardList(f.w)->cardCount(), 1);
 }
 
 void TestFileCommands::newBase_data() {
@@ -240,8 +240,8 @@ void TestFileCommands::newBase() {
     QCOMPARE(f.setting("Path"), newFile);
     QCOMPARE(files(f.w)->Db_Path, newFile);
     QCOMPARE(same(files(f.w)->ADOConnection1->filePath()), same(newFile));
-    QVERIFY(files(f.w)->ADODataSet1->Active());
-    QCOMPARE(files(f.w)->ADODataSet1->RecordCount(), 0);
+    QVERIFY(cardList(f.w)->isOpen());
+    QCOMPARE(cardList(f.w)->cardCount(), 0);
     QCOMPARE(tabs(f.w)->currentWidget(), sheet(f.w, 1));
     QCOMPARE(contents(f.file("data.vlm")), dataBefore);
     QVERIFY(f.messageTexts().isEmpty());
@@ -259,7 +259,7 @@ void TestFileCommands::newBaseRefusesExistingFile() {
     QCOMPARE(contents(f.file("data.vlm")), before);
     QCOMPARE(f.setting("Path"), pathBefore);
     QVERIFY(files(f.w)->ADOConnection1->Connected());
-    QCOMPARE(files(f.w)->ADODataSet1->RecordCount(), 3);
+    QCOMPARE(cardList(f.w)->cardCount(), 3);
     QCOMPARE(f.prompts.messages.size(), 1);
     QVERIFY(f.prompts.messages.first().text.contains("already exists"));
 }
@@ -271,17 +271,16 @@ void TestFileCommands::newBaseCancelled() {
     action(f.w, "N11")->trigger();
     QCOMPARE(QDir(f.dir.path()).entryList(QDir::Files), before);
     QCOMPARE(f.setting("Path"), pathBefore);
-    QCOMPARE(files(f.w)->ADODataSet1->RecordCount(), 3);
+    QCOMPARE(cardList(f.w)->cardCount(), 3);
 }
 
 void TestFileCommands::saveAsCopy() {
     WindowFixture f;
     QDir().mkpath(f.file("copies"));
     const QString copy = f.file("copies/backup.vlm");
-    files(f.w)->ADODataSet1->Close();
-    files(f.w)->ADODataSet1->setCommandText("select * from Card_Index ORDER BY Famili");
+    cardList(f.w)->setStatement("select * from Card_Index ORDER BY Famili");
     cards(f.w)->Sort_Key = "Famili";
-    files(f.w)->ADODataSet1->Open();
+    cardList(f.w)->open();
     const QString before = files(f.w)->Db_Path;
     f.prompts.files << f.file("copies/backup"); // the default extension is added
 
@@ -294,7 +293,7 @@ void TestFileCommands::saveAsCopy() {
     QCOMPARE(files(f.w)->Db_Path, before);
     QCOMPARE(f.setting("Path"), before);
     QCOMPARE(same(files(f.w)->ADOConnection1->filePath()), same(before));
-    QCOMPARE(files(f.w)->ADODataSet1->CommandText(), statements::CardsByDate());
+    QCOMPARE(cardList(f.w)->statement(), statements::CardsByDate());
     QCOMPARE(files(f.w)->ADODataSet1->asString("Famili"), "Sidorov"); // newest first
     QCOMPARE(cards(f.w)->Sort_Key, "Famili");
     QCOMPARE(same(QDir::currentPath()), same(f.setting("WorkDir")));
@@ -303,12 +302,12 @@ void TestFileCommands::saveAsCopy() {
 void TestFileCommands::saveAsCancelled() {
     WindowFixture f;
     const QStringList before = QDir(f.dir.path()).entryList(QDir::Files);
-    const QString statement = files(f.w)->ADODataSet1->CommandText();
+    const QString statement = cardList(f.w)->statement();
     action(f.w, "N5")->trigger();
     QCOMPARE(QDir(f.dir.path()).entryList(QDir::Files), before);
     QVERIFY(files(f.w)->ADOConnection1->Connected());
-    QCOMPARE(files(f.w)->ADODataSet1->RecordCount(), 3);
-    QCOMPARE(files(f.w)->ADODataSet1->CommandText(), statement);
+    QCOMPARE(cardList(f.w)->cardCount(), 3);
+    QCOMPARE(cardList(f.w)->statement(), statement);
     QVERIFY(f.messageTexts().isEmpty());
 }
 
@@ -320,8 +319,8 @@ void TestFileCommands::saveAsOntoItself() {
     QCOMPARE(f.messageTexts(), QStringList{"File already exists"});
     QCOMPARE(contents(files(f.w)->Db_Path), before);
     QVERIFY(files(f.w)->ADOConnection1->Connected());
-    QCOMPARE(files(f.w)->ADODataSet1->CommandText(), statements::CardsByDate());
-    QCOMPARE(files(f.w)->ADODataSet1->RecordCount(), 3);
+    QCOMPARE(cardList(f.w)->statement(), statements::CardsByDate());
+    QCOMPARE(cardList(f.w)->cardCount(), 3);
 }
 
 void TestFileCommands::saveAsOntoExistingFileWritesNothing_data() {
@@ -347,7 +346,7 @@ void TestFileCommands::saveAsOntoExistingFileWritesNothing() {
     QCOMPARE(f.messageTexts(), QStringList{"File already exists"});
     QVERIFY(!f.prompts.fileRequests.first().confirmOverwrite);
     QVERIFY(files(f.w)->ADOConnection1->Connected()); // back on its own file
-    QCOMPARE(files(f.w)->ADODataSet1->RecordCount(), 3);
+    QCOMPARE(cardList(f.w)->cardCount(), 3);
 }
 
 void TestFileCommands::fileDialogsTakeTheNamesTheCommandNeeds_data() {
@@ -472,8 +471,8 @@ void TestFileCommands::compressKeepsEveryRow() {
     QVERIFY(!QFile::exists(f.file("temp.vlm")));
     QCOMPARE(tabs(f.w)->currentWidget(), sheet(f.w, 1));
     QVERIFY(files(f.w)->ADOConnection1->Connected());
-    QCOMPARE(files(f.w)->ADODataSet1->CommandText(), statements::CardsByDate());
-    QCOMPARE(files(f.w)->ADODataSet1->RecordCount(), 200);
+    QCOMPARE(cardList(f.w)->statement(), statements::CardsByDate());
+    QCOMPARE(cardList(f.w)->cardCount(), 200);
     QCOMPARE(same(QDir::currentPath()), same(f.dir.path())); // the database's folder
 }
 
@@ -506,7 +505,7 @@ void TestFileCommands::compressWithLeftoverTemp() {
         t.write("half a database");
     }
     tabs(f.w)->setCurrentWidget(sheet(f.w, 5));
-    const QString statement = files(f.w)->ADODataSet1->CommandText();
+    const QString statement = cardList(f.w)->statement();
     if (answer != QMessageBox::NoButton) f.prompts.answers << answer;
 
     action(f.w, "N18")->trigger();
@@ -517,14 +516,14 @@ void TestFileCommands::compressWithLeftoverTemp() {
     QVERIFY2(first.text.contains(QDir::toNativeSeparators(temp)), qPrintable(first.text));
     QCOMPARE(first.kind, tempIsFolder ? Prompts::Kind::Plain : Prompts::Kind::Question);
     QVERIFY(files(f.w)->ADOConnection1->Connected());
-    QCOMPARE(files(f.w)->ADODataSet1->RecordCount(), 3);
+    QCOMPARE(cardList(f.w)->cardCount(), 3);
     if (compressed) {
         QCOMPARE(f.prompts.messages.size(), 2);
         QCOMPARE(f.prompts.messages.last().text, QStringLiteral("Optimisation was successful"));
         QVERIFY(!QFileInfo::exists(temp));
         QCOMPARE(rows(db, "Card_Index"), cards);
         QCOMPARE(tabs(f.w)->currentWidget(), sheet(f.w, 1));
-        QCOMPARE(files(f.w)->ADODataSet1->CommandText(), statements::CardsByDate());
+        QCOMPARE(cardList(f.w)->statement(), statements::CardsByDate());
         return;
     }
     QCOMPARE(f.prompts.messages.size(), 1);
@@ -532,7 +531,7 @@ void TestFileCommands::compressWithLeftoverTemp() {
     if (!tempIsFolder) QCOMPARE(contents(temp), QByteArray("half a database"));
     QVERIFY(QFileInfo::exists(temp + (tempIsFolder ? "/inside" : "")));
     QCOMPARE(tabs(f.w)->currentWidget(), sheet(f.w, 5));
-    QCOMPARE(files(f.w)->ADODataSet1->CommandText(), statement);
+    QCOMPARE(cardList(f.w)->statement(), statement);
 
     // Straight on the file operation too: it refuses and leaves both files alone.
     files(f.w)->ADOConnection1->Close();
@@ -574,7 +573,7 @@ void TestFileCommands::compressHonoursTheFileMode() {
     QVERIFY(!QFileInfo::exists(f.file("temp.vlm")));
     QCOMPARE(rows(db, "Card_Index"), cards);
     QVERIFY(files(f.w)->ADOConnection1->Connected());
-    QCOMPARE(files(f.w)->ADODataSet1->RecordCount(), 3);
+    QCOMPARE(cardList(f.w)->cardCount(), 3);
     QCOMPARE(f.prompts.messages.size(), 1);
     if (compressed) {
         QCOMPARE(f.messageTexts(), QStringList{"Optimisation was successful"});
@@ -627,7 +626,7 @@ void TestFileCommands::compressWithRelativePath() {
     QCOMPARE(rows(file, "Card_Index"), cards);
     QVERIFY(files(f.w)->ADOConnection1->Connected());
     QCOMPARE(same(files(f.w)->ADOConnection1->filePath()), same(file));
-    QCOMPARE(files(f.w)->ADODataSet1->RecordCount(), 2);
+    QCOMPARE(cardList(f.w)->cardCount(), 2);
     QCOMPARE(same(QDir::currentPath()), same(QDir(f.dir.path()).filePath(folder)));
     QVERIFY(!QFileInfo::exists(QDir(f.dir.path()).filePath(folder + "/temp.vlm")));
     QCOMPARE(f.setting("Path"), path); // Compress does not change the setting

@@ -170,15 +170,15 @@ void TestOutOfRange::startOnFileWithValuesOutOfRange() {
     QVERIFY(!QFile::exists(f.file("default.vlm")));
 
     // The card list shows all three cards; the surname of 1 MB is blank, in the grid too.
-    DataSet* cards = files(f.w)->ADODataSet1;
-    QCOMPARE(cards->RecordCount(), 3);
-    QVERIFY(cards->LocateValue("index", 2));
+    DataSet* cards = currentCard(f.w);
+    QCOMPARE(cardList(f.w)->cardCount(), 3);
+    QVERIFY(cardList(f.w)->setCurrentKey(2));
     QCOMPARE(cards->asString("Famili"), QString());
     QCOMPARE(cards->asString("Name"), QStringLiteral("Oleg"));
     const auto* grid = f.w->findChild<QTableView*>("DBGrid4");
     QVERIFY(grid);
-    const int famili = cards->FieldIndex("Famili");
-    QCOMPARE(grid->model()->index(cards->RecNo(), famili).data().toString(), QString());
+    QCOMPARE(grid->model()->index(cardList(f.w)->currentRow(), CardListModel::Surname).data().toString(),
+             QString());
     QCOMPARE(contents(f.file("data.vlm")), before);
 }
 
@@ -196,7 +196,7 @@ void TestOutOfRange::openFileWithValuesOutOfRange() {
         QVERIFY2(text.contains(line), qPrintable(line + " not in:\n" + text));
     QCOMPARE(files(f.w)->Db_Path, candidate);
     QCOMPARE(f.setting("Path"), candidate);
-    QCOMPARE(files(f.w)->ADODataSet1->RecordCount(), 3);
+    QCOMPARE(cardList(f.w)->cardCount(), 3);
     QCOMPARE(contents(candidate), before);
 }
 
@@ -205,8 +205,8 @@ void TestOutOfRange::openFileWithValuesOutOfRange() {
 void TestOutOfRange::storingARowNeverWritesTheBlankBack() {
     WindowFixture f(hostileRows());
     const QString file = f.file("data.vlm");
-    DataSet* cards = files(f.w)->ADODataSet1;
-    QVERIFY(cards->LocateValue("index", 3));
+    DataSet* cards = currentCard(f.w);
+    QVERIFY(cardList(f.w)->setCurrentKey(3));
     QCOMPARE(cards->asString("Name"), QString());
 
     TForm5* form = forms().Form5;

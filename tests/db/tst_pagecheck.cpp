@@ -119,7 +119,7 @@ private slots:
         DatabaseFiles* db = files(f.w);
         QVERIFY(db->ADOConnection1->Connected());
         QVERIFY(QFileInfo(db->ADOConnection1->filePath()) == QFileInfo(file));
-        QCOMPARE(db->ADODataSet1->RecordCount(), kCards);
+        QCOMPARE(db->CardList->cardCount(), kCards);
         QVERIFY(damageNotices(f.prompts).isEmpty()); // nothing said during the start
 
         QTRY_COMPARE_WITH_TIMEOUT(db->PageChecksDone(), 1, 60000);

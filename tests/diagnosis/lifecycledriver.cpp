@@ -55,9 +55,7 @@ private:
 };
 
 qint64 cardAt(QMainWindow* w, int row) {
-    files(w)->ADODataSet1->First();
-    for (int i = 0; i < row; ++i)
-        files(w)->ADODataSet1->Next();
+    cardList(w)->setCurrentRow(row);
     return files(w)->CurrentCardIndex();
 }
 
@@ -111,7 +109,7 @@ int main(int argc, char** argv) {
 
     for (int cycle = 1; cycles == 0 || cycle <= cycles; ++cycle) {
         say(QStringLiteral("cycle %1").arg(cycle));
-        const qint64 card = cardAt(w, int(random.bounded(files(w)->ADODataSet1->RecordCount())));
+        const qint64 card = cardAt(w, int(random.bounded(cardList(w)->cardCount())));
         shell(w)->Activate(Page::Cards);
         shell(w)->Activate(Page::Diagnosis);
         // A full list, or now and then anyway: Delete of one of the older diagnoses.

@@ -243,7 +243,7 @@ private slots:
         QCOMPARE(s->DoctorText(), QStringLiteral("Dr New"));
 
         // the next report prints the edited name
-        files(f->w)->ADODataSet1->LocateValue(QStringLiteral("index"), 1);
+        cardList(f->w)->setCurrentKey(1);
         QString previewName;
         QVERIFY(withModal([&] { invoke(f->w, "ToolButton15Click"); },
                           [&](QDialog* d) {
@@ -286,7 +286,7 @@ private slots:
 
     void previewSavesAPdf() {
         auto f = startWith({});
-        files(f->w)->ADODataSet1->LocateValue(QStringLiteral("index"), 1);
+        cardList(f->w)->setCurrentKey(1);
         const QString pdfPath = f->file(QStringLiteral("saved.pdf"));
         f->prompts.files = {pdfPath};
         QVERIFY(withModal([&] { invoke(f->w, "ToolButton15Click"); },
@@ -309,7 +309,7 @@ private slots:
 
     void noPrinterOffersAPdf() {
         auto f = startWith({});
-        files(f->w)->ADODataSet1->LocateValue(QStringLiteral("index"), 1);
+        cardList(f->w)->setCurrentKey(1);
         TReportW* o = forms().ReportW;
         o->ToPrinter->setChecked(true);
         o->Kinds->button(0)->setChecked(true);

@@ -129,7 +129,7 @@ private slots:
 
     void okPreviewsTheCurrentPatientAndSavesAPdf() {
         auto f = start();
-        QVERIFY(files(f->w)->ADODataSet1->LocateValue(QStringLiteral("index"), 9));
+        QVERIFY(cardList(f->w)->setCurrentKey(9));
         options()->Kinds->button(0)->setChecked(true);
         const QString pdfPath = f->file(QStringLiteral("stats.pdf"));
         f->prompts.files = {pdfPath};
@@ -159,10 +159,10 @@ private slots:
     // the left bars grow from the left.
     void nextPatientWithFewerDiagnoses() {
         auto f = start();
-        QVERIFY(files(f->w)->ADODataSet1->LocateValue(QStringLiteral("index"), 5));
+        QVERIFY(cardList(f->w)->setCurrentKey(5));
         QCOMPARE(runFromButton(*f), QStringLiteral("QPrintPreviewDialog"));
         QCOMPARE(highestBarNumber(lastReport()), 5);
-        QVERIFY(files(f->w)->ADODataSet1->LocateValue(QStringLiteral("index"), 6));
+        QVERIFY(cardList(f->w)->setCurrentKey(6));
         options()->CheckBox1->setChecked(false);
         QCOMPARE(runFromButton(*f), QStringLiteral("QPrintPreviewDialog"));
         QCOMPARE(highestBarNumber(lastReport()), 2);
@@ -187,7 +187,7 @@ private slots:
 
     void noPrinterOffersAPdf() {
         auto f = start();
-        QVERIFY(files(f->w)->ADODataSet1->LocateValue(QStringLiteral("index"), 3));
+        QVERIFY(cardList(f->w)->setCurrentKey(3));
         options()->ToPrinter->setChecked(true);
         const QString pdfPath = f->file(QStringLiteral("printed.pdf"));
         f->prompts.answers = {QMessageBox::Yes};

@@ -114,8 +114,8 @@ private slots:
         QVERIFY(files(form)->ADOConnection1->Connected());
         QVERIFY(sameFile(files(form)->ADOConnection1->filePath(), created));
 
-        QCOMPARE(files(form)->ADODataSet1->CommandText(), statements::CardsInOrder("-date"));
-        QVERIFY(files(form)->ADODataSet1->Active());
+        QCOMPARE(cardList(form)->statement(), statements::CardsInOrder("-date"));
+        QVERIFY(cardList(form)->isOpen());
 
         invoke(form, "FormCreate");
         form.reset();
@@ -169,8 +169,8 @@ private slots:
                  qPrintable(messageTexts().join('|')));
         QVERIFY(
             sameFile(files(form)->ADOConnection1->filePath(), work + QStringLiteral("/mine.vlm")));
-        QCOMPARE(files(form)->ADODataSet1->CommandText(), statements::CardsInOrder("Famili"));
-        QCOMPARE(files(form)->ADODataSet1->RecordCount(), 1);
+        QCOMPARE(cardList(form)->statement(), statements::CardsInOrder("Famili"));
+        QCOMPARE(cardList(form)->cardCount(), 1);
         QCOMPARE(files(form)->ADODataSet1->asString(QStringLiteral("Famili")),
                  QStringLiteral("Orlova"));
         QVERIFY(!QFile::exists(prog + QStringLiteral("/default.vlm")));
@@ -237,7 +237,7 @@ private slots:
 
         QCOMPARE(bytesOf(existing), before);
         QVERIFY(sameFile(files(form)->ADOConnection1->filePath(), existing));
-        QCOMPARE(files(form)->ADODataSet1->RecordCount(), 2);
+        QCOMPARE(cardList(form)->cardCount(), 2);
         const QString shown = messageTexts().join('|');
         QVERIFY2(shown.contains(configured) && shown.contains(existing), qPrintable(shown));
         QVERIFY2(!shown.contains("New database will be created"), qPrintable(shown));
@@ -297,7 +297,7 @@ private slots:
         QCOMPARE(bytesOf(defaultFile), defaultBefore);
         QVERIFY(files(form)->ADOConnection1->Connected());
         QVERIFY(sameFile(files(form)->ADOConnection1->filePath(), defaultFile));
-        QCOMPARE(files(form)->ADODataSet1->RecordCount(), defaultExists ? 1 : 0);
+        QCOMPARE(cardList(form)->cardCount(), defaultExists ? 1 : 0);
         form.reset();
         QCOMPARE(readSetting(ini, QStringLiteral("Path")), QStringLiteral("default.vlm"));
     }
@@ -369,7 +369,7 @@ private slots:
             const MainWindow formHolder = makeMainWindow();
             QMainWindow& form = *formHolder;
             QVERIFY(files(&form)->ADOConnection1->Connected());
-            QCOMPARE(files(&form)->ADODataSet1->RecordCount(), 1);
+            QCOMPARE(cardList(&form)->cardCount(), 1);
             QVERIFY_THROWS_EXCEPTION(KorvexError, files(&form)->ADOConnection1->Execute(
                                                       QStringLiteral("DELETE FROM Card_Index")));
         }

@@ -377,9 +377,8 @@ void TestFrame::cardPageHotKeys() {
     f.w->show();
     QVERIFY(QTest::qWaitForWindowActive(f.w));
     // Start from another order, so that every sort key shows its effect.
-    files(f.w)->ADODataSet1->Close();
-    files(f.w)->ADODataSet1->setCommandText("select * from Card_Index WHERE Number = 2");
-    files(f.w)->ADODataSet1->Open();
+    cardList(f.w)->setStatement("select * from Card_Index WHERE Number = 2");
+    cardList(f.w)->open();
     ModalCloser closer;
     QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : f.w;
 
@@ -387,8 +386,8 @@ void TestFrame::cardPageHotKeys() {
 
     QCOMPARE(closer.seen, dialog.isEmpty() ? QStringList() : QStringList{dialog});
     if (!statement.isEmpty()) {
-        QCOMPARE(files(f.w)->ADODataSet1->CommandText(), statement);
-        QCOMPARE(files(f.w)->ADODataSet1->RecordCount(), 3);
+        QCOMPARE(cardList(f.w)->statement(), statement);
+        QCOMPARE(cardList(f.w)->cardCount(), 3);
     }
 }
 

@@ -56,15 +56,16 @@ struct Snapshot {
 
 Snapshot snapshot(QMainWindow* w) {
     Snapshot s;
-    DataSet* cards = files(w)->ADODataSet1;
+    DataSet* cards = currentCard(w);
+    CardListModel* list = cardList(w);
     s.dbPath = files(w)->Db_Path;
-    s.statement = cards->CommandText();
-    s.cards = cards->RecordCount();
-    s.current = cards->RecNo();
+    s.statement = list->statement();
+    s.cards = list->cardCount();
+    s.current = list->currentRow();
     s.currentSurname = cards->asString(QStringLiteral("Famili"));
     s.state = cards->state();
-    for (int r = 0; r < cards->RecordCount(); ++r)
-        s.surnames << cards->valueAt(r, cards->FieldIndex(QStringLiteral("Famili"))).toString();
+    for (const QVariant& v : listColumn(list, CardListModel::Surname))
+        s.surnames << v.toString();
     return s;
 }
 
@@ -143,13 +144,13 @@ void TestHandlerFailures::failingHandlerShowsOneMessageAndChangesNothing_data() 
 
     QTest::newRow("grid row change storing a typed history text on a read-only database")
         << Failure::ReadOnlyDatabase << Drive([](WindowFixture& f) {
-               DataSet* cards = files(f.w)->ADODataSet1;
+               DataSet* cards = currentCard(f.w);
                cards->Edit();
                cards->setValue(QStringLiteral("Zakl"), QStringLiteral("typed"));
-               const int other = cards->RecNo() == 0 ? 1 : 0;
+               const int other = cardList(f.w)->currentRow() == 0 ? 1 : 0;
                ::cards(f.w)->DBGrid4->selectRow(other);
                // The grid stays on the card the list is on.
-               QCOMPARE(::cards(f.w)->DBGrid4->currentIndex().row(), cards->RecNo());
+               QCOMPARE(::cards(f.w)->DBGrid4->currentIndex().row(), cardList(f.w)->currentRow());
                // The typed text is still there; the doctor drops it here.
                QCOMPARE(cards->state(), DataSet::State::Edit);
                cards->Cancel();
@@ -250,8 +251,8 @@ void TestHandlerFailures::failingHandlerShowsOneMessageAndChangesNothing() {
     button(f.w, "ToolButton18")->click();
     QCoreApplication::processEvents();
     QVERIFY2(f.messageTexts().isEmpty(), qPrintable(f.messageTexts().join(" || ")));
-    QCOMPARE(files(f.w)->ADODataSet1->CommandText(), statements::CardsAlphabetical());
-    QCOMPARE(files(f.w)->ADODataSet1->RecordCount(), before.cards);
+    QCOMPARE(cardList(f.w)->statement(), statements::CardsAlphabetical());
+    QCOMPARE(cardList(f.w)->cardCount(), before.cards);
     QCOMPARE(files(f.w)->ADODataSet1->asString(QStringLiteral("Famili")),
              QStringLiteral("Ivanova"));
 

@@ -290,7 +290,7 @@ void TestStartup::sortKeyFromSettingsNeverReachesSql() {
         const MainWindow wHolder = makeMainWindow();
         QMainWindow& w = *wHolder;
         QCOMPARE(cards(&w)->Sort_Key, QString("-date"));
-        QCOMPARE(files(&w)->ADODataSet1->RecordCount(), 2);
+        QCOMPARE(cardList(&w)->cardCount(), 2);
         QCOMPARE(files(&w)->ADODataSet1->asString("Famili"), QString("New"));
         w.close();
     }

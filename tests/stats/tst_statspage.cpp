@@ -85,7 +85,7 @@ struct Program {
     QMainWindow* w() const { return fx->w; }
     // Makes card number `index` the current card and shows the statistics page.
     void showStatistics(int index) {
-        QVERIFY(files(w())->ADODataSet1->LocateValue(QStringLiteral("index"), index));
+        QVERIFY(cardList(w())->setCurrentKey(index));
         shell(w())->Activate(Page::Stats);
         QCoreApplication::processEvents();
     }

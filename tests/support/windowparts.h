@@ -3,6 +3,7 @@
 // window by its object name, and the window's documented handlers are called by their names.
 // Nothing here needs the window's own class.
 #include "base/runstate.h"
+#include "cards/cardlistmodel.h"
 #include "cards/cardpage.h"
 #include "cards/historypage.h"
 #include "db/connection.h"
@@ -56,6 +57,21 @@ template <class W> Frame* shell(const W& w) {
 template <class W> DatabaseFiles* files(const W& w) {
     return windowparts::part<DatabaseFiles>(windowparts::object(w),
                                             QStringLiteral("DatabaseFiles"));
+}
+// The card list, and the data set of its current card.
+template <class W> CardListModel* cardList(const W& w) {
+    return files(w)->CardList;
+}
+template <class W> DataSet* currentCard(const W& w) {
+    return files(w)->ADODataSet1;
+}
+// One column of every card, in the list's order (the whole list is read).
+inline QVariantList listColumn(CardListModel* list, int column) {
+    QVariantList values;
+    list->fetchAll();
+    for (int r = 0; r < list->rowCount(); ++r)
+        values << list->index(r, column).data(Qt::EditRole);
+    return values;
 }
 template <class W> DeviceLine* line(const W& w) {
     return windowparts::part<DeviceLine>(windowparts::object(w), QStringLiteral("DeviceLine"));

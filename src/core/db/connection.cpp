@@ -520,6 +520,7 @@ OutOfRangeValues Connection::CheckFile(const QString& path, FileCheck depth) {
 
 void Connection::Close() {
     if (!m_open) return;
+    emit BeforeDisconnect();
     const auto sets = m_dataSets;
     for (DataSet* ds : sets)
         ds->Close();

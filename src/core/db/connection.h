@@ -153,6 +153,8 @@ signals:
     // Before every write: a reader of the same file elsewhere (the check of its pages) gives
     // way, since the write cannot commit while another connection reads.
     void BeforeWrite();
+    // Before the connection closes, while its statements can still be finished.
+    void BeforeDisconnect();
     void AfterDisconnect();
 
 private:

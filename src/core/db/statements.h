@@ -33,6 +33,11 @@ inline QString CardsInOrder(const QString& key) {
     return QStringLiteral("select * from Card_Index ORDER BY ") + key + QStringLiteral("  ");
 }
 
+// The current card, every field of it (parameter Card, the card's index).
+inline QString CurrentCard() {
+    return QStringLiteral("select * from Card_Index WHERE index = Card");
+}
+
 // ---- ADODataSet2, the diagnoses of the current card ----
 inline QString DiagnosesAtLoad() {
     return QStringLiteral("select * from Table_Date_Krv");

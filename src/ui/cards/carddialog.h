@@ -1,6 +1,7 @@
 #pragma once
-// What the new, edit and delete card windows share: the card list they work on and the card
-// page they serve, given once when the windows are made.
+// What the new, edit and delete card windows share: the current card they work on (the data
+// set of the card list's current card) and the card page they serve, given once when the
+// windows are made.
 #include <QDialog>
 
 class DataSet;

@@ -1,6 +1,6 @@
 #include "cards/cardgrid.h"
 #include "base/commandboundary.h"
-#include "db/dataset.h"
+#include "cards/cardlistmodel.h"
 
 #include <QApplication>
 #include <QDate>
@@ -8,68 +8,16 @@
 #include <QKeyEvent>
 #include <QLocale>
 #include <QPainter>
+#include <algorithm>
 
 namespace {
-using CardColumn = CardColumnWidth;
+// The product's width of each column, in the list's column order.
+const int kProductWidth[CardListModel::ColumnCount] = {44, 130, 100, 130, 80, 140, 100, 100, 80, 40};
 
-// The columns the grid shows, in order; every other field of the card is hidden.
-const CardColumn kColumns[] = {
-    {"Number", QT_TRANSLATE_NOOP("CardListModel", "Number"), 44},
-    {"Famili", QT_TRANSLATE_NOOP("CardListModel", "Surname"), 130},
-    {"Name", QT_TRANSLATE_NOOP("CardListModel", "Firsname"), 100},
-    {"Otches", QT_TRANSLATE_NOOP("CardListModel", "Patronymic"), 130},
-    {"God", QT_TRANSLATE_NOOP("CardListModel", "Year of birth"), 80},
-    {"Adres", QT_TRANSLATE_NOOP("CardListModel", "Address"), 140},
-    {"Tel", QT_TRANSLATE_NOOP("CardListModel", "Telephone"), 100},
-    {"Prof", QT_TRANSLATE_NOOP("CardListModel", "Occupation"), 100},
-    {"Date", QT_TRANSLATE_NOOP("CardListModel", "Date"), 80},
-    {"Pol", QT_TRANSLATE_NOOP("CardListModel", "Sex"), 40},
-};
-
-const CardColumn* columnOf(const QString& field) {
-    for (const CardColumn& c : kColumns)
-        if (field.compare(QLatin1String(c.field), Qt::CaseInsensitive) == 0) return &c;
-    return nullptr;
-}
-
-bool isSexColumn(const DataSet* cards, int column) {
-    return column >= 0 && column < cards->FieldCount() &&
-           cards->FieldNames().at(column).compare(QLatin1String("Pol"), Qt::CaseInsensitive) == 0;
-}
-
-// The current row marker of the row indicator.
-const QString kRowMarker = QStringLiteral("\u25B6");
+// How many of the largest cells of a batch are measured per column: widths of texts follow
+// their sizes closely enough that the widest text is among them.
+constexpr int kMeasuredPerBatch = 6;
 } // namespace
-
-// ---------------------------------------------------------------- CardListModel
-
-CardListModel::CardListModel(DataSet* cards, QObject* parent)
-    : QIdentityProxyModel(parent), m_cards(cards) {
-    setSourceModel(cards->model());
-}
-
-QVariant CardListModel::headerData(int section, Qt::Orientation o, int role) const {
-    if (role == Qt::DisplayRole) {
-        if (o == Qt::Horizontal && section >= 0 && section < m_cards->FieldCount()) {
-            if (const CardColumn* c = columnOf(m_cards->FieldNames().at(section)))
-                return CardListModel::tr(c->title);
-        }
-        if (o == Qt::Vertical) return section == m_cards->RecNo() ? kRowMarker : QString();
-    }
-    return QIdentityProxyModel::headerData(section, o, role);
-}
-
-QVariant CardListModel::data(const QModelIndex& index, int role) const {
-    if (role == Qt::DisplayRole && isSexColumn(m_cards, index.column()))
-        return SexColumnDelegate::textFor(QIdentityProxyModel::data(index, Qt::EditRole).toBool());
-    return QIdentityProxyModel::data(index, role);
-}
-
-void CardListModel::currentRowChanged(int previous, int current) {
-    const int n = rowCount();
-    if (previous >= 0 && previous < n) emit headerDataChanged(Qt::Vertical, previous, previous);
-    if (current >= 0 && current < n) emit headerDataChanged(Qt::Vertical, current, current);
-}
 
 // ---------------------------------------------------------------- SexColumnDelegate
 
@@ -95,11 +43,10 @@ void SexColumnDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
 
 // ---------------------------------------------------------------- TCardGrid
 
-TCardGrid::TCardGrid(DataSet* cards, QWidget* parent)
-    : QTableView(parent), m_cards(cards), m_model(new CardListModel(cards, this)),
-      m_sexDelegate(new SexColumnDelegate(this)) {
+TCardGrid::TCardGrid(CardListModel* cards, QWidget* parent)
+    : QTableView(parent), m_cards(cards), m_sexDelegate(new SexColumnDelegate(this)) {
     setObjectName(QStringLiteral("DBGrid4"));
-    setModel(m_model);
+    setModel(m_cards);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -124,79 +71,86 @@ TCardGrid::TCardGrid(DataSet* cards, QWidget* parent)
     verticalHeader()->setMinimumWidth(14);
     verticalHeader()->setDefaultAlignment(Qt::AlignCenter);
     verticalHeader()->setHighlightSections(false);
+    setItemDelegateForColumn(CardListModel::Sex, m_sexDelegate);
 
     // Moving to another row stores what is pending on the card: it may fail like any write.
     CommandBoundary::Connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
                              [this](const QModelIndex& current) { viewRowChanged(current); });
     // The header forgets its sections on every reset; lay the columns out again.
-    CommandBoundary::Connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
-        applyColumns();
-        m_markedRow = -1;
-    });
-    for (auto signal : {&DataSet::AfterScroll, &DataSet::AfterPost, &DataSet::AfterDelete})
-        CommandBoundary::Connect(m_cards, signal, this, [this] { showCurrentRow(); });
-    // A stored card may be wider than the others.
-    for (auto signal : {&DataSet::AfterPost, &DataSet::AfterDelete})
-        CommandBoundary::Connect(m_cards, signal, this, [this] { measureColumns(); });
+    CommandBoundary::Connect(m_cards, &QAbstractItemModel::modelReset, this,
+                             [this] { applyColumns(); });
+    // Rows read later may be wider than the first ones.
+    CommandBoundary::Connect(m_cards, &QAbstractItemModel::rowsInserted, this,
+                             [this](const QModelIndex&, int first, int last) {
+                                 measureRows(first, last);
+                             });
+    CommandBoundary::Connect(m_cards, &CardListModel::currentChanged, this,
+                             [this] { showCurrentRow(); });
     applyColumns();
 }
 
 void TCardGrid::applyColumns() {
-    const QStringList fields = m_cards->FieldNames();
-    m_baseWidth.clear();
-    for (int i = 0; i < fields.size(); ++i) {
-        const CardColumn* c = columnOf(fields[i]);
-        setColumnHidden(i, c == nullptr);
-        setItemDelegateForColumn(i, isSexColumn(m_cards, i) ? m_sexDelegate : nullptr);
-        if (c) {
-            int w = columnWidthFor(*c, isSexColumn(m_cards, i));
-            // A date in the locale's short form must fit whole ("28 Dec 2026" in some locales).
-            if (m_cards->fieldKind(i) == FieldKind::DateTime)
-                w = std::max(w, fontMetrics().horizontalAdvance(
-                                    QLocale().toString(QDate(2026, 12, 28), QLocale::ShortFormat)) +
-                                    14);
-            m_baseWidth.insert(i, w);
-        }
+    // The product's widths were made for a smaller font: never narrower than the title, a
+    // date in the locale's short form fits whole ("28 Dec 2026" in some locales), and the sex
+    // column is never narrower than its longest word written 10 pixels in.
+    const QFontMetrics header(horizontalHeader()->font());
+    m_baseWidth.resize(CardListModel::ColumnCount);
+    m_needWidth.fill(0, CardListModel::ColumnCount);
+    for (int c = 0; c < CardListModel::ColumnCount; ++c) {
+        int w = std::max(kProductWidth[c],
+                         header.horizontalAdvance(
+                             m_cards->headerData(c, Qt::Horizontal).toString()) + 12);
+        if (c == CardListModel::Date)
+            w = std::max(w, fontMetrics().horizontalAdvance(QLocale().toString(
+                                QDate(2026, 12, 28), QLocale::ShortFormat)) + 14);
+        if (c == CardListModel::Sex)
+            w = std::max(w, fontMetrics().horizontalAdvance(SexColumnDelegate::textFor(false)) +
+                                14);
+        m_baseWidth[c] = w;
     }
-    measureColumns();
+    measureRows(0, m_cards->rowCount() - 1);
 }
 
-void TCardGrid::measureColumns() {
-    m_needWidth.clear();
+void TCardGrid::measureRows(int first, int last) {
+    if (m_needWidth.size() != CardListModel::ColumnCount) return;
     const QFontMetrics fm(font());
-    auto* delegate = qobject_cast<QStyledItemDelegate*>(itemDelegate());
-    const int rows = m_model->rowCount();
-    for (auto it = m_baseWidth.cbegin(); it != m_baseWidth.cend(); ++it) {
+    QVector<std::pair<int, int>> sizes; // shown size, row
+    for (int c = 0; c < CardListModel::ColumnCount; ++c) {
+        if (c == CardListModel::Sex) continue;
+        sizes.clear();
+        for (int r = first; r <= last; ++r)
+            sizes.append({m_cards->shownSize(r, c), r});
+        const int n = std::min(kMeasuredPerBatch, int(sizes.size()));
+        std::partial_sort(sizes.begin(), sizes.begin() + n, sizes.end(),
+                          [](const auto& a, const auto& b) { return a.first > b.first; });
         int widest = 0;
-        if (!isSexColumn(m_cards, it.key()))
-            for (int r = 0; r < rows; ++r) {
-                const QVariant v = m_model->index(r, it.key()).data(Qt::DisplayRole);
-                const QString text = delegate ? delegate->displayText(v, locale()) : v.toString();
-                widest = std::max(widest, fm.horizontalAdvance(text));
-            }
+        for (int i = 0; i < n && sizes[i].first > 0; ++i)
+            widest = std::max(widest, fm.horizontalAdvance(
+                                          m_cards->index(sizes[i].second, c).data().toString()));
         // The cell's margins and the grid line.
-        m_needWidth.insert(it.key(), widest > 0 ? widest + 14 : 0);
+        if (widest > 0) m_needWidth[c] = std::max(m_needWidth[c], widest + 14);
     }
     fitColumns();
 }
 
 void TCardGrid::fitColumns() {
+    if (m_baseWidth.size() != CardListModel::ColumnCount) return;
     int base = 0, need = 0;
-    for (auto it = m_baseWidth.cbegin(); it != m_baseWidth.cend(); ++it) {
-        base += it.value();
-        need += std::max(it.value(), m_needWidth.value(it.key()));
+    for (int c = 0; c < CardListModel::ColumnCount; ++c) {
+        base += m_baseWidth[c];
+        need += std::max(m_baseWidth[c], m_needWidth[c]);
     }
     const int room = viewport()->width();
     const int spare = room - base;
     const int wanted = need - base;
-    for (auto it = m_baseWidth.cbegin(); it != m_baseWidth.cend(); ++it) {
-        const int more = std::max(0, m_needWidth.value(it.key()) - it.value());
-        int w = it.value();
+    for (int c = 0; c < CardListModel::ColumnCount; ++c) {
+        const int more = std::max(0, m_needWidth[c] - m_baseWidth[c]);
+        int w = m_baseWidth[c];
         if (wanted <= spare)
             w += more;
         else if (spare > 0 && wanted > 0)
             w += int(qint64(more) * spare / wanted);
-        setColumnWidth(it.key(), w);
+        if (columnWidth(c) != w) setColumnWidth(c, w);
     }
 }
 
@@ -205,25 +159,15 @@ void TCardGrid::resizeEvent(QResizeEvent* e) {
     fitColumns();
 }
 
-int TCardGrid::columnWidthFor(const CardColumnWidth& c, bool sex) const {
-    // The product's widths were made for a smaller font: never narrower than the title, and
-    // the sex column never narrower than its longest word written 10 pixels in.
-    const QFontMetrics header(horizontalHeader()->font());
-    int w = std::max(c.width, header.horizontalAdvance(CardListModel::tr(c.title)) + 12);
-    if (sex)
-        w = std::max(w, fontMetrics().horizontalAdvance(SexColumnDelegate::textFor(false)) + 14);
-    return w;
-}
-
 void TCardGrid::showCurrentRow() {
-    const int row = m_cards->Active() ? m_cards->RecNo() : -1;
-    m_model->currentRowChanged(m_markedRow, row);
-    m_markedRow = row;
-    if (row < 0 || row >= m_model->rowCount()) return;
-    int column = 0;
-    while (column < m_model->columnCount() && isColumnHidden(column))
-        ++column;
-    const QModelIndex idx = m_model->index(row, column);
+    const int row = m_cards->currentRow();
+    if (row < 0 || row >= m_cards->rowCount()) {
+        m_syncing = true;
+        selectionModel()->clearSelection();
+        m_syncing = false;
+        return;
+    }
+    const QModelIndex idx = m_cards->index(row, 0);
     m_syncing = true;
     selectionModel()->setCurrentIndex(idx, QItemSelectionModel::ClearAndSelect |
                                                QItemSelectionModel::Rows);
@@ -232,10 +176,10 @@ void TCardGrid::showCurrentRow() {
 }
 
 void TCardGrid::viewRowChanged(const QModelIndex& current) {
-    if (m_syncing || !current.isValid() || !m_cards->Active()) return;
-    if (current.row() == m_cards->RecNo()) return;
+    if (m_syncing || !current.isValid() || !m_cards->isOpen()) return;
+    if (current.row() == m_cards->currentRow()) return;
     try {
-        m_cards->MoveTo(current.row());
+        m_cards->setCurrentRow(current.row());
     } catch (...) {
         // The card list stayed where it was; so does the grid's selection.
         showCurrentRow();

@@ -1,33 +1,12 @@
 #pragma once
-// The card list grid of the card index page: a read-only table over the card data set, one
-// whole row selected at a time (the data set's current card), with the product's column
-// titles and widths and a "Sex" column painted from the card's `Pol`.
-#include <QHash>
-#include <QIdentityProxyModel>
+// The card list grid of the card index page: a read-only view of the card list, one whole row
+// selected at a time (the list's current card), with the product's column widths and a "Sex"
+// column painted from the card's `Pol`.
 #include <QStyledItemDelegate>
 #include <QTableView>
+#include <QVector>
 
-class DataSet;
-
-struct CardColumnWidth {
-    const char* field;
-    const char* title;
-    int width; // pixels, as the product lays the column out
-};
-
-// Titles of the card columns and the marker of the current row over the data set's model.
-class CardListModel : public QIdentityProxyModel {
-    Q_OBJECT
-public:
-    explicit CardListModel(DataSet* cards, QObject* parent = nullptr);
-    QVariant headerData(int section, Qt::Orientation o, int role) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
-    // The data set's current row changed: move the row marker.
-    void currentRowChanged(int previous, int current);
-
-private:
-    DataSet* m_cards;
-};
+class CardListModel;
 
 // Paints the "Sex" cell: "Male" or "Female" from the row's `Pol`, 10 pixels from the cell's
 // left edge, at its top.
@@ -43,11 +22,11 @@ public:
 class TCardGrid : public QTableView {
     Q_OBJECT
 public:
-    explicit TCardGrid(DataSet* cards, QWidget* parent = nullptr);
+    explicit TCardGrid(CardListModel* cards, QWidget* parent = nullptr);
 
-    // Grid column layout of the card fields: hidden fields, widths, the painted column.
+    // Grid column layout: widths, the painted column.
     void applyColumns();
-    // Selects the data set's current row (after a scroll, an open, a store).
+    // Selects the list's current row.
     void showCurrentRow();
 
 signals:
@@ -59,19 +38,16 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
 
 private:
-    // Measures what the cards need, then lays the widths out (fitColumns).
-    void measureColumns();
-    // Each shown column is at least its product width; the room the grid has beyond those
-    // goes to the columns whose texts are cut, as far as they need it.
+    // Measures what the rows [first, last] need, then lays the widths out (fitColumns).
+    void measureRows(int first, int last);
+    // Each column is at least its product width; the room the grid has beyond those goes to
+    // the columns whose texts are cut, as far as they need it.
     void fitColumns();
     void viewRowChanged(const QModelIndex& current);
-    int columnWidthFor(const CardColumnWidth& c, bool sex) const;
 
-    DataSet* m_cards;
-    CardListModel* m_model;
+    CardListModel* m_cards;
     SexColumnDelegate* m_sexDelegate;
-    QHash<int, int> m_baseWidth; // column: product width (title and date rules included)
-    QHash<int, int> m_needWidth; // column: width of its widest text
-    int m_markedRow = -1;
+    QVector<int> m_baseWidth; // per column: product width (title and date rules included)
+    QVector<int> m_needWidth; // per column: width of its widest text read so far
     bool m_syncing = false;
 };

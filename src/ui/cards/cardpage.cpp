@@ -5,6 +5,7 @@
 #include "base/korvexerror.h"
 #include "base/runstate.h"
 #include "cards/cardgrid.h"
+#include "cards/cardlistmodel.h"
 #include "cards/deletecard.h"
 #include "cards/editcard.h"
 #include "cards/newcard.h"
@@ -63,13 +64,12 @@ QToolButton* cardButton(QToolBar* bar, const char* name, const char* icon, const
     return b;
 }
 
-// Closes the card list, gives it another statement and opens it again. Text still being
-// typed into the current card is stored first rather than dropped with the closed list.
-void reopenCards(DataSet* cards, const QString& statement) {
-    if (cards->Active() && cards->state() == DataSet::State::Edit) cards->Post();
-    cards->Close();
-    cards->setCommandText(statement);
-    cards->Open();
+// Reads the card list in another order; its first card becomes the current one. Text still
+// being typed into the current card is stored first rather than dropped with it.
+void reopenCards(CardListModel* list, DataSet* current, const QString& statement) {
+    if (current->Active() && current->state() == DataSet::State::Edit) current->Post();
+    list->setStatement(statement);
+    list->open();
 }
 
 bool hasCards(const DataSet* cards) {
@@ -80,11 +80,11 @@ bool hasCards(const DataSet* cards) {
 CardPage::CardPage(Frame& frame, DatabaseFiles& database, DeviceLine& line, QWidget* page,
                    QToolBar* toolBar)
     : QObject(page), m_frame(frame), m_database(database), m_line(line),
-      m_cards(database.ADODataSet1), m_connection(database.ADOConnection1), m_page(page),
+      m_cards(database.ADODataSet1), m_list(database.CardList), m_connection(database.ADOConnection1), m_page(page),
       m_toolBar(toolBar) {
     setObjectName(QStringLiteral("CardPage"));
     // The grid fills the page.
-    DBGrid4 = new TCardGrid(m_cards, m_page);
+    DBGrid4 = new TCardGrid(m_list, m_page);
     auto* cardLayout = new QVBoxLayout(m_page);
     cardLayout->setContentsMargins(0, 0, 0, 0);
     cardLayout->addWidget(DBGrid4);
@@ -171,16 +171,15 @@ void CardPage::PrepareCardList() {
         Sort_Key = QStringLiteral("Famili");
     else
         Sort_Key = QStringLiteral("-date");
-    m_cards->setCommandText(statements::CardsInOrder(Sort_Key));
+    m_list->setStatement(statements::CardsInOrder(Sort_Key));
 }
 
 void CardPage::OpenCardList() {
     const QString text = statements::CardsInOrder(Sort_Key);
     // The start opens the list in this order already when it connects: read once.
-    if (m_cards->Active() && m_cards->CommandText() == text) return;
+    if (m_list->isOpen() && m_list->statement() == text) return;
     PrepareCardList();
-    m_cards->Close();
-    m_cards->Open();
+    m_list->open();
 }
 
 void CardPage::NewCard() {
@@ -196,17 +195,17 @@ void CardPage::DeleteCard() {
 }
 
 void CardPage::SortAlphabetical() {
-    reopenCards(m_cards, statements::CardsAlphabetical());
+    reopenCards(m_list, m_cards, statements::CardsAlphabetical());
     Sort_Key = QStringLiteral("Famili");
 }
 
 void CardPage::SortByNumber() {
     // Numerical order is a look at the list; it is not remembered.
-    reopenCards(m_cards, statements::CardsByNumber());
+    reopenCards(m_list, m_cards, statements::CardsByNumber());
 }
 
 void CardPage::SortByDate() {
-    reopenCards(m_cards, statements::CardsByDate());
+    reopenCards(m_list, m_cards, statements::CardsByDate());
     Sort_Key = QStringLiteral("-date");
 }
 
@@ -215,7 +214,7 @@ void CardPage::Search() {
 }
 
 void CardPage::Reload() {
-    reopenCards(m_cards, statements::CardsInOrder(rememberedOrder(Sort_Key)));
+    reopenCards(m_list, m_cards, statements::CardsInOrder(rememberedOrder(Sort_Key)));
 }
 
 void CardPage::GridDoubleClick() {
@@ -232,7 +231,7 @@ bool CardPage::GridKeyDown(int key) {
         if (hasCards(m_cards)) DeleteCard();
         return true;
     case Qt::Key_Escape:
-        reopenCards(m_cards, statements::CardsByNumberFromGrid());
+        reopenCards(m_list, m_cards, statements::CardsByNumberFromGrid());
         return true;
     case Qt::Key_F3:
         // The window handles F3 before the grid and consumes it; this serves when it does not.
@@ -287,6 +286,7 @@ void CardPage::DeleteCurrentCard() {
     } catch (...) {
         // All or nothing: the card is back with everything it had, and so is the list.
         m_connection->RollbackTrans();
+        m_list->requery();
         m_cards->Requery();
         throw;
     }

@@ -4,6 +4,7 @@
 
 #include <QObject>
 
+class CardListModel;
 class Connection;
 class DataSet;
 class QAction;
@@ -34,6 +35,7 @@ public:
 
     Frame& frame() const { return m_frame; }
     Connection* connection() const { return m_connection; }
+    CardListModel* cardList() const { return m_list; }
 
     // The card list in the remembered order ("Famili" or "-date", kept in the settings).
     // Sets the list's statement to the remembered order (Sort_Key) without reading it: the
@@ -79,7 +81,8 @@ private:
     Frame& m_frame;
     DatabaseFiles& m_database;
     DeviceLine& m_line;
-    DataSet* m_cards;
+    DataSet* m_cards; // the current card
+    CardListModel* m_list;
     Connection* m_connection;
     QWidget* m_page;
     QToolBar* m_toolBar;

@@ -2,6 +2,7 @@
 #include "base/commandboundary.h"
 #include "base/korvexerror.h"
 #include "cards/cardform.h"
+#include "cards/cardlistmodel.h"
 #include "cards/cardpage.h"
 #include "db/connection.h"
 #include "db/dataset.h"
@@ -50,10 +51,9 @@ TForm2::TForm2(QWidget* parent) : CardDialog(parent) {
 void TForm2::Button1Click() {
     CardPage* f = m_page;
     DataSet* cards = m_cards;
-    // The list is read by number, so that its last card carries the highest number.
-    cards->Close();
-    cards->setCommandText(statements::CardsByNumber());
-    cards->Open();
+    // The list is read by number, whatever the checks below find.
+    f->cardList()->setStatement(statements::CardsByNumber());
+    f->cardList()->open();
 
     int year = 0;
     if (!cardform::checkYear(this, Edit4, cardform::NotNumberBox::Attention, &year)) return;
@@ -66,7 +66,6 @@ void TForm2::Button1Click() {
         return;
     }
 
-    cards->Last();
     // The numbered card and its names are one change: a card is never left without them.
     // The transaction holds the file's write lock from its start, so the last number read
     // here stays the last one until the new card is stored: two programs working on one file
@@ -86,16 +85,18 @@ void TForm2::Button1Click() {
         f->connection()->CommitTrans();
     } catch (...) {
         f->connection()->RollbackTrans();
-        cards->Close();
-        cards->Open();
+        // The list and the current card as the file has them, without the card.
+        f->cardList()->requery();
         throw;
     }
 
     f->Show();
-    // The new card is shown among the newest; the remembered order is left as it was.
-    cards->Close();
-    cards->setCommandText(statements::CardsByDate());
-    cards->Open();
+    // The new card is shown among the newest, as the current card; the remembered order is
+    // left as it was.
+    const qint64 card = cards->value(QStringLiteral("index")).toLongLong();
+    f->cardList()->setStatement(statements::CardsByDate());
+    f->cardList()->open();
+    f->cardList()->setCurrentKey(card);
     accept();
 }
 

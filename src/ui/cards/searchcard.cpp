@@ -1,6 +1,6 @@
 #include "cards/searchcard.h"
 #include "base/commandboundary.h"
-#include "db/dataset.h"
+#include "cards/cardlistmodel.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -38,7 +38,6 @@ void TForm4::showEvent(QShowEvent* e) {
 
 void TForm4::Search() {
     // The text is compared with the cards already read; it is never part of a statement.
-    DataSet* cards = m_cards;
-    if (cards && cards->Active()) cards->Locate(QStringLiteral("Famili"), Edit1->text());
+    if (m_cards && m_cards->isOpen()) m_cards->locate(CardListModel::Surname, Edit1->text());
     accept();
 }

@@ -4,7 +4,7 @@
 
 class QLineEdit;
 class QPushButton;
-class DataSet;
+class CardListModel;
 
 class TForm4 : public QDialog {
     Q_OBJECT
@@ -15,7 +15,7 @@ public:
     QPushButton* BitBtn1; // "Search"
 
     // The card list it searches, given once when the windows are made.
-    void Attach(DataSet* cards) { m_cards = cards; }
+    void Attach(CardListModel* cards) { m_cards = cards; }
 
     // Moves the card list to the first card, in its current order, whose surname begins with
     // the typed text (case as typed), and closes the window.
@@ -25,5 +25,5 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
-    DataSet* m_cards = nullptr;
+    CardListModel* m_cards = nullptr;
 };

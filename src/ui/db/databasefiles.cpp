@@ -2,6 +2,7 @@
 // Each file command ends with the connection open again on the current file, unless that file
 // itself cannot be opened (its error is then shown and the connection stays closed).
 #include "db/databasefiles.h"
+#include "cards/cardlistmodel.h"
 #include "base/korvexerror.h"
 #include "base/programfolder.h"
 #include "base/settingsstore.h"
@@ -164,8 +165,7 @@ bool DatabaseFiles::Damaged() const {
 }
 
 qint64 DatabaseFiles::CurrentCardIndex() const {
-    if (!ADODataSet1->Active() || ADODataSet1->IsEmpty()) return 0;
-    return ADODataSet1->value(QStringLiteral("index")).toLongLong();
+    return CardList->currentKey();
 }
 
 void DatabaseFiles::createDataSets() {
@@ -190,8 +190,9 @@ void DatabaseFiles::createDataSets() {
     });
 
     ADODataSet1 = new DataSet(ADOConnection1, QStringLiteral("ADODataSet1"), this);
-    ADODataSet1->setCommandText(statements::CardListAtLoad());
-    ADODataSet1->setFieldVisible(QStringLiteral("index"), false);
+    CardList = new CardListModel(ADOConnection1, ADODataSet1, this);
+    CardList->setObjectName(QStringLiteral("CardList"));
+    CardList->setStatement(statements::CardListAtLoad());
 
     ADODataSet2 = new DataSet(ADOConnection1, QStringLiteral("ADODataSet2"), this);
     ADODataSet2->setCommandText(statements::DiagnosesAtLoad());
@@ -241,7 +242,7 @@ void DatabaseFiles::afterConnect() {
     // Runs inside the connection's open; the error is raised again by OpenCurrentDatabase
     // once the open has returned, so that it never travels through the signal.
     try {
-        ADODataSet1->Open();
+        CardList->open();
         ADODataSet2->Open();
         ADODataSet4->Open();
         ADODataSet5->Open();
@@ -414,8 +415,6 @@ void DatabaseFiles::N5Click() {
         m_frame.Window(), tr("Save as"), QString(), kFilter, QStringLiteral("vlm"));
     if (chosen.isEmpty()) {
         OpenCurrentDatabase();
-        ADODataSet1->Close();
-        ADODataSet1->Open();
         return;
     }
 
@@ -445,11 +444,10 @@ void DatabaseFiles::N5Click() {
         }
     }
 
-    // The program goes on with the file it had, not with the copy.
+    // The program goes on with the file it had, not with the copy: its list newest first,
+    // read once by the open.
+    CardList->setStatement(statements::CardsByDate());
     OpenCurrentDatabase();
-    ADODataSet1->Close();
-    ADODataSet1->setCommandText(statements::CardsByDate());
-    ADODataSet1->Open();
 }
 
 void DatabaseFiles::N11Click() {
@@ -545,7 +543,8 @@ void DatabaseFiles::N18Click() {
 
     // Nobody may hold the file open while it is replaced.
     stopPageCheck();
-    for (DataSet* ds : {ADODataSet1, ADODataSet2, ADODataSet4, ADODataSet5})
+    CardList->close();
+    for (DataSet* ds : {ADODataSet2, ADODataSet4, ADODataSet5})
         ds->Close();
     ADOConnection1->Close();
 
@@ -567,10 +566,9 @@ void DatabaseFiles::N18Click() {
         ShowMessage(tr("The database was not compressed and was left as it was.\n%1").arg(failure),
                     m_frame.Window());
 
+    // Newest first, read once by the open.
+    CardList->setStatement(statements::CardsByDate());
     OpenCurrentDatabase();
-    ADODataSet1->Close();
-    ADODataSet1->setCommandText(statements::CardsByDate());
-    ADODataSet1->Open();
 }
 
 void DatabaseFiles::BackupAtClose() {
@@ -644,7 +642,8 @@ void DatabaseFiles::NRestoreClick() {
     if (isOpen) {
         // Nobody may hold the file open while it is replaced.
         stopPageCheck();
-        for (DataSet* ds : {ADODataSet1, ADODataSet2, ADODataSet4, ADODataSet5})
+        CardList->close();
+    for (DataSet* ds : {ADODataSet2, ADODataSet4, ADODataSet5})
             ds->Close();
         ADOConnection1->Close();
     }

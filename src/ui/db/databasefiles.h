@@ -10,6 +10,7 @@
 namespace pagecheck { struct Result; }
 class QThread;
 
+class CardListModel;
 class Command;
 class Connection;
 class DataSet;
@@ -25,7 +26,8 @@ public:
     ~DatabaseFiles() override;
 
     Connection* ADOConnection1 = nullptr;
-    DataSet* ADODataSet1 = nullptr; // cards
+    DataSet* ADODataSet1 = nullptr; // the current card, all of its fields
+    CardListModel* CardList = nullptr; // the cards, as the card page lists them
     DataSet* ADODataSet2 = nullptr; // diagnoses of the current card
     DataSet* ADODataSet3 = nullptr; // points (the route editor)
     DataSet* ADODataSet4 = nullptr; // the shown point set of the current diagnosis

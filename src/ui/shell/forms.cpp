@@ -49,7 +49,7 @@ QMainWindow* CreateForms(LinkFactory links) {
     f.Form2->Attach(w->Files->ADODataSet1, w->Cards);
     f.Form3->Attach(w->Files->ADODataSet1, w->Cards);
     f.Form5->Attach(w->Files->ADODataSet1, w->Cards);
-    f.Form4->Attach(w->Files->ADODataSet1);
+    f.Form4->Attach(w->Files->CardList);
     f.Form6->setPortMenu(w->Ports);
     f.Form8->Attach(w->Diagnosis, w->Reg);
     f.Form6->setPortTest(f.FInform);

@@ -1,0 +1,413 @@
+#include "cards/cardlistmodel.h"
+#include "base/commandboundary.h"
+#include "base/korvexerror.h"
+#include "db/connection.h"
+#include "db/dataset.h"
+#include "db/sqldialect.h"
+#include "db/statements.h"
+
+#include <QCoreApplication>
+#include <QLocale>
+#include <QTimer>
+#include <cstring>
+#include <sqlite3.h>
+
+namespace {
+struct ShownColumn {
+    const char* field;
+    const char* title;
+};
+const ShownColumn kShown[CardListModel::ColumnCount] = {
+    {"Number", QT_TRANSLATE_NOOP("CardListModel", "Number")},
+    {"Famili", QT_TRANSLATE_NOOP("CardListModel", "Surname")},
+    {"Name", QT_TRANSLATE_NOOP("CardListModel", "Firsname")},
+    {"Otches", QT_TRANSLATE_NOOP("CardListModel", "Patronymic")},
+    {"God", QT_TRANSLATE_NOOP("CardListModel", "Year of birth")},
+    {"Adres", QT_TRANSLATE_NOOP("CardListModel", "Address")},
+    {"Tel", QT_TRANSLATE_NOOP("CardListModel", "Telephone")},
+    {"Prof", QT_TRANSLATE_NOOP("CardListModel", "Occupation")},
+    {"Date", QT_TRANSLATE_NOOP("CardListModel", "Date")},
+    {"Pol", QT_TRANSLATE_NOOP("CardListModel", "Sex")},
+};
+
+// The cell's type byte.
+enum : char { Null = 0, Int = 1, Real = 2, Text = 3 };
+
+// The current row marker of the row indicator.
+const QString kRowMarker = QStringLiteral("\u25B6");
+
+bool isTextColumn(int column) {
+    return column != CardListModel::Number && column != CardListModel::Year &&
+           column != CardListModel::Date && column != CardListModel::Sex;
+}
+} // namespace
+
+CardListModel::CardListModel(Connection* connection, DataSet* currentCard, QObject* parent)
+    : QAbstractTableModel(parent), m_conn(connection), m_current(currentCard) {
+    std::fill(std::begin(m_columnIndex), std::end(m_columnIndex), -1);
+    m_current->setCommandText(statements::CurrentCard());
+    m_current->setParameter(QStringLiteral("Card"), qlonglong(0));
+    // A write must not meet the list's statement half read: the rest is read first, so the
+    // list shows the file as it was before the write, whole, until it is read again.
+    CommandBoundary::Connect(connection, &Connection::BeforeWrite, this, [this] { fetchAll(); });
+    CommandBoundary::Connect(connection, &Connection::BeforeDisconnect, this, [this] { close(); });
+    // The current card stored or deleted: the list reads the file again.
+    CommandBoundary::Connect(m_current, &DataSet::AfterPost, this, [this] { currentStored(); });
+    CommandBoundary::Connect(m_current, &DataSet::AfterDelete, this, [this] { requery(); });
+}
+
+CardListModel::~CardListModel() {
+    finish();
+}
+
+const char* CardListModel::fieldName(int column) {
+    return column >= 0 && column < ColumnCount ? kShown[column].field : "";
+}
+
+int CardListModel::columnOf(const QString& field) {
+    for (int c = 0; c < ColumnCount; ++c)
+        if (field.compare(QLatin1String(kShown[c].field), Qt::CaseInsensitive) == 0) return c;
+    return -1;
+}
+
+void CardListModel::prepare() {
+    if (!m_conn || !m_conn->Connected())
+        throw KorvexError(QCoreApplication::translate(
+            "DataSet", "%1: Operation is not allowed when the object is closed.")
+                              .arg(QStringLiteral("CardList")));
+    sqlite3* db = m_conn->nativeHandle();
+    const QByteArray text = translateSql(m_statement, {}, m_conn->textColumns()).text.toUtf8();
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &st, nullptr) != SQLITE_OK)
+        throw KorvexError(QString::fromUtf8(sqlite3_errmsg(db)));
+    m_stmt = st;
+    std::fill(std::begin(m_columnIndex), std::end(m_columnIndex), -1);
+    m_keyIndex = -1;
+    for (int i = 0; i < sqlite3_column_count(st); ++i) {
+        const QString name = QString::fromUtf8(sqlite3_column_name(st, i));
+        if (name.compare(QLatin1String("index"), Qt::CaseInsensitive) == 0) m_keyIndex = i;
+        const int c = columnOf(name);
+        if (c >= 0 && m_columnIndex[c] < 0) m_columnIndex[c] = i;
+    }
+}
+
+void CardListModel::finish() {
+    if (m_stmt) sqlite3_finalize(m_stmt);
+    m_stmt = nullptr;
+}
+
+int CardListModel::readRows(int max) {
+    if (!m_stmt) return 0;
+    // The range rule of each shown column: a value the program cannot read is shown blank.
+    const ColumnInfo* ranges[ColumnCount];
+    for (int c = 0; c < ColumnCount; ++c)
+        ranges[c] = m_conn ? m_conn->column(QLatin1String(kShown[c].field)) : nullptr;
+    QVector<Row> read;
+    read.reserve(std::min(max, kBatch * 8));
+    int rc = SQLITE_ROW;
+    while (int(read.size()) < max && (rc = sqlite3_step(m_stmt)) == SQLITE_ROW) {
+        Row r;
+        r.key = m_keyIndex >= 0 ? sqlite3_column_int64(m_stmt, m_keyIndex) : 0;
+        r.cells.reserve(96);
+        for (int c = 0; c < ColumnCount; ++c) {
+            const int i = m_columnIndex[c];
+            const int type = i >= 0 ? sqlite3_column_type(m_stmt, i) : SQLITE_NULL;
+            if (type == SQLITE_NULL || (ranges[c] && !valueInRange(*ranges[c], m_stmt, i))) {
+                r.cells.append(Null);
+            } else if (isTextColumn(c)) {
+                const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, i));
+                const qint32 n = sqlite3_column_bytes(m_stmt, i);
+                r.cells.append(Text);
+                r.cells.append(reinterpret_cast<const char*>(&n), sizeof n);
+                r.cells.append(t, n);
+            } else if (type == SQLITE_INTEGER) {
+                const qint64 v = sqlite3_column_int64(m_stmt, i);
+                r.cells.append(Int);
+                r.cells.append(reinterpret_cast<const char*>(&v), sizeof v);
+            } else {
+                const double v = sqlite3_column_double(m_stmt, i);
+                r.cells.append(Real);
+                r.cells.append(reinterpret_cast<const char*>(&v), sizeof v);
+            }
+        }
+        read.append(std::move(r));
+    }
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+        const QString why = QString::fromUtf8(sqlite3_errmsg(m_conn->nativeHandle()));
+        finish();
+        throw KorvexError(why);
+    }
+    if (rc == SQLITE_DONE) finish(); // the read lock goes with the statement
+    if (read.isEmpty()) return 0;
+    const int first = int(m_rows.size());
+    beginInsertRows({}, first, first + int(read.size()) - 1);
+    m_rows.append(std::move(read));
+    endInsertRows();
+    return int(m_rows.size()) - first;
+}
+
+QVariant CardListModel::cell(const Row& r, int column) const {
+    const char* p = r.cells.constData();
+    for (int c = 0;; ++c) {
+        const char type = *p++;
+        if (c == column) {
+            switch (type) {
+            case Int: {
+                qint64 v;
+                std::memcpy(&v, p, sizeof v);
+                return qlonglong(v);
+            }
+            case Real: {
+                double v;
+                std::memcpy(&v, p, sizeof v);
+                return v;
+            }
+            case Text: {
+                qint32 n;
+                std::memcpy(&n, p, sizeof n);
+                return QString::fromUtf8(p + sizeof n, n);
+            }
+            default:
+                return {};
+            }
+        }
+        if (type == Int || type == Real) p += 8;
+        else if (type == Text) {
+            qint32 n;
+            std::memcpy(&n, p, sizeof n);
+            p += sizeof n + n;
+        }
+    }
+}
+
+int CardListModel::shownSize(int row, int column) const {
+    if (row < 0 || row >= m_rows.size() || column < 0 || column >= ColumnCount) return 0;
+    const char* p = m_rows[row].cells.constData();
+    for (int c = 0;; ++c) {
+        const char type = *p++;
+        qint32 n = 0;
+        if (type == Text) std::memcpy(&n, p, sizeof n);
+        if (c == column) {
+            if (type == Int) {
+                qint64 v;
+                std::memcpy(&v, p, sizeof v);
+                return int(QByteArray::number(v).size());
+            }
+            if (type == Real) {
+                double v;
+                std::memcpy(&v, p, sizeof v);
+                return v == double(qint64(v)) ? 10 : 16;
+            }
+            return n;
+        }
+        if (type == Int || type == Real) p += 8;
+        else if (type == Text) p += sizeof n + n;
+    }
+}
+
+void CardListModel::open() {
+    finish();
+    beginResetModel();
+    m_rows.clear();
+    m_open = false;
+    const int previous = m_currentRow;
+    m_currentRow = -1;
+    try {
+        prepare();
+        m_open = true;
+        endResetModel();
+    } catch (...) {
+        endResetModel();
+        m_currentKey = 0;
+        if (previous >= 0) emit currentChanged(previous, -1);
+        throw;
+    }
+    readRows(kBatch);
+    scheduleRest();
+    m_currentKey = 0;
+    setCurrentRow(m_rows.isEmpty() ? -1 : 0);
+}
+
+void CardListModel::close() {
+    finish();
+    const bool was = m_open || !m_rows.isEmpty();
+    if (was) beginResetModel();
+    m_rows.clear();
+    m_open = false;
+    const int previous = m_currentRow;
+    m_currentRow = -1;
+    m_currentKey = 0;
+    if (was) endResetModel();
+    m_current->Close();
+    if (previous >= 0) emit currentChanged(previous, -1);
+}
+
+void CardListModel::requery() {
+    if (!m_open) return;
+    const qint64 key = m_currentKey;
+    const int keptRow = m_currentRow;
+    const int wanted = std::max(int(m_rows.size()), kBatch);
+    finish();
+    beginResetModel();
+    m_rows.clear();
+    m_currentRow = -1;
+    try {
+        prepare();
+    } catch (...) {
+        m_open = false;
+        endResetModel();
+        throw;
+    }
+    endResetModel();
+    readRows(wanted);
+    scheduleRest();
+    int row = key ? rowOfKey(key) : -1;
+    if (row >= 0) {
+        // The same card, read again with what was stored.
+        m_currentRow = row;
+        readCurrentCard();
+        emit headerDataChanged(Qt::Vertical, row, row);
+        emit currentChanged(-1, row);
+        return;
+    }
+    // The card is gone: the one that took its place becomes current.
+    while (canFetchMore() && keptRow >= int(m_rows.size()))
+        fetchMore();
+    row = m_rows.isEmpty() ? -1 : std::min(std::max(keptRow, 0), int(m_rows.size()) - 1);
+    m_currentKey = 0;
+    setCurrentRow(row);
+}
+
+void CardListModel::fetchAll() {
+    while (m_stmt)
+        readRows(kBatch * 8);
+}
+
+int CardListModel::cardCount() {
+    fetchAll();
+    return int(m_rows.size());
+}
+
+void CardListModel::scheduleRest() {
+    if (!m_stmt || m_restScheduled) return;
+    m_restScheduled = true;
+    QTimer::singleShot(0, this, [this] {
+        m_restScheduled = false;
+        if (!m_stmt) return;
+        CommandBoundary::Run([this] { readRows(kBatch * 8); });
+        scheduleRest();
+    });
+}
+
+qint64 CardListModel::keyAt(int row) const {
+    return row >= 0 && row < m_rows.size() ? m_rows[row].key : 0;
+}
+
+int CardListModel::rowOfKey(qint64 key) {
+    for (int from = 0;;) {
+        for (int r = from; r < m_rows.size(); ++r)
+            if (m_rows[r].key == key) return r;
+        from = int(m_rows.size());
+        if (!m_stmt || readRows(kBatch * 8) == 0) return -1;
+    }
+}
+
+void CardListModel::setCurrentRow(int row) {
+    if (row >= int(m_rows.size())) row = -1;
+    const qint64 key = row >= 0 ? m_rows[row].key : 0;
+    if (row == m_currentRow && key == m_currentKey && m_current->Active()) return;
+    // What is pending on the card that is left is stored with it; a failure keeps it current.
+    const auto state = m_current->state();
+    if (state == DataSet::State::Edit || state == DataSet::State::Insert) m_current->Post();
+    const int previous = m_currentRow;
+    m_currentRow = row;
+    m_currentKey = key;
+    readCurrentCard();
+    if (previous >= 0 && previous < m_rows.size())
+        emit headerDataChanged(Qt::Vertical, previous, previous);
+    if (row >= 0) emit headerDataChanged(Qt::Vertical, row, row);
+    emit currentChanged(previous, row);
+}
+
+bool CardListModel::setCurrentKey(qint64 key) {
+    const int row = rowOfKey(key);
+    if (row < 0) return false;
+    setCurrentRow(row);
+    return true;
+}
+
+bool CardListModel::locate(int column, const QString& prefix) {
+    if (column < 0 || column >= ColumnCount) return false;
+    for (int r = 0;; ++r) {
+        if (r >= m_rows.size() && (!m_stmt || readRows(kBatch * 8) == 0)) return false;
+        const QVariant v = cell(m_rows[r], column);
+        if (!v.isNull() && v.toString().startsWith(prefix, Qt::CaseSensitive)) {
+            setCurrentRow(r);
+            return true;
+        }
+    }
+}
+
+void CardListModel::readCurrentCard() {
+    m_current->Close();
+    if (!m_conn || !m_conn->Connected()) return;
+    m_current->setParameter(QStringLiteral("Card"), qlonglong(m_currentKey));
+    m_current->Open();
+}
+
+void CardListModel::currentStored() {
+    // A new card stored becomes the current one.
+    if (m_current->Active() && !m_current->IsEmpty())
+        m_currentKey = m_current->value(QStringLiteral("index")).toLongLong();
+    requery();
+}
+
+int CardListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+int CardListModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() || !m_open ? 0 : ColumnCount;
+}
+
+QVariant CardListModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= m_rows.size() || index.column() >= ColumnCount)
+        return {};
+    if (role != Qt::DisplayRole && role != Qt::EditRole) return {};
+    const QVariant v = cell(m_rows[index.row()], index.column());
+    switch (index.column()) {
+    case Date: {
+        if (v.isNull()) return role == Qt::EditRole ? QVariant() : QVariant(QString());
+        const QDateTime dt = fromStoredDate(v.toDouble());
+        if (role == Qt::EditRole) return dt;
+        if (dt.time() == QTime(0, 0)) return QLocale().toString(dt.date(), QLocale::ShortFormat);
+        return QLocale().toString(dt, QLocale::ShortFormat);
+    }
+    case Sex:
+        if (role == Qt::EditRole) return v.isNull() ? QVariant() : QVariant(v.toDouble() != 0);
+        return v.isNull() ? QString()
+               : v.toDouble() != 0 ? QCoreApplication::translate("SexColumnDelegate", "Male")
+                                   : QCoreApplication::translate("SexColumnDelegate", "Female");
+    default:
+        if (role == Qt::EditRole) return v;
+        return v.isNull() ? QString() : shownLine(v.toString());
+    }
+}
+
+QVariant CardListModel::headerData(int section, Qt::Orientation o, int role) const {
+    if (role != Qt::DisplayRole) return QAbstractTableModel::headerData(section, o, role);
+    if (o == Qt::Horizontal)
+        return section >= 0 && section < ColumnCount
+                   ? QCoreApplication::translate("CardListModel", kShown[section].title)
+                   : QVariant();
+    return section == m_currentRow ? kRowMarker : QString();
+}
+
+bool CardListModel::canFetchMore(const QModelIndex& parent) const {
+    return !parent.isValid() && m_stmt != nullptr;
+}
+
+void CardListModel::fetchMore(const QModelIndex& parent) {
+    // Called by the views from inside Qt: an error reading stops here.
+    if (!parent.isValid()) CommandBoundary::Run([this] { readRows(kBatch); });
+}
