@@ -33,6 +33,9 @@ const ShownColumn kShown[CardListModel::ColumnCount] = {
 // The cell's type byte.
 enum : char { Null = 0, Int = 1, Real = 2, Text = 3 };
 
+// No card has this key (keys count from 1): the current card's data set is read again.
+constexpr qint64 kNoKeyYet = -1;
+
 // The current row marker of the row indicator.
 const QString kRowMarker = QStringLiteral("\u25B6");
 
@@ -206,6 +209,9 @@ int CardListModel::shownSize(int row, int column) const {
 }
 
 void CardListModel::open() {
+    // What is pending on the current card is stored before the list it belongs to goes.
+    const auto state = m_current->state();
+    if (state == DataSet::State::Edit || state == DataSet::State::Insert) m_current->Post();
     finish();
     beginResetModel();
     m_rows.clear();
@@ -224,7 +230,7 @@ void CardListModel::open() {
     }
     readRows(kBatch);
     scheduleRest();
-    m_currentKey = 0;
+    m_currentKey = kNoKeyYet; // the first row's card is read whatever was current
     setCurrentRow(m_rows.isEmpty() ? -1 : 0);
 }
 
@@ -274,7 +280,7 @@ void CardListModel::requery() {
     while (canFetchMore() && keptRow >= int(m_rows.size()))
         fetchMore();
     row = m_rows.isEmpty() ? -1 : std::min(std::max(keptRow, 0), int(m_rows.size()) - 1);
-    m_currentKey = 0;
+    m_currentKey = kNoKeyYet;
     setCurrentRow(row);
 }
 
