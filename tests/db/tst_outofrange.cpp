@@ -89,6 +89,7 @@ private slots:
     void checkNamesTheRows_data();
     void checkNamesTheRows();
     void damageIsRefusedBehindManyValuesOutOfRange();
+    void stoppedCheckKnowsNothing();
     void startOnFileWithValuesOutOfRange_data();
     void startOnFileWithValuesOutOfRange();
     void openFileWithValuesOutOfRange();
@@ -170,6 +171,20 @@ void TestOutOfRange::damageIsRefusedBehindManyValuesOutOfRange() {
     }
     QVERIFY2(message.contains("malformed") && message.contains(file), qPrintable(message));
     QVERIFY2(!message.contains("CHECK"), qPrintable(message));
+}
+
+// A check given up (a write needs the file) reports neither damage nor values: an empty list
+// from a scan cut short must not pass for a file whose values are all in range.
+void TestOutOfRange::stoppedCheckKnowsNothing() {
+    QTemporaryDir dir;
+    const QString file = fixtures::makeDatabase(dir.filePath("hostile.vlm"), hostileRows());
+    const std::atomic_bool stop{true};
+    const pagecheck::Result r =
+        pagecheck::CheckPages(file, &stop, pagecheck::Depth::PagesAndValues);
+    QVERIFY(r.stopped);
+    QVERIFY(!r.sound());
+    QVERIFY(!r.valuesChecked);
+    QVERIFY(r.damages.isEmpty() && r.error.isEmpty());
 }
 
 // The program starts on such a file (not on a new default.vlm) without reading every row:
