@@ -1,11 +1,14 @@
 // The start on a large practice (20,000 cards with 5 diagnoses each, every point scored: about
 // 8.7 million measurement rows): the main window made and shown on it, against the minimal
 // Qt Widgets + QtSql program that shows the same card table. CPU time of the thread that
-// starts the window; the check of every page runs on a worker thread afterwards and is not
-// part of it (it is measured on its own below, as is the bounded check the start makes).
+// starts the window; the check of every page and every value runs on a worker thread
+// afterwards and is not part of it (it is measured on its own below, as is the bounded check
+// the start makes).
 #include "base/settingsstore.h"
 #include "db/connection.h"
 #include "db/databasefiles.h"
+#include "db/dataset.h"
+#include "db/statements.h"
 #include "db/integritycheck.h"
 #include "device/portmap.h"
 #include "shell/forms.h"
@@ -149,7 +152,8 @@ void BM_MinimalCardTable(benchmark::State& state) {
     state.counters["rows shown"] = rows;
 }
 
-// What the start checks now, and the check of every page it made before (now on a worker).
+// What the start checks now (0), and what Open of a file not checked before reads: every page
+// and every value (1).
 void BM_CheckFile(benchmark::State& state) {
     Place& p = place();
     const auto depth = state.range(0) ? Connection::FileCheck::Pages : Connection::FileCheck::Bounded;
@@ -157,11 +161,41 @@ void BM_CheckFile(benchmark::State& state) {
         benchmark::DoNotOptimize(Connection::CheckFile(p.file, depth));
 }
 
+// The check on the worker after the window is up: every page (0), then every value too (1),
+// as the start runs it.
+void BM_BackgroundCheck(benchmark::State& state) {
+    Place& p = place();
+    const auto depth = state.range(0) ? pagecheck::Depth::PagesAndValues : pagecheck::Depth::Pages;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(pagecheck::CheckPages(p.file, nullptr, depth));
+}
+
+// The data sets the connection's open reads besides the card list, each on its own:
+// 0 the diagnoses (every diagnosis of the file), 1 the point set, 2 the other measurements.
+void BM_OpenAtConnect(benchmark::State& state) {
+    Place& p = place();
+    Connection c;
+    c.setConnectionString(Connection::BuildConnectionString(p.file));
+    c.Open();
+    const QString sql = state.range(0) == 0   ? statements::DiagnosesAtLoad()
+                        : state.range(0) == 1 ? statements::PointSetAtLoad()
+                                              : statements::OtherMeasurementsAtLoad();
+    int rows = 0;
+    for (auto _ : state) {
+        DataSet ds(&c, QStringLiteral("ds"));
+        ds.setCommandText(sql);
+        ds.Open();
+        rows = ds.RecordCount();
+    }
+    state.counters["rows"] = rows;
+}
 } // namespace
 
+BENCHMARK(BM_OpenAtConnect)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_StartOnLargeFile)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_MinimalCardTable)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_CheckFile)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_BackgroundCheck)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");

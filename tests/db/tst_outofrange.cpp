@@ -4,7 +4,9 @@
 #include "base/korvexerror.h"
 #include "cards/editcard.h"
 #include "db/connection.h"
+#include "db/databasefiles.h"
 #include "db/dataset.h"
+#include "db/integritycheck.h"
 #include "support/windowfixture.h"
 
 #include "support/fixtures.h"
@@ -55,6 +57,25 @@ QStringList hostileRows() {
             "(3, 1, 1, 4, 'x', 3), (4, 1, 1, 8, 9, 4)"};
 }
 
+// The files the program remembers as checked (their Open skips the full check).
+QStringList rememberedFiles() {
+    SettingsStore s;
+    QStringList out;
+    if (s.OpenKey(SettingsStore::MainKey + QStringLiteral("CheckedFiles\\"), false))
+        for (int i = 1; i <= 8; ++i) {
+            const QString entry = s.ReadString(QStringLiteral("File%1").arg(i));
+            if (!entry.isEmpty()) out << QFileInfo(entry.section(QLatin1Char('|'), 2)).fileName();
+        }
+    return out;
+}
+
+QStringList outOfRangeMessages(const ScriptedPrompts& prompts) {
+    QStringList out;
+    for (const auto& m : prompts.messages)
+        if (m.text.contains(QLatin1String("out of range"))) out << m.text;
+    return out;
+}
+
 const QStringList kHostileLines = {
     "Card_Index, index 2: Famili",         "Card_Index, index 3: Name, Pol",
     "Tabl_Izmer_Krv, Index 1: Base_Left",  "Tabl_Izmer_Krv, Index 2: Base_Left",
@@ -68,6 +89,8 @@ private slots:
     void checkNamesTheRows_data();
     void checkNamesTheRows();
     void damageIsRefusedBehindManyValuesOutOfRange();
+    void stoppedCheckKnowsNothing();
+    void startOnFileWithValuesOutOfRange_data();
     void startOnFileWithValuesOutOfRange();
     void openFileWithValuesOutOfRange();
     void storingARowNeverWritesTheBlankBack();
@@ -118,6 +141,10 @@ void TestOutOfRange::checkNamesTheRows() {
     }
     QCOMPARE(found.describe(), expected);
     QCOMPARE(found.rowCount, expected.isEmpty() ? 0 : 1);
+    // The check in the background finds the same on its own read-only connection.
+    const pagecheck::Result r = pagecheck::CheckPages(file, nullptr, pagecheck::Depth::PagesAndValues);
+    QVERIFY2(r.sound() && r.valuesChecked, qPrintable(r.describe()));
+    QCOMPARE(r.outOfRange.describe(), expected);
     QCOMPARE(contents(file), before);
 }
 
@@ -146,28 +173,66 @@ void TestOutOfRange::damageIsRefusedBehindManyValuesOutOfRange() {
     QVERIFY2(!message.contains("CHECK"), qPrintable(message));
 }
 
-// The program starts on such a file (not on a new default.vlm), says once where the values
-// are, shows them blank and writes nothing.
+// A check given up (a write needs the file) reports neither damage nor values: an empty list
+// from a scan cut short must not pass for a file whose values are all in range.
+void TestOutOfRange::stoppedCheckKnowsNothing() {
+    QTemporaryDir dir;
+    const QString file = fixtures::makeDatabase(dir.filePath("hostile.vlm"), hostileRows());
+    const std::atomic_bool stop{true};
+    const pagecheck::Result r =
+        pagecheck::CheckPages(file, &stop, pagecheck::Depth::PagesAndValues);
+    QVERIFY(r.stopped);
+    QVERIFY(!r.sound());
+    QVERIFY(!r.valuesChecked);
+    QVERIFY(r.damages.isEmpty() && r.error.isEmpty());
+}
+
+// The program starts on such a file (not on a new default.vlm) without reading every row:
+// the window comes up first, the check in the background then says once where the values
+// are. They show blank, nothing is written, and the file is not remembered as checked. A
+// file without such values is told nothing and is remembered.
+void TestOutOfRange::startOnFileWithValuesOutOfRange_data() {
+    QTest::addColumn<bool>("hostile");
+    QTest::newRow("values out of range") << true;
+    QTest::newRow("every value in range") << false;
+}
+
 void TestOutOfRange::startOnFileWithValuesOutOfRange() {
+    QFETCH(bool, hostile);
     QStringList atStart;
     QByteArray before;
-    WindowFixture f(hostileRows(), [&](WindowFixture& fx) {
-        before = contents(fx.file("data.vlm"));
-        fx.prompts.onMessage = [&](const Prompts::Message& m) { atStart << m.text; };
-    });
+    WindowFixture f(hostile ? hostileRows() : WindowFixture::threeCards(),
+                    [&](WindowFixture& fx) {
+                        before = contents(fx.file("data.vlm"));
+                        fx.prompts.onMessage = [&](const Prompts::Message& m) { atStart << m.text; };
+                    });
     f.prompts.onMessage = nullptr;
+    DatabaseFiles* db = files(f.w);
 
     // (Start-up may also say that no device port was found.)
-    QVERIFY2(atStart.filter("damaged").isEmpty() && atStart.filter("cannot be opened").isEmpty(),
+    QVERIFY2(atStart.filter("damaged").isEmpty() && atStart.filter("cannot be opened").isEmpty() &&
+                 atStart.filter("out of range").isEmpty(),
              qPrintable(atStart.join("\n")));
-    atStart = atStart.filter("out of range");
-    QCOMPARE(atStart.size(), 1);
-    for (const QString& line : kHostileLines)
-        QVERIFY2(atStart.first().contains(line + "\n"),
-                 qPrintable(line + " not in:\n" + atStart.first()));
-    QCOMPARE(QFileInfo(files(f.w)->ADOConnection1->filePath()).fileName(),
-             QStringLiteral("data.vlm"));
+    QCOMPARE(db->PageChecksDone(), 0);
+    QCOMPARE(QFileInfo(db->ADOConnection1->filePath()).fileName(), QStringLiteral("data.vlm"));
     QVERIFY(!QFile::exists(f.file("default.vlm")));
+
+    QTRY_COMPARE_WITH_TIMEOUT(db->PageChecksDone(), 1, 30000);
+    // Another look (a write paused it, another page asked) finds the file checked: said once.
+    db->StartPageCheck();
+    QTest::qWait(50);
+    QCOMPARE(db->PageChecksDone(), 1);
+    const QStringList told = outOfRangeMessages(f.prompts);
+    QCOMPARE(told.size(), hostile ? 1 : 0);
+    QVERIFY(!db->Damaged());
+    db->BackupAtClose();
+    QCOMPARE(rememberedFiles().contains("data.vlm"), !hostile);
+    if (!hostile) return;
+    for (const QString& line : kHostileLines)
+        QVERIFY2(told.first().contains(line + "\n"),
+                 qPrintable(line + " not in:\n" + told.first()));
+    QVERIFY2(told.first().contains(QDir::toNativeSeparators(db->ADOConnection1->filePath())),
+             qPrintable(told.first()));
 
     // The card list shows all three cards; the surname of 1 MB is blank, in the grid too.
     DataSet* cards = currentCard(f.w);
@@ -190,6 +255,8 @@ void TestOutOfRange::openFileWithValuesOutOfRange() {
 
     action(f.w, "N4")->trigger();
 
+    // A file not checked before is read whole before the program switches to it: told at
+    // once, with the Open.
     QCOMPARE(f.prompts.messages.size(), 1);
     const QString text = f.prompts.messages.first().text;
     for (const QString& line : kHostileLines)
@@ -198,6 +265,15 @@ void TestOutOfRange::openFileWithValuesOutOfRange() {
     QCOMPARE(f.setting("Path"), candidate);
     QCOMPARE(cardList(f.w)->cardCount(), 3);
     QCOMPARE(contents(candidate), before);
+    // Not remembered as checked: the next Open reads it whole and tells again.
+    QVERIFY2(!rememberedFiles().contains("hostile.vlm"), qPrintable(rememberedFiles().join(',')));
+    f.prompts.files << f.file("data.vlm") << candidate;
+    action(f.w, "N4")->trigger();
+    action(f.w, "N4")->trigger();
+    QTRY_COMPARE(outOfRangeMessages(f.prompts).size(), 2);
+    QTest::qWait(50);
+    QCOMPARE(outOfRangeMessages(f.prompts).size(), 2);
+    QCOMPARE(files(f.w)->Db_Path, candidate);
 }
 
 // Storing a row that holds a value out of range (the card dialog writes every field it shows;

@@ -259,6 +259,10 @@ OutOfRangeValues findOutOfRange(const QSqlDatabase& db) {
 }
 } // namespace
 
+OutOfRangeValues FindValuesOutOfRange(const QSqlDatabase& db) {
+    return findOutOfRange(db);
+}
+
 bool valueInRange(const ColumnInfo& c, sqlite3_stmt* st, int i) {
     const int type = sqlite3_column_type(st, i);
     if (type == SQLITE_NULL) return true;
@@ -497,7 +501,9 @@ OutOfRangeValues Connection::CheckFile(const QString& path, FileCheck depth) {
                 damages.removeAll(QStringLiteral("ok"));
             }
             q.finish();
-            if (damages.isEmpty() && error.isEmpty()) {
+            // Every row is read only where every page is read anyway; the bounded check
+            // leaves the values to the check of the pages.
+            if (depth == FileCheck::Pages && damages.isEmpty() && error.isEmpty()) {
                 try {
                     outOfRange = findOutOfRange(db);
                 } catch (const KorvexError& e) {

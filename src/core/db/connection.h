@@ -58,6 +58,9 @@ struct OutOfRangeValues {
     QString describe(int maxLines = 20) const;
     static constexpr int kMaxListed = 200;
 };
+// Reads every row of every table of `db` once (its cost grows with the file) and collects the
+// rows holding values out of range. Writes nothing; usable on any thread that owns `db`.
+OutOfRangeValues FindValuesOutOfRange(const QSqlDatabase& db);
 
 class Connection : public QObject {
     Q_OBJECT
@@ -84,14 +87,14 @@ public:
 
     // How far CheckFile looks. Bounded: the header, the schema and the reference tables
     // (points and systems), a cost that does not grow with the file. Pages: also the engine's
-    // PRAGMA quick_check over every page.
+    // PRAGMA quick_check over every page, and every row for values out of range.
     enum class FileCheck { Bounded, Pages };
     // Looks a database file over before the program switches to it: the checks Open makes
     // on the file, then what `depth` says, on a connection of its own that is closed again.
     // Throws KorvexError naming the file and what is wrong when pages are damaged; writes
     // nothing (an interrupted write's journal is rolled back, as Open would do). Values out
-    // of range are no damage: the file opens, and they are returned so that the user can be
-    // told where they are.
+    // of range are no damage: the file opens, and (Pages only) they are returned so that the
+    // user can be told where they are.
     static OutOfRangeValues CheckFile(const QString& path, FileCheck depth = FileCheck::Pages);
 
     // While set, every write through this connection (transactions, statements, prepared

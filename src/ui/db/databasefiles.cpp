@@ -33,17 +33,24 @@
 namespace {
 constexpr int kPageCheckPauseMs = 3000;
 
-// Said once, when the file has been opened: where the values are that the program shows
-// blank. Nothing is changed in the file; the doctor (or whoever wrote the file) can mend them.
-void tellOutOfRange(const QString& file, const OutOfRangeValues& found, QWidget* parent) {
+// Said once per check that found them: where the values are that the program shows blank.
+// Nothing is changed in the file; the doctor (or whoever wrote the file) can mend them. Found
+// by the check in the background, the message does not wait for its answer: the doctor may be
+// in the middle of a diagnosis.
+enum class Told { Waiting, InPassing };
+void tellOutOfRange(const QString& file, const OutOfRangeValues& found, QWidget* parent,
+                    Told how = Told::Waiting) {
     if (found.isEmpty()) return;
-    ShowMessage(
+    const QString text =
         QCoreApplication::translate(
             "Database", "The database %1 holds values out of range:\n%2\n\nThey are shown "
                         "blank and are left in the file as they are. Everything else in "
                         "the database can be used as usual.")
-            .arg(QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath()), found.describe()),
-        parent);
+            .arg(QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath()), found.describe());
+    if (how == Told::InPassing)
+        ShowNotice(text, parent);
+    else
+        ShowMessage(text, parent);
 }
 } // namespace
 
@@ -110,7 +117,9 @@ void DatabaseFiles::StartPageCheck() {
     m_stopPageCheck = false;
     auto result = std::make_shared<pagecheck::Result>();
     QThread* thread = QThread::create(
-        [file, result, stop = &m_stopPageCheck] { *result = pagecheck::CheckPages(file, stop); });
+        [file, result, stop = &m_stopPageCheck] {
+            *result = pagecheck::CheckPages(file, stop, pagecheck::Depth::PagesAndValues);
+        });
     thread->setParent(this);
     m_pageCheck = thread;
     connect(thread, &QThread::finished, this, [this, thread, result] {
@@ -138,7 +147,13 @@ void DatabaseFiles::pageCheckDone(const pagecheck::Result& r) {
     if (!ADOConnection1->Connected() || ADOConnection1->filePath() != r.file) return;
     if (r.sound()) {
         m_soundFile = r.file;
-        rememberChecked(r.file);
+        // A file with values out of range is looked at again when it is opened next, so
+        // that the doctor is told again.
+        if (r.valuesChecked && r.outOfRange.isEmpty()) {
+            m_inRangeFile = r.file;
+            rememberChecked(r.file);
+        }
+        tellOutOfRange(r.file, r.outOfRange, m_frame.Window(), Told::InPassing);
         return;
     }
     refuseWrites(r);
@@ -253,8 +268,9 @@ void DatabaseFiles::afterConnect() {
 
 void DatabaseFiles::SwitchDatabase(const QString& file) {
     // Damaged pages are found before anything changes; the current file stays open. A file
-    // found sound before, and unchanged since, gets the bounded check and the one in the
-    // background.
+    // found sound before with every value in range, and unchanged since, gets the bounded
+    // check and the one in the background; any other file is read whole here, and its values
+    // out of range are told once it is open.
     const bool known = checkedBefore(file);
     const OutOfRangeValues outOfRange = Connection::CheckFile(
         file, known ? Connection::FileCheck::Bounded : Connection::FileCheck::Pages);
@@ -283,7 +299,10 @@ void DatabaseFiles::SwitchDatabase(const QString& file) {
         m_unusableAtStart.clear(); // the doctor has chosen the file to work on
         if (!known) {
             m_soundFile = ADOConnection1->filePath();
-            rememberChecked(m_soundFile);
+            if (outOfRange.isEmpty()) {
+                m_inRangeFile = m_soundFile;
+                rememberChecked(m_soundFile);
+            }
         }
     } catch (const KorvexError& e) {
         const QString message = e.message();
@@ -312,12 +331,10 @@ void DatabaseFiles::CheckDatabaseAtStart() {
     }
     QString reason;
     try {
-        // What is cheap and does not grow with the file; the pages follow in the background
-        // once the window is up (StartPageCheck).
-        const OutOfRangeValues outOfRange =
-            Connection::CheckFile(Db_Path, Connection::FileCheck::Bounded);
+        // What is cheap and does not grow with the file; the pages and the values out of
+        // range follow in the background once the window is up (StartPageCheck).
+        Connection::CheckFile(Db_Path, Connection::FileCheck::Bounded);
         OpenCurrentDatabase();
-        tellOutOfRange(Db_Path, outOfRange, m_frame.Window());
         return;
     } catch (const KorvexError& e) {
         reason = e.message();
@@ -373,16 +390,14 @@ void DatabaseFiles::openDefaultDatabase(const QString& configured, const QString
     // The file is in the program's folder: open it from there.
     QDir::setCurrent(dir.absolutePath());
     Db_Path = QStringLiteral("default.vlm");
-    OutOfRangeValues outOfRange;
     try {
-        if (defaultExists)
-            outOfRange = Connection::CheckFile(Db_Path, Connection::FileCheck::Bounded);
+        // Its pages and values are checked in the background, as any file's at start.
+        if (defaultExists) Connection::CheckFile(Db_Path, Connection::FileCheck::Bounded);
         OpenCurrentDatabase();
     } catch (const KorvexError& e) {
         throw KorvexError(
             tr("The database %1 cannot be opened either:\n%2").arg(shownDefault, e.message()));
     }
-    tellOutOfRange(Db_Path, outOfRange, m_frame.Window());
     m_reg.WriteString(QStringLiteral("Path"), QStringLiteral("default.vlm"));
 }
 
@@ -593,7 +608,7 @@ void DatabaseFiles::BackupAtClose() {
         m_frame.SetStatus(0, message);
         return;
     }
-    if (file == m_soundFile) rememberChecked(file);
+    if (file == m_soundFile && file == m_inRangeFile) rememberChecked(file);
     try {
         backup::MakeDailyBackup(ADOConnection1->filePath(), QDateTime::currentDateTime());
     } catch (const std::exception& e) {
@@ -656,6 +671,7 @@ void DatabaseFiles::NRestoreClick() {
         if (isOpen) {
             ADOConnection1->setWritesRefused(QString());
             m_soundFile.clear();
+            m_inRangeFile.clear();
         }
     } catch (const KorvexError& e) {
         failure = e.message();

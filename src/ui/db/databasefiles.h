@@ -61,9 +61,10 @@ public:
     // once in the status bar and logged; it never keeps the program from closing.
     void BackupAtClose();
 
-    // The check of every page of the open file, on a worker thread of its own: the start
-    // only looks at what is cheap. Damage found is said once, and the file is written no
-    // more (Connection::setWritesRefused) until another file is opened or it is restored.
+    // The check of every page and every value of the open file, on a worker thread of its
+    // own: the start only looks at what is cheap. Damage found is said once, and the file is
+    // written no more (Connection::setWritesRefused) until another file is opened or it is
+    // restored; values out of range are said once, in passing.
     void StartPageCheck();
     // Page checks run to their end in this session, whatever they found.
     int PageChecksDone() const { return m_pageChecksDone; }
@@ -74,13 +75,14 @@ private:
     void pageCheckDone(const pagecheck::Result& result);
     void refuseWrites(const pagecheck::Result& result);
     void stopPageCheck();
-    // Files whose every page was found sound, by path, size and time of change: opening
-    // one of them again needs only the bounded check.
+    // Files whose every page was found sound and every value in range, by path, size and
+    // time of change: opening one of them again needs only the bounded check.
     bool checkedBefore(const QString& file);
     void rememberChecked(const QString& file);
     QThread* m_pageCheck = nullptr;
     std::atomic_bool m_stopPageCheck{false};
     QString m_soundFile; // found sound by the page check in this session
+    QString m_inRangeFile; // every value found in range in this session
     int m_pageChecksDone = 0;
 
     void createDataSets();
