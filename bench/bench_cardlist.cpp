@@ -5,6 +5,7 @@
 // times and their ratio.
 #include "base/settingsstore.h"
 #include "cards/cardgrid.h"
+#include "cards/cardlistmodel.h"
 #include "db/connection.h"
 #include "db/dataset.h"
 #include "db/sqldialect.h"
@@ -257,6 +258,42 @@ void BM_SortCardList(benchmark::State& state) {
                                 : "alphabetical by bytes (no collation)");
 }
 
+// The card list model alone, without a window: the statement stepped to its end and the
+// shown columns kept, against the engine alone doing the same reading.
+void BM_CardListModel(benchmark::State& state) {
+    static const QString statements_[] = {statements::CardsAlphabetical(),
+                                           statements::CardsByNumber(),
+                                           statements::CardsByDate()};
+    const QString statement = statements_[state.range(0)];
+    const QString path = program()->dir.filePath(QStringLiteral("data.vlm"));
+    Connection connection;
+    connection.setConnectionString(Connection::BuildConnectionString(path));
+    connection.Open();
+    DataSet current(&connection, QStringLiteral("current"));
+    CardListModel list(&connection, &current);
+    list.setStatement(statement);
+    double programMs = 0, rawMs = 0;
+    int rounds = 0;
+    for (auto _ : state) {
+        double start = cpuMs();
+        list.open();
+        list.fetchAll();
+        programMs += cpuMs() - start;
+        state.PauseTiming();
+        if (list.rowCount() != kCards) state.SkipWithError("not every card was read");
+        start = cpuMs();
+        raw()->run(statement, connection.textColumns());
+        rawMs += cpuMs() - start;
+        ++rounds;
+        state.ResumeTiming();
+    }
+    state.counters["program_cpu_ms"] = programMs / rounds;
+    state.counters["raw_cpu_ms"] = rawMs / rounds;
+    state.counters["ratio"] = rawMs > 0 ? programMs / rawMs : 0;
+    state.SetLabel(state.range(0) == 0 ? "alphabetical" : state.range(0) == 1 ? "numerical" : "by date");
+}
+
+BENCHMARK(BM_CardListModel)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenCardList)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SortCardList)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
 

@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QLocale>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <cstring>
 #include <sqlite3.h>
@@ -35,6 +36,9 @@ enum : char { Null = 0, Int = 1, Real = 2, Text = 3 };
 
 // No card has this key (keys count from 1): the current card's data set is read again.
 constexpr qint64 kNoKeyYet = -1;
+
+// How long one turn of the event loop reads the rest of the list.
+constexpr int kRestSliceMs = 15;
 
 // The current row marker of the row indicator.
 const QString kRowMarker = QStringLiteral("\u25B6");
@@ -100,18 +104,23 @@ void CardListModel::finish() {
 }
 
 int CardListModel::readRows(int max) {
-    if (!m_stmt) return 0;
+    QVector<Row> rows;
+    stepRows(max, rows);
+    return appendRows(std::move(rows));
+}
+
+void CardListModel::stepRows(int max, QVector<Row>& read) {
+    if (!m_stmt) return;
     // The range rule of each shown column: a value the program cannot read is shown blank.
     const ColumnInfo* ranges[ColumnCount];
     for (int c = 0; c < ColumnCount; ++c)
         ranges[c] = m_conn ? m_conn->column(QLatin1String(kShown[c].field)) : nullptr;
-    QVector<Row> read;
-    read.reserve(std::min(max, kBatch * 8));
+    read.reserve(read.size() + max);
     int rc = SQLITE_ROW;
-    while (int(read.size()) < max && (rc = sqlite3_step(m_stmt)) == SQLITE_ROW) {
+    for (int n = 0; n < max && (rc = sqlite3_step(m_stmt)) == SQLITE_ROW; ++n) {
         Row r;
         r.key = m_keyIndex >= 0 ? sqlite3_column_int64(m_stmt, m_keyIndex) : 0;
-        r.cells.reserve(96);
+        r.cells.reserve(128);
         for (int c = 0; c < ColumnCount; ++c) {
             const int i = m_columnIndex[c];
             const int type = i >= 0 ? sqlite3_column_type(m_stmt, i) : SQLITE_NULL;
@@ -133,6 +142,7 @@ int CardListModel::readRows(int max) {
                 r.cells.append(reinterpret_cast<const char*>(&v), sizeof v);
             }
         }
+        r.cells.squeeze();
         read.append(std::move(r));
     }
     if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
@@ -141,6 +151,9 @@ int CardListModel::readRows(int max) {
         throw KorvexError(why);
     }
     if (rc == SQLITE_DONE) finish(); // the read lock goes with the statement
+}
+
+int CardListModel::appendRows(QVector<Row>&& read) {
     if (read.isEmpty()) return 0;
     const int first = int(m_rows.size());
     beginInsertRows({}, first, first + int(read.size()) - 1);
@@ -285,8 +298,10 @@ void CardListModel::requery() {
 }
 
 void CardListModel::fetchAll() {
+    QVector<Row> rows;
     while (m_stmt)
-        readRows(kBatch * 8);
+        stepRows(kBatch * 8, rows);
+    appendRows(std::move(rows));
 }
 
 int CardListModel::cardCount() {
@@ -299,8 +314,16 @@ void CardListModel::scheduleRest() {
     m_restScheduled = true;
     QTimer::singleShot(0, this, [this] {
         m_restScheduled = false;
-        if (!m_stmt) return;
-        CommandBoundary::Run([this] { readRows(kBatch * 8); });
+        // Batches for about a frame's time, then the views get their turn: every batch
+        // makes them lay out again, so fewer and larger batches cost less.
+        QElapsedTimer spent;
+        spent.start();
+        CommandBoundary::Run([&] {
+            QVector<Row> rows;
+            while (m_stmt && spent.elapsed() < kRestSliceMs)
+                stepRows(kBatch * 4, rows);
+            appendRows(std::move(rows));
+        });
         scheduleRest();
     });
 }

@@ -94,6 +94,8 @@ private:
     void prepare();
     void finish();
     int readRows(int max); // appends up to `max` rows to m_rows; returns the number read
+    void stepRows(int max, QVector<Row>& read);
+    int appendRows(QVector<Row>&& read);
     QVariant cell(const Row& r, int column) const;
     void readCurrentCard();
     void scheduleRest();
