@@ -1,8 +1,9 @@
-// Opening and re-sorting the card list of 10,000 cards in the real main window: the data set
-// reads every card, the grid takes the new rows and paints what is visible. Each round also
-// runs the statement the window ran on the engine alone (same text, its own connection, the
-// alphabet from ICU directly) reading the columns the grid shows; the counters give both CPU
-// times and their ratio.
+// Opening and re-sorting the card list of 10,000 cards, in the real main window and in the
+// list model alone: the list reads every card, the grid takes the new rows and paints what is
+// visible. Each round also runs the statement the list ran on the engine alone (same text,
+// asked for the shown columns as the list asks, its own connection, the alphabet from ICU
+// directly) reading those columns; the counters give both CPU times and their ratio, and what
+// one paint of the grid costs.
 #include "base/settingsstore.h"
 #include "cards/cardgrid.h"
 #include "cards/cardlistmodel.h"
@@ -138,7 +139,12 @@ struct RawEngine {
     }
     // Rows read; the statement as the program's data set runs it.
     int run(const QString& statement, const QSet<QString>& textColumns) {
-        const QByteArray sql = translateSql(statement, {}, textColumns).text.toUtf8();
+        // The list asks the statement for the shown columns only, as the program's list does.
+        const QByteArray sql =
+            (QStringLiteral("SELECT \"index\",Number,Famili,Name,Otches,God,Adres,Tel,Prof,Date,"
+                            "Pol FROM (") +
+             translateSql(statement, {}, textColumns).text + QLatin1Char(')'))
+                .toUtf8();
         sqlite3_stmt* st = nullptr;
         sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr);
         QList<int> shown;
@@ -185,8 +191,17 @@ struct Ratio {
         ++rounds;
         if (rows != kCards) qWarning("raw engine read %d rows", rows);
     }
+    double paintMs = 0;
+    // What one paint of the grid costs, the part of a round the engine alone has no share of.
+    void addPaint(QMainWindow* f) {
+        QWidget* grid = cards(f)->DBGrid4->viewport();
+        const double start = cpuMs();
+        grid->repaint();
+        paintMs += cpuMs() - start;
+    }
     void report(benchmark::State& state) const {
         if (rounds == 0) return;
+        state.counters["grid_paint_cpu_ms"] = paintMs / rounds;
         state.counters["program_cpu_ms"] = programMs / rounds;
         state.counters["raw_cpu_ms"] = rawMs / rounds;
         state.counters["ratio"] = rawMs > 0 ? programMs / rawMs : 0;
@@ -213,6 +228,7 @@ void BM_OpenCardList(benchmark::State& state) {
         ratio.programMs += cpuMs() - start;
         state.PauseTiming();
         ratio.addRaw(f);
+        ratio.addPaint(f);
         state.ResumeTiming();
     }
     ratio.report(state);
@@ -245,6 +261,7 @@ void BM_SortCardList(benchmark::State& state) {
         ratio.programMs += cpuMs() - start;
         state.PauseTiming();
         ratio.addRaw(f);
+        ratio.addPaint(f);
         // The next sort starts from another order too.
         cardList(f)->setStatement(QStringLiteral("select * from Card_Index"));
         cardList(f)->open();

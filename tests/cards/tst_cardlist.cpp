@@ -72,6 +72,7 @@ private slots:
         m_conn->Open();
         m_current = new DataSet(m_conn, QStringLiteral("ADODataSet1"), m_conn);
         m_list = new CardListModel(m_conn, m_current, m_conn);
+        m_list->setFirstReadMs(0); // the first batch only, whatever this machine's speed
     }
     void cleanup() {
         delete m_conn; // the list and the data set with it

@@ -8,6 +8,8 @@
 
 #include <QCoreApplication>
 #include <QLocale>
+#include <QSet>
+#include <QStringList>
 #include <QElapsedTimer>
 #include <QTimer>
 #include <cstring>
@@ -83,10 +85,33 @@ void CardListModel::prepare() {
             "DataSet", "%1: Operation is not allowed when the object is closed.")
                               .arg(QStringLiteral("CardList")));
     sqlite3* db = m_conn->nativeHandle();
-    const QByteArray text = translateSql(m_statement, {}, m_conn->textColumns()).text.toUtf8();
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &st, nullptr) != SQLITE_OK)
-        throw KorvexError(QString::fromUtf8(sqlite3_errmsg(db)));
+    auto prepareText = [db](const QString& sql) {
+        const QByteArray text = sql.toUtf8();
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &st, nullptr) != SQLITE_OK)
+            throw KorvexError(QString::fromUtf8(sqlite3_errmsg(db)));
+        return st;
+    };
+    const QString statement = translateSql(m_statement, {}, m_conn->textColumns()).text;
+    // The statement as written, asked only for the columns the list shows: the engine then
+    // sorts narrow rows, without the history texts (it folds the outer query into the
+    // statement and keeps the statement's order).
+    QStringList shown;
+    {
+        sqlite3_stmt* st = prepareText(statement);
+        QSet<QString> names;
+        for (int i = 0; i < sqlite3_column_count(st); ++i)
+            names.insert(QString::fromUtf8(sqlite3_column_name(st, i)).toLower());
+        sqlite3_finalize(st);
+        if (names.contains(QStringLiteral("index"))) shown << QStringLiteral("\"index\"");
+        for (const ShownColumn& c : kShown)
+            if (names.contains(QString::fromLatin1(c.field).toLower()))
+                shown << QLatin1Char('"') + QLatin1String(c.field) + QLatin1Char('"');
+    }
+    sqlite3_stmt* st = prepareText(
+        shown.isEmpty() ? statement
+                        : QStringLiteral("SELECT %1 FROM (%2)").arg(shown.join(QLatin1Char(',')),
+                                                                   statement));
     m_stmt = st;
     std::fill(std::begin(m_columnIndex), std::end(m_columnIndex), -1);
     m_keyIndex = -1;
@@ -115,34 +140,50 @@ void CardListModel::stepRows(int max, QVector<Row>& read) {
     const ColumnInfo* ranges[ColumnCount];
     for (int c = 0; c < ColumnCount; ++c)
         ranges[c] = m_conn ? m_conn->column(QLatin1String(kShown[c].field)) : nullptr;
-    read.reserve(read.size() + max);
     int rc = SQLITE_ROW;
     for (int n = 0; n < max && (rc = sqlite3_step(m_stmt)) == SQLITE_ROW; ++n) {
         Row r;
         r.key = m_keyIndex >= 0 ? sqlite3_column_int64(m_stmt, m_keyIndex) : 0;
-        r.cells.reserve(128);
+        // Each cell's type first, and the row's size: the row is allocated once.
+        char types[ColumnCount];
+        const char* texts[ColumnCount];
+        qint32 lengths[ColumnCount];
+        qsizetype size = 0;
         for (int c = 0; c < ColumnCount; ++c) {
             const int i = m_columnIndex[c];
             const int type = i >= 0 ? sqlite3_column_type(m_stmt, i) : SQLITE_NULL;
             if (type == SQLITE_NULL || (ranges[c] && !valueInRange(*ranges[c], m_stmt, i))) {
-                r.cells.append(Null);
+                types[c] = Null;
+                size += 1;
             } else if (isTextColumn(c)) {
-                const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, i));
-                const qint32 n = sqlite3_column_bytes(m_stmt, i);
-                r.cells.append(Text);
-                r.cells.append(reinterpret_cast<const char*>(&n), sizeof n);
-                r.cells.append(t, n);
-            } else if (type == SQLITE_INTEGER) {
-                const qint64 v = sqlite3_column_int64(m_stmt, i);
-                r.cells.append(Int);
-                r.cells.append(reinterpret_cast<const char*>(&v), sizeof v);
+                types[c] = Text;
+                texts[c] = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, i));
+                lengths[c] = sqlite3_column_bytes(m_stmt, i);
+                size += 1 + sizeof(qint32) + lengths[c];
             } else {
-                const double v = sqlite3_column_double(m_stmt, i);
-                r.cells.append(Real);
-                r.cells.append(reinterpret_cast<const char*>(&v), sizeof v);
+                types[c] = type == SQLITE_INTEGER ? Int : Real;
+                size += 1 + 8;
             }
         }
-        r.cells.squeeze();
+        r.cells.resize(size);
+        char* p = r.cells.data();
+        for (int c = 0; c < ColumnCount; ++c) {
+            *p++ = types[c];
+            if (types[c] == Text) {
+                std::memcpy(p, &lengths[c], sizeof(qint32));
+                p += sizeof(qint32);
+                std::memcpy(p, texts[c], size_t(lengths[c]));
+                p += lengths[c];
+            } else if (types[c] == Int) {
+                const qint64 v = sqlite3_column_int64(m_stmt, m_columnIndex[c]);
+                std::memcpy(p, &v, 8);
+                p += 8;
+            } else if (types[c] == Real) {
+                const double v = sqlite3_column_double(m_stmt, m_columnIndex[c]);
+                std::memcpy(p, &v, 8);
+                p += 8;
+            }
+        }
         read.append(std::move(r));
     }
     if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
@@ -207,7 +248,10 @@ int CardListModel::shownSize(int row, int column) const {
             if (type == Int) {
                 qint64 v;
                 std::memcpy(&v, p, sizeof v);
-                return int(QByteArray::number(v).size());
+                int digits = v < 0 ? 2 : 1;
+                for (quint64 u = v < 0 ? 0 - quint64(v) : quint64(v); u >= 10; u /= 10)
+                    ++digits;
+                return digits;
             }
             if (type == Real) {
                 double v;
@@ -226,25 +270,38 @@ void CardListModel::open() {
     const auto state = m_current->state();
     if (state == DataSet::State::Edit || state == DataSet::State::Insert) m_current->Post();
     finish();
+    const int previous = m_currentRow;
     beginResetModel();
     m_rows.clear();
     m_open = false;
-    const int previous = m_currentRow;
     m_currentRow = -1;
     try {
-        prepare();
-        m_open = true;
-        endResetModel();
+        startReading(kBatch);
     } catch (...) {
+        m_rows.clear();
         endResetModel();
         m_currentKey = 0;
         if (previous >= 0) emit currentChanged(previous, -1);
         throw;
     }
-    readRows(kBatch);
+    endResetModel();
     scheduleRest();
     m_currentKey = kNoKeyYet; // the first row's card is read whatever was current
     setCurrentRow(m_rows.isEmpty() ? -1 : 0);
+}
+
+void CardListModel::startReading(int atLeast) {
+    prepare();
+    m_open = true;
+    // The rows the views show first, and as many more as a slice of time allows: a list
+    // that is read whole here is laid out and painted once.
+    QElapsedTimer spent;
+    spent.start();
+    QVector<Row> rows;
+    stepRows(atLeast, rows);
+    while (m_stmt && spent.elapsed() < m_firstReadMs)
+        stepRows(kBatch, rows);
+    m_rows = std::move(rows);
 }
 
 void CardListModel::close() {
@@ -271,14 +328,14 @@ void CardListModel::requery() {
     m_rows.clear();
     m_currentRow = -1;
     try {
-        prepare();
+        startReading(wanted);
     } catch (...) {
+        m_rows.clear();
         m_open = false;
         endResetModel();
         throw;
     }
     endResetModel();
-    readRows(wanted);
     scheduleRest();
     int row = key ? rowOfKey(key) : -1;
     if (row >= 0) {
@@ -321,7 +378,7 @@ void CardListModel::scheduleRest() {
         CommandBoundary::Run([&] {
             QVector<Row> rows;
             while (m_stmt && spent.elapsed() < kRestSliceMs)
-                stepRows(kBatch * 4, rows);
+                stepRows(64, rows); // small steps: the time is looked at often
             appendRows(std::move(rows));
         });
         scheduleRest();

@@ -2,8 +2,9 @@
 // The card list: the cards of the open database in the order of a statement of the catalog,
 // as an item model for any view, and the current card.
 //
-// Rows are read lazily from the stepped statement, a batch at a time (fetchMore), and only the
-// columns the list shows; the history texts are never read here. A row is kept in the engine's
+// Rows are read lazily from the stepped statement: a first batch, and more for a few
+// milliseconds, when the list opens, then a batch at a time (fetchMore); only the columns the
+// list shows, never the history texts. A row is kept in the engine's
 // own form (UTF-8 texts, numbers) and becomes QStrings only when a view asks for a cell. What
 // the first batch leaves is read in later turns of the event loop, a batch per turn, so that the
 // statement's read lock on the file is given up soon; a write on the connection reads the rest
@@ -47,6 +48,10 @@ public:
     // The same statement again: as many rows as were read, the current card kept and read
     // again if it is still there (else the card that took its place).
     void requery();
+    // How long open() and requery() may go on reading after the first batch (default
+    // kFirstReadMs); 0 reads the first batch only.
+    void setFirstReadMs(int ms) { m_firstReadMs = ms; }
+    static constexpr int kFirstReadMs = 12;
     // Reads every row still unread.
     void fetchAll();
     // Every card of the list (reads them all).
@@ -92,6 +97,7 @@ private:
         QByteArray cells;
     };
     void prepare();
+    void startReading(int atLeast);
     void finish();
     int readRows(int max); // appends up to `max` rows to m_rows; returns the number read
     void stepRows(int max, QVector<Row>& read);
@@ -109,6 +115,7 @@ private:
     int m_columnIndex[ColumnCount]; // statement column of each shown column (-1: none)
     int m_keyIndex = -1;
     bool m_restScheduled = false;
+    int m_firstReadMs = kFirstReadMs;
     QVector<Row> m_rows;
     qint64 m_currentKey = 0;
     int m_currentRow = -1;

@@ -20,7 +20,11 @@
 #include <QVarLengthArray>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <sqlite3.h>
+#ifdef KORVEX_HAVE_ICU
+#include <unicode/ucol.h>
+#endif
 
 namespace {
 QAtomicInt g_connectionCounter;
@@ -75,6 +79,40 @@ QLocale textOrderLocale() {
     return l.language() == QLocale::C ? QLocale(QLocale::English, QLocale::UnitedStates) : l;
 }
 
+#ifdef KORVEX_HAVE_ICU
+// The collation's state: ICU's collator for the locale, case ignored (what QCollator does
+// with Qt::CaseInsensitive on ICU), comparing the engine's UTF-8 texts without decoding them.
+struct TextOrder {
+    explicit TextOrder(const QLocale& locale) {
+        UErrorCode status = U_ZERO_ERROR;
+        collator = ucol_open(locale.name().toLatin1().constData(), &status);
+        if (U_FAILURE(status) || !collator) {
+            status = U_ZERO_ERROR;
+            collator = ucol_open("", &status); // the root order
+        }
+        if (collator) ucol_setStrength(collator, UCOL_SECONDARY);
+    }
+    ~TextOrder() {
+        if (collator) ucol_close(collator);
+    }
+    TextOrder(const TextOrder&) = delete;
+    TextOrder& operator=(const TextOrder&) = delete;
+    void clear() {}
+    UCollator* collator = nullptr;
+};
+
+// The engine's comparison for kTextCollation: UTF-8 texts, lengths in bytes.
+int compareText(void* order, int bytes1, const void* text1, int bytes2, const void* text2) {
+    auto* o = static_cast<TextOrder*>(order);
+    if (!o->collator) {
+        const int c = std::memcmp(text1, text2, size_t(std::min(bytes1, bytes2)));
+        return c != 0 ? c : bytes1 - bytes2;
+    }
+    UErrorCode status = U_ZERO_ERROR;
+    return int(ucol_strcollUTF8(o->collator, static_cast<const char*>(text1), bytes1,
+                                static_cast<const char*>(text2), bytes2, &status));
+}
+#else
 // The collation's state: the collator, and the sort keys of the texts it has seen. A sort
 // compares each text with many others; turning the engine's UTF-8 text into the collator's
 // key once and comparing keys afterwards costs far less than decoding and collating both
@@ -96,6 +134,9 @@ struct TextOrder {
                              collator.sortKey(QStringView(buffer.data(), end - buffer.data())
                                                   .toString()));
     }
+    void clear() {
+        if (!keys.isEmpty()) keys.clear();
+    }
     static constexpr qsizetype kMaxKeys = 200000;
     QCollator collator;
     QStringDecoder decoder{QStringDecoder::Utf8, QStringConverter::Flag::Stateless};
@@ -110,13 +151,15 @@ int compareText(void* order, int bytes1, const void* text1, int bytes2, const vo
     const QCollatorSortKey first = o->key(bytes1, text1);
     return first.compare(o->key(bytes2, text2));
 }
+#endif
 
+#ifndef KORVEX_HAVE_ICU
 // Called by the engine when a statement of the connection ends.
 int statementEnded(unsigned, void* order, void*, void*) {
-    auto* o = static_cast<TextOrder*>(order);
-    if (!o->keys.isEmpty()) o->keys.clear();
+    static_cast<TextOrder*>(order)->clear();
     return 0;
 }
+#endif
 
 void destroyTextOrder(void* order) {
     delete static_cast<TextOrder*>(order);
@@ -674,7 +717,9 @@ void Connection::setUpSession() {
         delete order; // the engine takes it only when the collation is registered
         throw KorvexError(QString::fromUtf8(sqlite3_errstr(rc)));
     }
-    sqlite3_trace_v2(db, SQLITE_TRACE_PROFILE, statementEnded, order);
+#ifndef KORVEX_HAVE_ICU
+    sqlite3_trace_v2(db, SQLITE_TRACE_PROFILE, statementEnded, order); // drops the sort keys
+#endif
 }
 
 QStringList Connection::schemaIndexes() {
