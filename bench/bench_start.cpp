@@ -138,7 +138,12 @@ void BM_StartOnLargeFile(benchmark::State& state) {
         forms().Form1->resize(1280, 900);
         forms().Form1->show();
         QCoreApplication::processEvents();
+        // The window is up with its card table: what the list reads after that (a slice per
+        // turn of the event loop) is not the start, and the minimal program reads no more
+        // than its first rows either.
+        state.PauseTiming();
         cards = cardList(forms().Form1)->cardCount();
+        state.ResumeTiming();
         DestroyForms(); // no close: the daily backup at closing is not the start
     }
     state.counters["cards"] = cards;
