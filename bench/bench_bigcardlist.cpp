@@ -140,8 +140,9 @@ struct Stretch {
         std::sort(s.begin(), s.end());
         return s[std::min(int(s.size()) - 1, int(p * s.size()))];
     }
-    double longest() const {
-        return turnsMs.isEmpty() ? 0 : *std::max_element(turnsMs.begin(), turnsMs.end());
+    // The longest turn from turn `from` on (0: the turn of the command).
+    double longest(int from = 0) const {
+        return from >= turnsMs.size() ? 0 : *std::max_element(turnsMs.begin() + from, turnsMs.end());
     }
     void report(benchmark::State& state, const std::string& name) const {
         state.counters[name + "_turn_max_ms"] = longest();
@@ -163,6 +164,7 @@ void BM_BigCardList(benchmark::State& state) {
     double firstPaintWall = -1, firstPaintCpu = -1, readWall = -1, readCpu = -1;
     double scrollWall = -1, scrollCpu = -1;
     int openPaints = 0; // paints of the grid while the list was read
+    int firstPaintTurn = 0; // turns ended before the one with the first paint
     for (auto _ : state) {
         // Open: the command, the first paint after it, the last card read.
         firstPaintWall = firstPaintCpu = readWall = readCpu = -1;
@@ -171,6 +173,7 @@ void BM_BigCardList(benchmark::State& state) {
         app()->painted = [&] {
             if (commanded && readWall < 0) ++openPaints;
             if (commanded && firstPaintWall < 0) {
+                firstPaintTurn = int(open.turnsMs.size());
                 firstPaintWall = open.wallMs();
                 firstPaintCpu = open.cpuMs();
             }
@@ -223,6 +226,9 @@ void BM_BigCardList(benchmark::State& state) {
     state.counters["scroll_end_wall_ms"] = scrollWall;
     state.counters["scroll_end_cpu_ms"] = scrollCpu;
     open.report(state, "open");
+    // While the rest of the list is read, after the first paint: the pauses of a doctor who
+    // already works in the list.
+    state.counters["rest_turn_max_ms"] = open.longest(firstPaintTurn);
     scroll.report(state, "scroll");
     state.counters["rss_mb"] = cardfiles::statusKb("VmRSS") / 1024.0;
     state.SetLabel(std::string(kLabels[state.range(0)]) +
