@@ -4,8 +4,10 @@
 // to the last card painted. What a doctor sees as a pause is the longest turn of the event loop,
 // measured by a 0-ms repeating timer that stamps every turn; the turns' median and 99th
 // percentile go with it. CPU is the GUI thread's own (the page check's worker is left out; it
-// has ended before the first round).
+// has ended before the first round). The engine alone running the same statement on the same
+// file gives the yardstick.
 #include "cardfiles.h"
+#include "db/sqldialect.h"
 #include "shell/forms.h"
 #include "support/windowparts.h"
 
@@ -152,6 +154,41 @@ struct Stretch {
     }
 };
 
+// The engine alone on the same file (its own read-only connection): the list's statement as
+// the program runs it, stepped to its first row, then to its end reading the shown columns.
+// CPU of the calling thread. Not for the alphabetical order, which needs the program's
+// collation.
+struct RawRead {
+    double firstRowMs = 0, allMs = 0;
+};
+RawRead rawRead(const QString& file, const QString& statement, const QSet<QString>& textColumns) {
+    RawRead r;
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    const QByteArray sql = translateSql(statement, {}, textColumns).text.toUtf8();
+    const double start = cardfiles::threadCpuMs();
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr);
+    QList<int> shown;
+    for (int i = 0; i < sqlite3_column_count(st); ++i)
+        if (CardListModel::columnOf(QString::fromUtf8(sqlite3_column_name(st, i))) >= 0)
+            shown << i;
+    qint64 sink = 0;
+    for (bool first = true; sqlite3_step(st) == SQLITE_ROW; first = false) {
+        if (first) r.firstRowMs = cardfiles::threadCpuMs() - start;
+        for (int i : std::as_const(shown))
+            if (sqlite3_column_type(st, i) == SQLITE_TEXT)
+                sink += sqlite3_column_bytes(st, i) + sqlite3_column_text(st, i)[0];
+            else
+                sink += sqlite3_column_int64(st, i);
+    }
+    sqlite3_finalize(st);
+    r.allMs = cardfiles::threadCpuMs() - start;
+    sqlite3_close(db);
+    benchmark::DoNotOptimize(sink);
+    return r;
+}
+
 const char* const kCommands[] = {"ReloadCardList", "ToolButton18Click", "ToolButton19Click",
                                  "ToolButton20Click"};
 const char* const kLabels[] = {"reload (F9)", "alphabetical", "by number", "by date"};
@@ -231,6 +268,12 @@ void BM_BigCardList(benchmark::State& state) {
     state.counters["rest_turn_max_ms"] = open.longest(firstPaintTurn);
     scroll.report(state, "scroll");
     state.counters["rss_mb"] = cardfiles::statusKb("VmRSS") / 1024.0;
+    if (state.range(0) != 1) {
+        const RawRead raw = rawRead(cardFile(p->which), list->statement(),
+                                    files(p->form)->ADOConnection1->textColumns());
+        state.counters["raw_first_row_cpu_ms"] = raw.firstRowMs;
+        state.counters["raw_all_read_cpu_ms"] = raw.allMs;
+    }
     state.SetLabel(std::string(kLabels[state.range(0)]) +
                    (p->which == 0 ? ", 100,000 cards" : ", 3,000 cards with 90 MB of history"));
 }
