@@ -1,7 +1,6 @@
 // The card list of 100,000 cards in the real main window (and of 3,000 cards with long
-// histories): the list opened again (F9) or sorted,
-// from the command to the grid's first paint, to the last card read; then Ctrl+End in the grid
-// to the last card painted. What a doctor sees as a pause is the longest turn of the event loop,
+// histories): the list opened again (F9) or sorted, from the command to the grid's first paint
+// and to the last card read; then Ctrl+End in the grid to the last card painted. What a doctor sees as a pause is the longest turn of the event loop,
 // measured by a 0-ms repeating timer that stamps every turn; the turns' median and 99th
 // percentile go with it. CPU is the GUI thread's own (the page check's worker is left out; it
 // has ended before the first round). The engine alone running the same statement on the same
