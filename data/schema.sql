@@ -34,6 +34,11 @@ CREATE TABLE Card_Index (
     Recom    MEMO,
     Zakl     MEMO
 );
+-- The card list by number and newest first, with the columns it shows.
+CREATE INDEX Card_Index_Number ON Card_Index (Number, Famili, Name, Otches, God, Adres, Tel,
+    Prof, Date, Pol);
+CREATE INDEX Card_Index_Newest ON Card_Index (-Date, Number, Famili, Name, Otches, God, Adres,
+    Tel, Prof, Date, Pol);
 
 CREATE TABLE Table_Date_Krv (
     Nomer_Izm  BYTE CHECK (Nomer_Izm IS NULL OR Nomer_Izm BETWEEN 0 AND 255),

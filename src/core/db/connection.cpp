@@ -733,9 +733,14 @@ QStringList Connection::schemaIndexes() {
         // The point set of a diagnosis is read in point order, joined by the point's number.
         QStringLiteral("CREATE INDEX IF NOT EXISTS Table_Toch_Krv_Nomer_Toch "
                        "ON Table_Toch_Krv (Nomer_Toch)"),
-        // No index on the card list's sort columns: the list reads every card, and going
-        // through an index fetches the rows one lookup at a time, which costs more than
-        // the engine's sort of the whole table.
+        // The card list in number order and newest first: the list shows its first cards
+        // at once instead of after a sort of the whole table. The indexes carry every column
+        // the list shows (not the history texts), so reading the list never looks a card up
+        // in the table.
+        QStringLiteral("CREATE INDEX IF NOT EXISTS Card_Index_Number ON Card_Index (Number, "
+                       "Famili, Name, Otches, God, Adres, Tel, Prof, Date, Pol)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS Card_Index_Newest ON Card_Index (-Date, "
+                       "Number, Famili, Name, Otches, God, Adres, Tel, Prof, Date, Pol)"),
     };
 }
 
