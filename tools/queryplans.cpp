@@ -4,6 +4,7 @@
 // The file is a copy of the template with `cards` cards (default 2000), five diagnoses each and
 // a measurement row per point. --drop removes an index from the copy first, to see the plans of
 // a file made before that index existed.
+#include "cards/cardlistmodel.h"
 #include "db/connection.h"
 #include "db/sqldialect.h"
 #include "db/statements.h"
@@ -109,6 +110,7 @@ int main(int argc, char** argv) {
     conn.Open();
     const QList<std::pair<const char*, QString>> catalog = {
         {"CardListAtLoad", statements::CardListAtLoad()},
+        {"CurrentCard (as the card's data set runs it)", statements::CurrentCard()},
         {"CardsAlphabetical", statements::CardsAlphabetical()},
         {"CardsByNumber", statements::CardsByNumber()},
         {"CardsByNumberFromGrid", statements::CardsByNumberFromGrid()},
@@ -133,8 +135,16 @@ int main(int argc, char** argv) {
         {"LastDiagnosisNumber", statements::LastDiagnosisNumber()},
     };
     sqlite3* db = conn.nativeHandle();
+    // The card list asks each of its statements for the shown columns only.
+    QSet<QString> cardColumns;
+    for (const ColumnInfo& c : conn.tableColumns(QStringLiteral("Card_Index")))
+        cardColumns.insert(c.name.toLower());
     for (const auto& [name, sql] : catalog) {
-        const QString text = translateSql(sql, {}, conn.textColumns()).text;
+        const QStringList parameters =
+            sql == statements::CurrentCard() ? QStringList{QStringLiteral("Card")} : QStringList{};
+        QString text = translateSql(sql, parameters, conn.textColumns()).text;
+        if (QByteArray(name).startsWith("Card"))
+            text = CardListModel::shownColumnsOf(text, cardColumns);
         out << "== " << name << "\n   " << text.simplified() << "\n";
         sqlite3_stmt* st = nullptr;
         const QByteArray q = "EXPLAIN QUERY PLAN " + text.toUtf8();

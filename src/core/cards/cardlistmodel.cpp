@@ -96,22 +96,14 @@ void CardListModel::prepare() {
     // The statement as written, asked only for the columns the list shows: the engine then
     // sorts narrow rows, without the history texts (it folds the outer query into the
     // statement and keeps the statement's order).
-    QStringList shown;
+    QSet<QString> names;
     {
         sqlite3_stmt* st = prepareText(statement);
-        QSet<QString> names;
         for (int i = 0; i < sqlite3_column_count(st); ++i)
             names.insert(QString::fromUtf8(sqlite3_column_name(st, i)).toLower());
         sqlite3_finalize(st);
-        if (names.contains(QStringLiteral("index"))) shown << QStringLiteral("\"index\"");
-        for (const ShownColumn& c : kShown)
-            if (names.contains(QString::fromLatin1(c.field).toLower()))
-                shown << QLatin1Char('"') + QLatin1String(c.field) + QLatin1Char('"');
     }
-    sqlite3_stmt* st = prepareText(
-        shown.isEmpty() ? statement
-                        : QStringLiteral("SELECT %1 FROM (%2)").arg(shown.join(QLatin1Char(',')),
-                                                                   statement));
+    sqlite3_stmt* st = prepareText(shownColumnsOf(statement, names));
     m_stmt = st;
     std::fill(std::begin(m_columnIndex), std::end(m_columnIndex), -1);
     m_keyIndex = -1;
@@ -121,6 +113,16 @@ void CardListModel::prepare() {
         const int c = columnOf(name);
         if (c >= 0 && m_columnIndex[c] < 0) m_columnIndex[c] = i;
     }
+}
+
+QString CardListModel::shownColumnsOf(const QString& statement, const QSet<QString>& columns) {
+    QStringList shown;
+    if (columns.contains(QStringLiteral("index"))) shown << QStringLiteral("\"index\"");
+    for (const ShownColumn& c : kShown)
+        if (columns.contains(QString::fromLatin1(c.field).toLower()))
+            shown << QLatin1Char('"') + QLatin1String(c.field) + QLatin1Char('"');
+    if (shown.isEmpty()) return statement;
+    return QStringLiteral("SELECT %1 FROM (%2)").arg(shown.join(QLatin1Char(',')), statement);
 }
 
 void CardListModel::finish() {

@@ -17,6 +17,7 @@
 #include <QAbstractTableModel>
 #include <QByteArray>
 #include <QPointer>
+#include <QSet>
 #include <QVector>
 
 class Connection;
@@ -57,6 +58,9 @@ public:
     // Every card of the list (reads them all).
     int cardCount();
 
+    // The statement the list runs for a statement of the engine whose result has `columns`
+    // (lower-case names): the same rows in the same order, only the key and the shown columns.
+    static QString shownColumnsOf(const QString& statement, const QSet<QString>& columns);
     // The field name a column shows, and the column of a field (-1: not shown).
     static const char* fieldName(int column);
     static int columnOf(const QString& field);
