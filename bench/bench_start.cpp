@@ -176,13 +176,13 @@ void BM_BackgroundCheck(benchmark::State& state) {
 }
 
 // The data sets the connection's open reads besides the card list, each on its own:
-// 0 the diagnoses (every diagnosis of the file), 1 the point set, 2 the other measurements.
+// 0 the diagnoses (those of one card), 1 the point set, 2 the other measurements.
 void BM_OpenAtConnect(benchmark::State& state) {
     Place& p = place();
     Connection c;
     c.setConnectionString(Connection::BuildConnectionString(p.file));
     c.Open();
-    const QString sql = state.range(0) == 0   ? statements::DiagnosesAtLoad()
+    const QString sql = state.range(0) == 0   ? statements::DiagnosesOfCard(kCards / 2)
                         : state.range(0) == 1 ? statements::PointSetAtLoad()
                                               : statements::OtherMeasurementsAtLoad();
     int rows = 0;

@@ -117,7 +117,6 @@ int main(int argc, char** argv) {
         {"CardsByDate", statements::CardsByDate()},
         {"CardsInOrder(-date)", statements::CardsInOrder(QStringLiteral("-date"))},
         {"CardsInOrder(Famili)", statements::CardsInOrder(QStringLiteral("Famili"))},
-        {"DiagnosesAtLoad", statements::DiagnosesAtLoad()},
         {"PointsAtLoad", statements::PointsAtLoad()},
         {"PointSetAtLoad", statements::PointSetAtLoad()},
         {"OtherMeasurementsAtLoad", statements::OtherMeasurementsAtLoad()},

@@ -173,17 +173,23 @@ private slots:
     }
 
     // The check made before switching to a file reads every page: damage in any table or
-    // index is found, named with the file, and the file is left as it was.
+    // index is found, named with the file, and the file is left as it was. The bounded check
+    // of the start finds a table whose first page (its root) is unreadable.
     void checkFileFindsDamagedPages_data() {
         QTest::addColumn<QString>("damaged"); // "" = a sound file
-        QTest::newRow("sound file") << "";
-        QTest::newRow("cards") << "Card_Index";
-        QTest::newRow("diagnoses") << "Table_Date_Krv";
-        QTest::newRow("measurements") << "Tabl_Izmer_Krv";
-        QTest::newRow("index of the measurements") << "Tabl_Izmer_Krv_Diag";
+        QTest::addColumn<bool>("bounded");
+        for (bool bounded : {false, true}) {
+            const char* depth = bounded ? "bounded: " : "pages: ";
+            QTest::addRow("%ssound file", depth) << "" << bounded;
+            QTest::addRow("%scards", depth) << "Card_Index" << bounded;
+            QTest::addRow("%sdiagnoses", depth) << "Table_Date_Krv" << bounded;
+            QTest::addRow("%smeasurements", depth) << "Tabl_Izmer_Krv" << bounded;
+        }
+        QTest::newRow("pages: index of the measurements") << "Tabl_Izmer_Krv_Diag" << false;
     }
     void checkFileFindsDamagedPages() {
         QFETCH(QString, damaged);
+        QFETCH(bool, bounded);
         QTemporaryDir dir;
         const QString file = dir.filePath("cards.vlm");
         fixtures::makeDatabase(
@@ -196,7 +202,8 @@ private slots:
         const QByteArray before = bytesOf(file);
         QString message;
         try {
-            Connection::CheckFile(file);
+            Connection::CheckFile(file, bounded ? Connection::FileCheck::Bounded
+                                                : Connection::FileCheck::Pages);
         } catch (const KorvexError& e) {
             message = e.message();
         }

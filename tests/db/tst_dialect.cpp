@@ -63,8 +63,6 @@ void TestDialect::statements_data() {
     QTest::newRow("card list numerical") << statements::CardsByNumber() << "Famili" << byNumber;
     QTest::newRow("card list numerical, no blank")
         << statements::CardsByNumberFromGrid() << "Famili" << byNumber;
-    QTest::newRow("all diagnoses")
-        << statements::DiagnosesAtLoad() << "Ind_Kl" << QStringList{"1", "1", "2"};
     QTest::newRow("all points") << statements::PointsAtLoad() << "Nomer_Toch"
                                 << QStringList{"1", "2", "3", "4"};
     QTest::newRow("point set at load (any order)")

@@ -228,7 +228,9 @@ private slots:
             << QStringList{"index", "Number", "Famili", "Name", "Otches", "God",   "Adres",
                            "Tel",   "Prof",   "Date",   "Pol",  "Anam",   "Recom", "Zakl"};
         QTest::newRow("ADODataSet2")
-            << statements::DiagnosesAtLoad() << "select * from Table_Date_Krv"
+            << statements::DiagnosesOfCard(1)
+            << "select *from Table_Date_Krv WHERE (Table_Date_Krv.Ind_Kl= 1) ORDER BY "
+               "Table_Date_Krv.Nomer_Izm"
             << QStringList{"Nomer_Izm", "index", "Ind_Kl", "Data_Izmer",
                            "Save_Flag", "Utest", "Memo"};
         QTest::newRow("ADODataSet3")

@@ -511,9 +511,15 @@ OutOfRangeValues Connection::CheckFile(const QString& path, FileCheck depth) {
             q.exec(QStringLiteral("PRAGMA ignore_check_constraints=1"));
             if (depth == FileCheck::Bounded) {
                 // The schema has been read by the first statement; the reference tables are
-                // small and every diagnosis needs them. Their absence is the open's to say.
-                for (const char* table : {"Table_Toch_Krv", "Table_Sys_Krv"}) {
-                    if (!q.exec(QStringLiteral("SELECT * FROM \"%1\"").arg(QLatin1String(table)))) {
+                // small and every diagnosis needs them. Of the tables that grow with the
+                // practice only the first row is read: their roots, a few pages whatever the
+                // size. Their absence is the open's to say.
+                for (const char* sql :
+                     {"SELECT * FROM \"Table_Toch_Krv\"", "SELECT * FROM \"Table_Sys_Krv\"",
+                      "SELECT * FROM \"Card_Index\" LIMIT 1",
+                      "SELECT * FROM \"Table_Date_Krv\" LIMIT 1",
+                      "SELECT * FROM \"Tabl_Izmer_Krv\" LIMIT 1"}) {
+                    if (!q.exec(QLatin1String(sql))) {
                         const QString message = engineMessage(q.lastError());
                         if (message.contains(QLatin1String("no such table"))) continue;
                         error = message;

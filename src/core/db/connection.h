@@ -85,9 +85,10 @@ public:
     bool Connected() const { return m_open; }
     QString filePath() const { return m_filePath; }
 
-    // How far CheckFile looks. Bounded: the header, the schema and the reference tables
-    // (points and systems), a cost that does not grow with the file. Pages: also the engine's
-    // PRAGMA quick_check over every page, and every row for values out of range.
+    // How far CheckFile looks. Bounded: the header, the schema, the reference tables (points
+    // and systems) and the first row of each other table, a cost that does not grow with the
+    // file. Pages: also the engine's PRAGMA quick_check over every page, and every row for
+    // values out of range.
     enum class FileCheck { Bounded, Pages };
     // Looks a database file over before the program switches to it: the checks Open makes
     // on the file, then what `depth` says, on a connection of its own that is closed again.

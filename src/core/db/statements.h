@@ -38,10 +38,7 @@ inline QString CurrentCard() {
     return QStringLiteral("select * from Card_Index WHERE index = Card");
 }
 
-// ---- ADODataSet2, the diagnoses of the current card ----
-inline QString DiagnosesAtLoad() {
-    return QStringLiteral("select * from Table_Date_Krv");
-}
+// ---- ADODataSet2, the diagnoses of the current card: DiagnosesOfCard below ----
 // ---- ADODataSet3, all points (route editor) ----
 inline QString PointsAtLoad() {
     return QStringLiteral("select * from Table_Toch_Krv");

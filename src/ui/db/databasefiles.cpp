@@ -3,6 +3,7 @@
 // itself cannot be opened (its error is then shown and the connection stays closed).
 #include "db/databasefiles.h"
 #include "cards/cardlistmodel.h"
+#include "base/commandboundary.h"
 #include "base/korvexerror.h"
 #include "base/programfolder.h"
 #include "base/settingsstore.h"
@@ -24,6 +25,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopedValueRollback>
 #include <QThread>
 #include <QTimer>
 #include <memory>
@@ -209,13 +211,26 @@ void DatabaseFiles::createDataSets() {
     CardList->setObjectName(QStringLiteral("CardList"));
     CardList->setStatement(statements::CardListAtLoad());
 
+    // Only the current card's diagnoses are ever read: the diagnosis and statistics pages read
+    // them again on entry, and a report from the menu takes its current row as the diagnosis
+    // of the current card, so the list follows the card wherever that changes.
     ADODataSet2 = new DataSet(ADOConnection1, QStringLiteral("ADODataSet2"), this);
-    ADODataSet2->setCommandText(statements::DiagnosesAtLoad());
+    ADODataSet2->setCommandText(statements::DiagnosesOfCard(0));
     ADODataSet2->setFieldTitle(QStringLiteral("Nomer_Izm"), tr("Number"));
     ADODataSet2->setFieldTitle(QStringLiteral("Data_Izmer"), tr("Date"));
     ADODataSet2->setFieldTitle(QStringLiteral("Utest"), tr("U test"));
     for (const char* f : {"index", "Ind_Kl", "Save_Flag", "Memo"})
         ADODataSet2->setFieldVisible(QLatin1String(f), false);
+
+    CommandBoundary::Connect(CardList, &CardListModel::currentChanged, this, [this] {
+        // The open reads the list itself, once, after the card list; a list being closed
+        // leaves it to its own close. The same card read again (a store, a sort) keeps the
+        // chosen diagnosis and whatever is being edited on it.
+        if (m_connecting || !CardList->isOpen() || !ADODataSet2->Active() ||
+            CurrentCardIndex() == m_diagnosesCard)
+            return;
+        readDiagnosesOfCurrentCard();
+    });
 
     ADODataSet3 = new DataSet(ADOConnection1, QStringLiteral("ADODataSet3"), this);
     ADODataSet3->setCommandText(statements::PointsAtLoad());
@@ -256,14 +271,22 @@ void DatabaseFiles::OpenCurrentDatabase() {
 void DatabaseFiles::afterConnect() {
     // Runs inside the connection's open; the error is raised again by OpenCurrentDatabase
     // once the open has returned, so that it never travels through the signal.
+    const QScopedValueRollback connecting(m_connecting, true);
     try {
         CardList->open();
-        ADODataSet2->Open();
+        readDiagnosesOfCurrentCard();
         ADODataSet4->Open();
         ADODataSet5->Open();
     } catch (...) {
         m_afterConnectError = std::current_exception();
     }
+}
+
+void DatabaseFiles::readDiagnosesOfCurrentCard() {
+    ADODataSet2->Close();
+    m_diagnosesCard = CurrentCardIndex();
+    ADODataSet2->setCommandText(statements::DiagnosesOfCard(m_diagnosesCard));
+    ADODataSet2->Open();
 }
 
 void DatabaseFiles::SwitchDatabase(const QString& file) {

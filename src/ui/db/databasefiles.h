@@ -87,6 +87,10 @@ private:
 
     void createDataSets();
     void afterConnect();
+    // ADODataSet2 read again for the current card (none: empty), its first diagnosis current.
+    void readDiagnosesOfCurrentCard();
+    bool m_connecting = false; // inside afterConnect
+    qint64 m_diagnosesCard = -1; // the card whose diagnoses ADODataSet2 holds
     // The start on default.vlm of the program's folder when the configured file is missing
     // (`reason` empty) or cannot be used (`reason` says why); the message comes first.
     void openDefaultDatabase(const QString& configured, const QString& reason);
