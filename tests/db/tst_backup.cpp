@@ -471,6 +471,9 @@ void TestBackup::restoreThroughTheWindow() {
         invoke(f.w, "ReloadCardList");
     }
     if (QTest::currentTestFailed()) return;
+    // What reading the damaged file said before the restore (the diagnoses of the card that
+    // became current may lie in the damaged page) is not the restore's.
+    f.prompts.messages.clear();
 
     f.prompts.answers << QMessageBox::Yes;
     int listed = -1;
