@@ -7,7 +7,6 @@
 #include "db/statements.h"
 
 #include <QCoreApplication>
-#include <QLocale>
 #include <QSet>
 #include <QStringList>
 #include <QElapsedTimer>
@@ -69,10 +68,6 @@ CardListModel::~CardListModel() {
     finish();
 }
 
-const char* CardListModel::fieldName(int column) {
-    return column >= 0 && column < ColumnCount ? kShown[column].field : "";
-}
-
 int CardListModel::columnOf(const QString& field) {
     for (int c = 0; c < ColumnCount; ++c)
         if (field.compare(QLatin1String(kShown[c].field), Qt::CaseInsensitive) == 0) return c;
@@ -85,25 +80,10 @@ void CardListModel::prepare() {
             "DataSet", "%1: Operation is not allowed when the object is closed.")
                               .arg(QStringLiteral("CardList")));
     sqlite3* db = m_conn->nativeHandle();
-    auto prepareText = [db](const QString& sql) {
-        const QByteArray text = sql.toUtf8();
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &st, nullptr) != SQLITE_OK)
-            throw KorvexError(QString::fromUtf8(sqlite3_errmsg(db)));
-        return st;
-    };
-    const QString statement = translateSql(m_statement, {}, m_conn->textColumns()).text;
-    // The statement as written, asked only for the columns the list shows: the engine then
-    // sorts narrow rows, without the history texts (it folds the outer query into the
-    // statement and keeps the statement's order).
-    QSet<QString> names;
-    {
-        sqlite3_stmt* st = prepareText(statement);
-        for (int i = 0; i < sqlite3_column_count(st); ++i)
-            names.insert(QString::fromUtf8(sqlite3_column_name(st, i)).toLower());
-        sqlite3_finalize(st);
-    }
-    sqlite3_stmt* st = prepareText(shownColumnsOf(statement, names));
+    const QByteArray text = listStatement(db, m_statement, m_conn->textColumns()).toUtf8();
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &st, nullptr) != SQLITE_OK)
+        throw KorvexError(QString::fromUtf8(sqlite3_errmsg(db)));
     m_stmt = st;
     std::fill(std::begin(m_columnIndex), std::end(m_columnIndex), -1);
     m_keyIndex = -1;
@@ -113,6 +93,23 @@ void CardListModel::prepare() {
         const int c = columnOf(name);
         if (c >= 0 && m_columnIndex[c] < 0) m_columnIndex[c] = i;
     }
+}
+
+QString CardListModel::listStatement(sqlite3* db, const QString& statement,
+                                     const QSet<QString>& textColumns) {
+    const QString translated = translateSql(statement, {}, textColumns).text;
+    // The statement as written, asked only for the columns the list shows: the engine then
+    // sorts narrow rows, without the history texts (it folds the outer query into the
+    // statement and keeps the statement's order).
+    const QByteArray text = translated.toUtf8();
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &st, nullptr) != SQLITE_OK)
+        throw KorvexError(QString::fromUtf8(sqlite3_errmsg(db)));
+    QSet<QString> names;
+    for (int i = 0; i < sqlite3_column_count(st); ++i)
+        names.insert(QString::fromUtf8(sqlite3_column_name(st, i)).toLower());
+    sqlite3_finalize(st);
+    return shownColumnsOf(translated, names);
 }
 
 QString CardListModel::shownColumnsOf(const QString& statement, const QSet<QString>& columns) {
@@ -205,72 +202,79 @@ int CardListModel::appendRows(QVector<Row>&& read) {
     return int(m_rows.size()) - first;
 }
 
-QVariant CardListModel::cell(const Row& r, int column) const {
+const char* CardListModel::cellOf(const Row& r, int column) {
     const char* p = r.cells.constData();
-    for (int c = 0;; ++c) {
+    for (int c = 0; c < column; ++c) {
         const char type = *p++;
-        if (c == column) {
-            switch (type) {
-            case Int: {
-                qint64 v;
-                std::memcpy(&v, p, sizeof v);
-                return qlonglong(v);
-            }
-            case Real: {
-                double v;
-                std::memcpy(&v, p, sizeof v);
-                return v;
-            }
-            case Text: {
-                qint32 n;
-                std::memcpy(&n, p, sizeof n);
-                return QString::fromUtf8(p + sizeof n, n);
-            }
-            default:
-                return {};
-            }
-        }
-        if (type == Int || type == Real) p += 8;
-        else if (type == Text) {
+        if (type == Int || type == Real) {
+            p += 8;
+        } else if (type == Text) {
             qint32 n;
             std::memcpy(&n, p, sizeof n);
             p += sizeof n + n;
         }
     }
+    return p;
+}
+
+QVariant CardListModel::cell(const Row& r, int column) const {
+    const char* p = cellOf(r, column);
+    switch (*p++) {
+    case Int: {
+        qint64 v;
+        std::memcpy(&v, p, sizeof v);
+        return qlonglong(v);
+    }
+    case Real: {
+        double v;
+        std::memcpy(&v, p, sizeof v);
+        return v;
+    }
+    case Text: {
+        qint32 n;
+        std::memcpy(&n, p, sizeof n);
+        return QString::fromUtf8(p + sizeof n, n);
+    }
+    default:
+        return {};
+    }
 }
 
 int CardListModel::shownSize(int row, int column) const {
     if (row < 0 || row >= m_rows.size() || column < 0 || column >= ColumnCount) return 0;
-    const char* p = m_rows[row].cells.constData();
-    for (int c = 0;; ++c) {
-        const char type = *p++;
-        qint32 n = 0;
-        if (type == Text) std::memcpy(&n, p, sizeof n);
-        if (c == column) {
-            if (type == Int) {
-                qint64 v;
-                std::memcpy(&v, p, sizeof v);
-                int digits = v < 0 ? 2 : 1;
-                for (quint64 u = v < 0 ? 0 - quint64(v) : quint64(v); u >= 10; u /= 10)
-                    ++digits;
-                return digits;
-            }
-            if (type == Real) {
-                double v;
-                std::memcpy(&v, p, sizeof v);
-                return v == double(qint64(v)) ? 10 : 16;
-            }
-            return n;
-        }
-        if (type == Int || type == Real) p += 8;
-        else if (type == Text) p += sizeof n + n;
+    const char* p = cellOf(m_rows[row], column);
+    switch (*p++) {
+    case Int: {
+        qint64 v;
+        std::memcpy(&v, p, sizeof v);
+        int digits = v < 0 ? 2 : 1;
+        for (quint64 u = v < 0 ? 0 - quint64(v) : quint64(v); u >= 10; u /= 10)
+            ++digits;
+        return digits;
     }
+    case Real: {
+        double v;
+        std::memcpy(&v, p, sizeof v);
+        return v == double(qint64(v)) ? 10 : 16;
+    }
+    case Text: {
+        qint32 n;
+        std::memcpy(&n, p, sizeof n);
+        return n;
+    }
+    default:
+        return 0;
+    }
+}
+
+void CardListModel::storePending() {
+    const auto state = m_current->state();
+    if (state == DataSet::State::Edit || state == DataSet::State::Insert) m_current->Post();
 }
 
 void CardListModel::open() {
     // What is pending on the current card is stored before the list it belongs to goes.
-    const auto state = m_current->state();
-    if (state == DataSet::State::Edit || state == DataSet::State::Insert) m_current->Post();
+    storePending();
     finish();
     const int previous = m_currentRow;
     beginResetModel();
@@ -349,8 +353,8 @@ void CardListModel::requery() {
         return;
     }
     // The card is gone: the one that took its place becomes current.
-    while (canFetchMore() && keptRow >= int(m_rows.size()))
-        fetchMore();
+    while (m_stmt && keptRow >= int(m_rows.size()))
+        readRows(kBatch);
     row = m_rows.isEmpty() ? -1 : std::min(std::max(keptRow, 0), int(m_rows.size()) - 1);
     m_currentKey = kNoKeyYet;
     setCurrentRow(row);
@@ -405,8 +409,7 @@ void CardListModel::setCurrentRow(int row) {
     const qint64 key = row >= 0 ? m_rows[row].key : 0;
     if (row == m_currentRow && key == m_currentKey && m_current->Active()) return;
     // What is pending on the card that is left is stored with it; a failure keeps it current.
-    const auto state = m_current->state();
-    if (state == DataSet::State::Edit || state == DataSet::State::Insert) m_current->Post();
+    storePending();
     const int previous = m_currentRow;
     m_currentRow = row;
     m_currentKey = key;
@@ -467,9 +470,7 @@ QVariant CardListModel::data(const QModelIndex& index, int role) const {
     case Date: {
         if (v.isNull()) return role == Qt::EditRole ? QVariant() : QVariant(QString());
         const QDateTime dt = fromStoredDate(v.toDouble());
-        if (role == Qt::EditRole) return dt;
-        if (dt.time() == QTime(0, 0)) return QLocale().toString(dt.date(), QLocale::ShortFormat);
-        return QLocale().toString(dt, QLocale::ShortFormat);
+        return role == Qt::EditRole ? QVariant(dt) : QVariant(shownDateTime(dt));
     }
     case Sex:
         if (role == Qt::EditRole) return v.isNull() ? QVariant() : QVariant(v.toDouble() != 0);

@@ -22,6 +22,7 @@
 
 class Connection;
 class DataSet;
+struct sqlite3;
 struct sqlite3_stmt;
 
 class CardListModel : public QAbstractTableModel {
@@ -58,11 +59,13 @@ public:
     // Every card of the list (reads them all).
     int cardCount();
 
-    // The statement the list runs for a statement of the engine whose result has `columns`
-    // (lower-case names): the same rows in the same order, only the key and the shown columns.
-    static QString shownColumnsOf(const QString& statement, const QSet<QString>& columns);
-    // The field name a column shows, and the column of a field (-1: not shown).
-    static const char* fieldName(int column);
+    // The engine's text the list runs on `db` for a statement of the catalog: the dialect
+    // applied (`textColumns` sorted alphabetically), and the same rows in the same order asked
+    // for the key and the shown columns only. Throws KorvexError with the engine's message
+    // when the statement cannot be prepared.
+    static QString listStatement(sqlite3* db, const QString& statement,
+                                 const QSet<QString>& textColumns);
+    // The column of a field (-1: not shown).
     static int columnOf(const QString& field);
     qint64 keyAt(int row) const;
     // A rough size of a cell as shown, without making its text: UTF-8 bytes of a text, digits
@@ -100,13 +103,20 @@ private:
         qint64 key = 0;
         QByteArray cells;
     };
+    // The statement of the engine whose result has `columns` (lower-case names), asked for
+    // the key and the shown columns only.
+    static QString shownColumnsOf(const QString& statement, const QSet<QString>& columns);
     void prepare();
     void startReading(int atLeast);
     void finish();
     int readRows(int max); // appends up to `max` rows to m_rows; returns the number read
     void stepRows(int max, QVector<Row>& read);
     int appendRows(QVector<Row>&& read);
+    // Where a column's cell starts in a row (its type byte).
+    static const char* cellOf(const Row& r, int column);
     QVariant cell(const Row& r, int column) const;
+    // Stores what is pending on the current card.
+    void storePending();
     void readCurrentCard();
     void scheduleRest();
     void currentStored();

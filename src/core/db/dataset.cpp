@@ -46,6 +46,11 @@ QString shownLine(const QString& text, int maxChars) {
     return text.left(end) + QChar(0x2026);
 }
 
+QString shownDateTime(const QDateTime& dt) {
+    if (dt.time() == QTime(0, 0)) return QLocale().toString(dt.date(), QLocale::ShortFormat);
+    return QLocale().toString(dt, QLocale::ShortFormat);
+}
+
 class DataSetModel : public QAbstractTableModel {
 public:
     explicit DataSetModel(DataSet* ds) : QAbstractTableModel(ds), m_ds(ds) {}
@@ -64,12 +69,8 @@ public:
         if (role != Qt::DisplayRole) return {};
         if (v.isNull()) return QString();
         switch (m_ds->fieldKind(index.column())) {
-        case FieldKind::DateTime: {
-            const QDateTime dt = v.toDateTime();
-            if (dt.time() == QTime(0, 0))
-                return QLocale().toString(dt.date(), QLocale::ShortFormat);
-            return QLocale().toString(dt, QLocale::ShortFormat);
-        }
+        case FieldKind::DateTime:
+            return shownDateTime(v.toDateTime());
         case FieldKind::Bool:
             return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
         case FieldKind::Float:

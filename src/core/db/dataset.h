@@ -20,6 +20,9 @@ class DataSetModel;
 // out: what a grid cell, a label or a caption shows of a text of any length. Laying out a
 // whole text of a megabyte for one line would hold the window for seconds.
 QString shownLine(const QString& text, int maxChars = 200);
+// A stored date as a cell shows it: the locale's short date, with the time only when there
+// is one.
+QString shownDateTime(const QDateTime& dt);
 
 class DataSet : public QObject {
     Q_OBJECT

@@ -64,10 +64,9 @@ QToolButton* cardButton(QToolBar* bar, const char* name, const char* icon, const
     return b;
 }
 
-// Reads the card list in another order; its first card becomes the current one. Text still
-// being typed into the current card is stored first rather than dropped with it.
-void reopenCards(CardListModel* list, DataSet* current, const QString& statement) {
-    if (current->Active() && current->state() == DataSet::State::Edit) current->Post();
+// Reads the card list in another order; its first card becomes the current one (text still
+// being typed into the current card is stored first by the list, not dropped).
+void reopenCards(CardListModel* list, const QString& statement) {
     list->setStatement(statement);
     list->open();
 }
@@ -195,17 +194,17 @@ void CardPage::DeleteCard() {
 }
 
 void CardPage::SortAlphabetical() {
-    reopenCards(m_list, m_cards, statements::CardsAlphabetical());
+    reopenCards(m_list, statements::CardsAlphabetical());
     Sort_Key = QStringLiteral("Famili");
 }
 
 void CardPage::SortByNumber() {
     // Numerical order is a look at the list; it is not remembered.
-    reopenCards(m_list, m_cards, statements::CardsByNumber());
+    reopenCards(m_list, statements::CardsByNumber());
 }
 
 void CardPage::SortByDate() {
-    reopenCards(m_list, m_cards, statements::CardsByDate());
+    reopenCards(m_list, statements::CardsByDate());
     Sort_Key = QStringLiteral("-date");
 }
 
@@ -214,7 +213,7 @@ void CardPage::Search() {
 }
 
 void CardPage::Reload() {
-    reopenCards(m_list, m_cards, statements::CardsInOrder(rememberedOrder(Sort_Key)));
+    reopenCards(m_list, statements::CardsInOrder(rememberedOrder(Sort_Key)));
 }
 
 void CardPage::GridDoubleClick() {
@@ -231,7 +230,7 @@ bool CardPage::GridKeyDown(int key) {
         if (hasCards(m_cards)) DeleteCard();
         return true;
     case Qt::Key_Escape:
-        reopenCards(m_list, m_cards, statements::CardsByNumberFromGrid());
+        reopenCards(m_list, statements::CardsByNumberFromGrid());
         return true;
     case Qt::Key_F3:
         // The window handles F3 before the grid and consumes it; this serves when it does not.

@@ -579,11 +579,9 @@ void DatabaseFiles::N18Click() {
 
     m_frame.Select(Page::Cards);
 
-    // Nobody may hold the file open while it is replaced.
+    // Nobody may hold the file open while it is replaced (closing the connection closes
+    // the list and the data sets on it).
     stopPageCheck();
-    CardList->close();
-    for (DataSet* ds : {ADODataSet2, ADODataSet4, ADODataSet5})
-        ds->Close();
     ADOConnection1->Close();
 
     QString failure;
@@ -678,11 +676,9 @@ void DatabaseFiles::NRestoreClick() {
 
     m_frame.Select(Page::Cards);
     if (isOpen) {
-        // Nobody may hold the file open while it is replaced.
+        // Nobody may hold the file open while it is replaced (closing the connection
+        // closes the list and the data sets on it).
         stopPageCheck();
-        CardList->close();
-    for (DataSet* ds : {ADODataSet2, ADODataSet4, ADODataSet5})
-            ds->Close();
         ADOConnection1->Close();
     }
 
