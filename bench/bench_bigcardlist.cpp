@@ -164,27 +164,15 @@ RawRead rawRead(const QString& file, const QString& statement, const QSet<QStrin
     RawRead r;
     sqlite3* db = nullptr;
     sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-    const QByteArray sql = translateSql(statement, {}, textColumns).text.toUtf8();
+    // The statement as the program's list runs it: the shown columns only.
+    const QByteArray sql = CardListModel::listStatement(db, statement, textColumns).toUtf8();
     const double start = cardfiles::threadCpuMs();
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr);
-    QList<int> shown;
-    for (int i = 0; i < sqlite3_column_count(st); ++i)
-        if (CardListModel::columnOf(QString::fromUtf8(sqlite3_column_name(st, i))) >= 0)
-            shown << i;
-    qint64 sink = 0;
-    for (bool first = true; sqlite3_step(st) == SQLITE_ROW; first = false) {
-        if (first) r.firstRowMs = cardfiles::threadCpuMs() - start;
-        for (int i : std::as_const(shown))
-            if (sqlite3_column_type(st, i) == SQLITE_TEXT)
-                sink += sqlite3_column_bytes(st, i) + sqlite3_column_text(st, i)[0];
-            else
-                sink += sqlite3_column_int64(st, i);
-    }
+    cardfiles::readShownColumns(st, [&] { r.firstRowMs = cardfiles::threadCpuMs() - start; });
     sqlite3_finalize(st);
     r.allMs = cardfiles::threadCpuMs() - start;
     sqlite3_close(db);
-    benchmark::DoNotOptimize(sink);
     return r;
 }
 

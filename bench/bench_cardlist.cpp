@@ -16,6 +16,8 @@
 #include "shell/splash.h"
 #include "support/windowparts.h"
 
+#include "cardfiles.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -33,12 +35,7 @@ constexpr int kCards = 10000;
 // A database of `kCards` cards with varied surnames, numbers and dates, made with the sqlite3
 // library directly.
 void makeCardDatabase(const QString& path) {
-    QFile f(QStringLiteral(KORVEX_SOURCE_DIR "/data/schema.sql"));
-    f.open(QIODevice::ReadOnly);
-    const QByteArray schema = f.readAll();
-    sqlite3* db = nullptr;
-    sqlite3_open(QFile::encodeName(path).constData(), &db);
-    sqlite3_exec(db, schema.constData(), nullptr, nullptr, nullptr);
+    sqlite3* db = cardfiles::startBuilding(path);
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(db,
@@ -69,7 +66,7 @@ void makeCardDatabase(const QString& path) {
     }
     sqlite3_finalize(st);
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-    sqlite3_close(db);
+    cardfiles::finishBuilding(db, path);
 }
 
 // The program started in a folder of its own on the big database, window shown.
@@ -137,35 +134,14 @@ struct RawEngine {
         sqlite3_close(db);
         ucol_close(collator);
     }
-    // Rows read; the statement as the program's data set runs it.
+    // Rows read; the statement as the program's list runs it (the shown columns only).
     int run(const QString& statement, const QSet<QString>& textColumns) {
-        // The list asks the statement for the shown columns only, as the program's list does.
         const QByteArray sql =
-            (QStringLiteral("SELECT \"index\",Number,Famili,Name,Otches,God,Adres,Tel,Prof,Date,"
-                            "Pol FROM (") +
-             translateSql(statement, {}, textColumns).text + QLatin1Char(')'))
-                .toUtf8();
+            CardListModel::listStatement(db, statement, textColumns).toUtf8();
         sqlite3_stmt* st = nullptr;
         sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr);
-        QList<int> shown;
-        for (int i = 0; i < sqlite3_column_count(st); ++i) {
-            const QByteArray c = QByteArray(sqlite3_column_name(st, i)).toLower();
-            if (c == "number" || c == "famili" || c == "name" || c == "otches" || c == "god" ||
-                c == "adres" || c == "tel" || c == "prof" || c == "date" || c == "pol")
-                shown << i;
-        }
-        int rows = 0;
-        qint64 sink = 0;
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            ++rows;
-            for (int i : std::as_const(shown))
-                if (sqlite3_column_type(st, i) == SQLITE_TEXT)
-                    sink += sqlite3_column_bytes(st, i) + sqlite3_column_text(st, i)[0];
-                else
-                    sink += sqlite3_column_int64(st, i);
-        }
+        const int rows = cardfiles::readShownColumns(st, [] {});
         sqlite3_finalize(st);
-        benchmark::DoNotOptimize(sink);
         return rows;
     }
 };

@@ -15,6 +15,8 @@
 #include "shell/splash.h"
 #include "support/windowparts.h"
 
+#include "cardfiles.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -35,16 +37,7 @@ constexpr int kPoints = 87;
 QString bigDatabase() {
     const QString path = QStringLiteral(KORVEX_BENCH_CACHE "/start-20000x5.vlm");
     if (QFileInfo::exists(path)) return path;
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    const QString building = path + QStringLiteral(".part");
-    QFile::remove(building);
-    QFile f(QStringLiteral(KORVEX_SOURCE_DIR "/data/schema.sql"));
-    f.open(QIODevice::ReadOnly);
-    const QByteArray schema = f.readAll();
-    sqlite3* db = nullptr;
-    sqlite3_open(QFile::encodeName(building).constData(), &db);
-    sqlite3_exec(db, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
-    sqlite3_exec(db, schema.constData(), nullptr, nullptr, nullptr);
+    sqlite3* db = cardfiles::startBuilding(path);
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
     // The reference tables as the template has them (names only matter for their size).
     sqlite3_exec(db,
@@ -102,26 +95,14 @@ QString bigDatabase() {
     sqlite3_finalize(diag);
     sqlite3_finalize(score);
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-    sqlite3_close(db);
-    QFile::rename(building, path);
+    cardfiles::finishBuilding(db, path);
     return path;
 }
 
 // A folder of its own with settings that name the big file.
 struct Place {
-    QTemporaryDir dir;
     QString file = bigDatabase();
-    Place() {
-        QDir::setCurrent(dir.path());
-        SettingsStore::setDefaultFile(dir.filePath(QStringLiteral("korvex.ini")));
-        SettingsStore store;
-        store.WriteFirstStartDefaults();
-        store.OpenKey(SettingsStore::MainKey, true);
-        store.WriteString(QStringLiteral("Path"), file);
-        TForm9::displayMs = 1;
-        for (int n = 1; n <= 8; ++n) // no serial port of this machine takes part
-            portmap::setDevicePath(n, dir.filePath(QStringLiteral("no-port-%1").arg(n)));
-    }
+    cardfiles::ProgramFolder folder{file};
 };
 
 Place& place() {
@@ -133,7 +114,7 @@ void BM_StartOnLargeFile(benchmark::State& state) {
     Place& p = place();
     int cards = 0;
     for (auto _ : state) {
-        QDir::setCurrent(p.dir.path());
+        QDir::setCurrent(p.folder.dir.path());
         CreateForms();
         forms().Form1->resize(1280, 900);
         forms().Form1->show();

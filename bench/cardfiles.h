@@ -3,6 +3,7 @@
 // kept in the build folder (a large one takes a while), and the program started on one of them
 // in a folder of its own.
 #include "base/settingsstore.h"
+#include "cards/cardlistmodel.h"
 #include "device/portmap.h"
 #include "shell/splash.h"
 
@@ -13,6 +14,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <benchmark/benchmark.h>
 #include <ctime>
 #include <sqlite3.h>
 
@@ -45,10 +47,10 @@ inline QByteArray historyText(int i, int bytes) {
     return text;
 }
 
-// Makes `path` (kept when it exists): `cards` cards with every shown column filled and
-// `historyBytes` bytes of text in each of the three history memos. Returns the path.
-inline QString cardFile(const QString& path, int cards, int historyBytes) {
-    if (QFileInfo::exists(path)) return path;
+// A database file being built: `path` + ".part" with the program's schema, written without
+// journal or syncs. finishBuilding gives it its name once it is whole, so that a build cut
+// short is never taken for a finished file.
+inline sqlite3* startBuilding(const QString& path) {
     QDir().mkpath(QFileInfo(path).absolutePath());
     const QString building = path + QStringLiteral(".part");
     QFile::remove(building);
@@ -59,6 +61,18 @@ inline QString cardFile(const QString& path, int cards, int historyBytes) {
     sqlite3_open(QFile::encodeName(building).constData(), &db);
     sqlite3_exec(db, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
     sqlite3_exec(db, schema.constData(), nullptr, nullptr, nullptr);
+    return db;
+}
+inline void finishBuilding(sqlite3* db, const QString& path) {
+    sqlite3_close(db);
+    QFile::rename(path + QStringLiteral(".part"), path);
+}
+
+// Makes `path` (kept when it exists): `cards` cards with every shown column filled and
+// `historyBytes` bytes of text in each of the three history memos. Returns the path.
+inline QString cardFile(const QString& path, int cards, int historyBytes) {
+    if (QFileInfo::exists(path)) return path;
+    sqlite3* db = startBuilding(path);
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(db,
@@ -86,8 +100,7 @@ inline QString cardFile(const QString& path, int cards, int historyBytes) {
     }
     sqlite3_finalize(st);
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-    sqlite3_close(db);
-    QFile::rename(building, path);
+    finishBuilding(db, path);
     return path;
 }
 
@@ -107,6 +120,28 @@ struct ProgramFolder {
             portmap::setDevicePath(n, dir.filePath(QStringLiteral("no-port-%1").arg(n)));
     }
 };
+
+// Steps `st` to its end reading the columns the card list shows, in the engine's own form, as
+// the yardstick of "SQLite alone"; `firstRow` is called once the first row is there. Returns the
+// rows read.
+template <class FirstRow> int readShownColumns(sqlite3_stmt* st, FirstRow&& firstRow) {
+    QList<int> shown;
+    for (int i = 0; i < sqlite3_column_count(st); ++i)
+        if (CardListModel::columnOf(QString::fromUtf8(sqlite3_column_name(st, i))) >= 0)
+            shown << i;
+    int rows = 0;
+    qint64 sink = 0;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        if (rows++ == 0) firstRow();
+        for (int i : std::as_const(shown))
+            if (sqlite3_column_type(st, i) == SQLITE_TEXT)
+                sink += sqlite3_column_bytes(st, i) + sqlite3_column_text(st, i)[0];
+            else
+                sink += sqlite3_column_int64(st, i);
+    }
+    benchmark::DoNotOptimize(sink);
+    return rows;
+}
 
 // CPU time of the calling thread, in milliseconds: the GUI thread's own work, without the
 // page check's worker.

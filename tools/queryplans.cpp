@@ -108,6 +108,7 @@ int main(int argc, char** argv) {
     Connection conn; // no required tables: the file is read as it is, no index is added
     conn.setConnectionString(Connection::BuildConnectionString(file));
     conn.Open();
+    sqlite3* db = conn.nativeHandle();
     const QList<std::pair<const char*, QString>> catalog = {
         {"CardListAtLoad", statements::CardListAtLoad()},
         {"CurrentCard (as the card's data set runs it)", statements::CurrentCard()},
@@ -133,17 +134,14 @@ int main(int argc, char** argv) {
         {"DeleteDiagnosisRow", statements::DeleteDiagnosisRow()},
         {"LastDiagnosisNumber", statements::LastDiagnosisNumber()},
     };
-    sqlite3* db = conn.nativeHandle();
-    // The card list asks each of its statements for the shown columns only.
-    QSet<QString> cardColumns;
-    for (const ColumnInfo& c : conn.tableColumns(QStringLiteral("Card_Index")))
-        cardColumns.insert(c.name.toLower());
     for (const auto& [name, sql] : catalog) {
         const QStringList parameters =
             sql == statements::CurrentCard() ? QStringList{QStringLiteral("Card")} : QStringList{};
-        QString text = translateSql(sql, parameters, conn.textColumns()).text;
-        if (QByteArray(name).startsWith("Card"))
-            text = CardListModel::shownColumnsOf(text, cardColumns);
+        // The card list asks each of its statements for the shown columns only.
+        const QString text =
+            QByteArray(name).startsWith("Card")
+                ? CardListModel::listStatement(db, sql, conn.textColumns())
+                : translateSql(sql, parameters, conn.textColumns()).text;
         out << "== " << name << "\n   " << text.simplified() << "\n";
         sqlite3_stmt* st = nullptr;
         const QByteArray q = "EXPLAIN QUERY PLAN " + text.toUtf8();
