@@ -103,7 +103,7 @@ void BM_CreateDiagnosisRecords(benchmark::State& state) {
     for (auto _ : state) {
         diagnosis(f)->Records->Create(kCard, today);
         state.PauseTiming();
-        if (files(f)->ADODataSet4->RecordCount() != DiagnosisRecords::PointCount) {
+        if (files(f)->ADODataSet4->count() != DiagnosisRecords::PointCount) {
             state.SkipWithError("the new diagnosis has not 87 points");
             break;
         }
@@ -124,19 +124,19 @@ void BM_CreateDiagnosisRecordsUnsynced(benchmark::State& state) {
 // Showing the list's current diagnosis: the point set read, the table repainted.
 void BM_ShowDiagnosis(benchmark::State& state) {
     QMainWindow* f = program()->form();
-    files(f)->ADODataSet2->Last();
+    files(f)->ADODataSet2->setCurrentRow(files(f)->ADODataSet2->count() - 1);
     for (auto _ : state) {
         diagnosis(f)->Vivod_Conva();
         diagnosis(f)->DiagPage->DBGrid2->viewport()->repaint(); // the visible cells with their bars
     }
-    if (files(f)->ADODataSet4->RecordCount() != DiagnosisRecords::PointCount)
+    if (files(f)->ADODataSet4->count() != DiagnosisRecords::PointCount)
         state.SkipWithError("the shown diagnosis has not 87 points");
 }
 
 // The same without painting: the point set read and the controls set.
 void BM_ShowDiagnosisRule(benchmark::State& state) {
     QMainWindow* f = program()->form();
-    files(f)->ADODataSet2->Last();
+    files(f)->ADODataSet2->setCurrentRow(files(f)->ADODataSet2->count() - 1);
     for (auto _ : state)
         diagnosis(f)->Vivod_Conva();
 }

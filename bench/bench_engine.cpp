@@ -5,12 +5,14 @@
 #include "base/timeservice.h"
 #include "base/virtualtime.h"
 #include "db/connection.h"
-#include "db/dataset.h"
+#include "db/statements.h"
+#include "diagnosis/diagnosislistmodel.h"
 #include "device/devicemodel.h"
 #include "device/framedecoder.h"
 #include "device/simulateddevicelink.h"
 #include "diagnosis/diagnosispointstore.h"
 #include "diagnosis/diagnosisrecords.h"
+#include "diagnosis/pointtablemodel.h"
 #include "measure/recordingports.h"
 #include "measure/measurementengine.h"
 
@@ -117,22 +119,15 @@ void BM_AutomaticDiagnosis87(benchmark::State& state) {
         VirtualTime clock;
         TimeServiceScope scope(clock);
         Connection conn;
-        DataSet points(&conn, QStringLiteral("ADODataSet4"));
-        DataSet diagnoses(&conn, QStringLiteral("ADODataSet2"));
+        PointTableModel points(&conn);
+        DiagnosisListModel diagnoses(&conn);
         DiagnosisRecords records(&conn, &diagnoses, &points);
         DiagnosisPointStore fileStore(records);
         if (toFile) {
             conn.setConnectionString(Connection::BuildConnectionString(path));
             conn.Open();
-            diagnoses.setCommandText(QStringLiteral(
-                "select *from Table_Date_Krv WHERE (Table_Date_Krv.Ind_Kl= 1) ORDER BY "
-                "Table_Date_Krv.Nomer_Izm"));
-            diagnoses.Open();
-            points.setCommandText(QStringLiteral(
-                "select TI.*, TT.Name_Toch,Nomer_Toch,X1,Y1 from Tabl_Izmer_Krv TI, "
-                "Table_Toch_Krv TT WHERE (TI.Ind_kl = 1)AND (TT.Nomer_Toch=TI.Ind_Toch) AND "
-                "(TI.Ind_Izmer = 1) ORDER BY Nomer_Toch "));
-            points.Open();
+            diagnoses.read(1);
+            points.show(statements::PointSetOfDiagnosis(1, 1));
             fileStore.Begin(1, 1, true);
         }
 

@@ -1,6 +1,6 @@
 // The diagnosis list of the main window (ADODataSet2) on a file with several patients'
 // diagnoses: what the open of the file reads into it, and how it follows the current card.
-#include "db/dataset.h"
+#include "diagnosis/diagnosislistmodel.h"
 #include "support/windowfixture.h"
 #include "support/windowparts.h"
 
@@ -19,17 +19,14 @@ QStringList patientsWithDiagnoses() {
 }
 
 // The rows the list holds, as card/number, and its current row's number.
-QStringList held(DataSet* list) {
+QStringList held(const DiagnosisListModel* list) {
     QStringList out;
-    const int card = list->FieldIndex(QStringLiteral("Ind_Kl"));
-    const int number = list->FieldIndex(QStringLiteral("Nomer_Izm"));
-    for (int r = 0; r < list->RecordCount(); ++r)
-        out << QStringLiteral("%1/%2").arg(list->valueAt(r, card).toInt()).arg(
-                   list->valueAt(r, number).toInt());
+    for (int r = 0; r < list->count(); ++r)
+        out << QStringLiteral("%1/%2").arg(list->card()).arg(list->at(r).number);
     return out;
 }
-int currentNumber(DataSet* list) {
-    return list->IsEmpty() ? 0 : list->asInteger(QStringLiteral("Nomer_Izm"));
+int currentNumber(const DiagnosisListModel* list) {
+    return list->currentNumber();
 }
 } // namespace
 
@@ -40,9 +37,9 @@ private slots:
     // pages that read the list again on entry show the same rows.
     void openReadsTheCurrentCardsDiagnoses() {
         WindowFixture f(patientsWithDiagnoses());
-        DataSet* list = files(f.w)->ADODataSet2;
+        DiagnosisListModel* list = files(f.w)->ADODataSet2;
         QCOMPARE(files(f.w)->CurrentCardIndex(), 3);
-        QVERIFY(list->Active());
+        QVERIFY(list->isOpen());
         const QStringList third{"3/1", "3/2", "3/3"};
         QCOMPARE(held(list), third);
         QCOMPARE(currentNumber(list), 1);
@@ -69,7 +66,7 @@ private slots:
         QFETCH(QList<int>, cards);
         QFETCH(QStringList, rows);
         WindowFixture f(patientsWithDiagnoses());
-        DataSet* list = files(f.w)->ADODataSet2;
+        DiagnosisListModel* list = files(f.w)->ADODataSet2;
         for (int card : cards)
             QVERIFY(cardList(f.w)->setCurrentKey(card));
         QCOMPARE(held(list), rows);
@@ -80,8 +77,8 @@ private slots:
     // diagnosis: a report from the menu still prints the one the statistics page left current.
     void sameCardKeepsTheChosenDiagnosis() {
         WindowFixture f(patientsWithDiagnoses());
-        DataSet* list = files(f.w)->ADODataSet2;
-        list->Last();
+        DiagnosisListModel* list = files(f.w)->ADODataSet2;
+        list->setCurrentRow(list->count() - 1);
         cardList(f.w)->requery();
         QCOMPARE(files(f.w)->CurrentCardIndex(), 3);
         QCOMPARE(currentNumber(list), 3);

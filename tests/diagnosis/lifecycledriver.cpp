@@ -12,6 +12,7 @@
 // and "cycle <n>" at the start of each round.
 #include "diagnosis/diagnosispage.h"
 #include "diagnosis/diagnosisrecords.h"
+#include "diagnosis/pointtablemodel.h"
 #include "diagnosis/diagnosissession.h"
 #include "diagnosisfixture.h"
 #include "routes/routedialog.h"
@@ -60,9 +61,7 @@ qint64 cardAt(QMainWindow* w, int row) {
 }
 
 int currentNumber(QMainWindow* w) {
-    return files(w)->ADODataSet2->Active() && !files(w)->ADODataSet2->IsEmpty()
-               ? files(w)->ADODataSet2->asInteger(QStringLiteral("Nomer_Izm"))
-               : 0;
+    return files(w)->ADODataSet2->currentNumber();
 }
 
 } // namespace
@@ -115,10 +114,8 @@ int main(int argc, char** argv) {
         // A full list, or now and then anyway: Delete of one of the older diagnoses.
         if (!diagnosis(w)->Records->CanCreate() ||
             (diagnosis(w)->Records->Count() > 0 && random.bounded(6) == 0)) {
-            const int row = int(random.bounded(files(w)->ADODataSet2->RecordCount()));
-            files(w)->ADODataSet2->First();
-            for (int i = 0; i < row; ++i)
-                files(w)->ADODataSet2->Next();
+            files(w)->ADODataSet2->setCurrentRow(
+                int(random.bounded(files(w)->ADODataSet2->count())));
             diagnosis(w)->Vivod_Conva();
             say(QStringLiteral("delete %1 %2").arg(card).arg(currentNumber(w)));
             prompts.answers << QMessageBox::Yes;
@@ -144,9 +141,10 @@ int main(int argc, char** argv) {
         // Utest determined, then the points as the device measures them.
         say(QStringLiteral("utest %1 %2").arg(card).arg(number));
         store.StoreUtest(2.5f);
-        const int points = int(random.bounded(files(w)->ADODataSet4->RecordCount() + 1));
+        PointTableModel* table = files(w)->ADODataSet4;
+        const int points = int(random.bounded(table->count() + 1));
         for (int i = 0; i < points; ++i) {
-            const int point = files(w)->ADODataSet4->asInteger(QStringLiteral("Nomer_Toch"));
+            const int point = table->at(table->currentRow()).point;
             const bool left = random.bounded(2) == 0;
             store.Select(store.Target().row, left ? PointSide::Left : PointSide::Right);
             const int score = 1 + int(random.bounded(99));

@@ -65,11 +65,10 @@ void startDiagnosis(DiagnosisFixture& f) {
     QVERIFY(f.startNew([](TForm8* d) { d->Button2->click(); }));
 }
 
-QList<int> pointOrder(DataSet* points) {
+QList<int> pointOrder(const PointTableModel* points) {
     QList<int> out;
-    const int f = points->FieldIndex(QStringLiteral("Nomer_Toch"));
-    for (int r = 0; r < points->RecordCount(); ++r)
-        out << points->valueAt(r, f).toInt();
+    for (int r = 0; r < points->count(); ++r)
+        out << points->at(r).point;
     return out;
 }
 
@@ -130,8 +129,8 @@ private slots:
 void TestDiagnosis::pageEntryWithoutDiagnoses() {
     DiagnosisFixture f;
     f.enterPage();
-    QCOMPARE(files(f.w)->ADODataSet2->RecordCount(), 0);
-    QCOMPARE(files(f.w)->ADODataSet4->RecordCount(), 0);
+    QCOMPARE(files(f.w)->ADODataSet2->count(), 0);
+    QCOMPARE(files(f.w)->ADODataSet4->count(), 0);
     QVERIFY(!diagnosis(f.w)->DiagPage->Image6->isVisible());
     QVERIFY(!button(f.w, "ToolButton12")->isEnabled());
     QVERIFY(!action(f.w, "N34")->isEnabled());
@@ -164,7 +163,7 @@ void TestDiagnosis::newDiagnosisCreatesAllRows() {
              toStoredDate(QDate::currentDate()));
     // The device got "B" after the purge; the point set shows the new diagnosis.
     QVERIFY(f.link->Written().contains('B'));
-    QCOMPARE(files(f.w)->ADODataSet4->RecordCount(), 87);
+    QCOMPARE(files(f.w)->ADODataSet4->count(), 87);
     QCOMPARE(diagnosis(f.w)->DiagPage->DBGrid2->SelectedIndex(), DiagnosisPage::LeftColumn);
     // The other pages and menus are locked; Cancel and manual input are offered.
     QVERIFY(!tabs(f.w)->isTabVisible(0));
@@ -220,7 +219,7 @@ void TestDiagnosis::numberingKeepsGaps() {
     QFETCH(int, next);
     DiagnosisFixture f(DiagnosisFixture::diagnoses({1, 2, 3}));
     f.enterPage();
-    QVERIFY(files(f.w)->ADODataSet2->LocateValue(QStringLiteral("Nomer_Izm"), deleted));
+    QVERIFY(files(f.w)->ADODataSet2->setCurrentNumber(deleted));
     f.prompts.answers << QMessageBox::Yes;
     button(f.w, "ToolButton12")->click();
     QCOMPARE(rowsOf(f, deleted), 0);
@@ -228,7 +227,7 @@ void TestDiagnosis::numberingKeepsGaps() {
     QCOMPARE(numbersOf(f, QStringLiteral("SELECT Nomer_Izm FROM Table_Date_Krv ORDER BY 1")).last(),
              next);
     QCOMPARE(rowsOf(f, next), 87);
-    QCOMPARE(files(f.w)->ADODataSet2->asInteger(QStringLiteral("Nomer_Izm")), next);
+    QCOMPARE(files(f.w)->ADODataSet2->currentNumber(), next);
 }
 
 void TestDiagnosis::cancel_data() {
@@ -253,8 +252,8 @@ void TestDiagnosis::cancel() {
         QCOMPARE(rowsOf(f, 2), 0);
         QCOMPARE(f.query(QStringLiteral("SELECT count(*) FROM Table_Date_Krv")).toInt(), 1);
         QVERIFY(!runState(f.w).DiagnosisActive);
-        QCOMPARE(files(f.w)->ADODataSet2->asInteger(QStringLiteral("Nomer_Izm")), 1);
-        QCOMPARE(files(f.w)->ADODataSet4->RecordCount(), 87); // the diagnosis the list moved to
+        QCOMPARE(files(f.w)->ADODataSet2->currentNumber(), 1);
+        QCOMPARE(files(f.w)->ADODataSet4->count(), 87); // the diagnosis the list moved to
         QVERIFY(tabs(f.w)->isTabVisible(0));
         QVERIFY(action(f.w, "N1")->isEnabled());
         QVERIFY(f.link->Written().endsWith("iZBRZ"));
@@ -278,7 +277,7 @@ void TestDiagnosis::deleteDiagnosis() {
     QCOMPARE(f.query(QStringLiteral("SELECT count(*) FROM Table_Date_Krv")).toInt(), 0);
     QVERIFY(!button(f.w, "ToolButton12")->isEnabled());
     QVERIFY(!button(f.w, "ToolButton10")->isEnabled());
-    QCOMPARE(files(f.w)->ADODataSet4->RecordCount(), 0);
+    QCOMPARE(files(f.w)->ADODataSet4->count(), 0);
 }
 
 void TestDiagnosis::tenDiagnosesLimit() {
@@ -306,10 +305,11 @@ void TestDiagnosis::closeTimeSaveKeepsLastValue() {
     DiagnosisFixture f;
     f.enterPage();
     startDiagnosis(f);
-    // The last point is being measured: its value is in the edit buffer, not yet stored.
-    files(f.w)->ADODataSet4->Last();
-    files(f.w)->ADODataSet4->Edit();
-    files(f.w)->ADODataSet4->setValue(QStringLiteral("Base_Left"), 7);
+    // The last point measured: its value is stored as the measurement stores it.
+    PointTableModel* points = files(f.w)->ADODataSet4;
+    QVERIFY(points->storeScore(points->count() - 1, PointTableModel::Left,
+                               files(f.w)->CurrentCardIndex(), diagnosis(f.w)->Session->Number(),
+                               7));
     f.prompts.answers << QMessageBox::Yes;
     f.w->close();
     QVERIFY(f.messageTexts().contains(QStringLiteral("Save measured parameteres?")));
@@ -324,7 +324,7 @@ void TestDiagnosis::listIsLockedDuringDiagnosis() {
     DiagnosisFixture f(DiagnosisFixture::diagnoses({1}));
     f.enterPage();
     startDiagnosis(f);
-    QCOMPARE(files(f.w)->ADODataSet2->asInteger(QStringLiteral("Nomer_Izm")), 2);
+    QCOMPARE(files(f.w)->ADODataSet2->currentNumber(), 2);
     QVERIFY(!diagnosis(f.w)->DiagPage->DBGrid1->isEnabled());
     // Delete of the running diagnosis is refused; the rows stay.
     diagnosis(f.w)->ToolButton12Click();
@@ -354,7 +354,7 @@ void TestDiagnosis::scoreBarPixels() {
     f.enterPage();
     TFieldGrid* grid = diagnosis(f.w)->DiagPage->DBGrid2;
     // Select a cell away from the rows looked at (the selected cell has its own colour).
-    files(f.w)->ADODataSet4->MoveTo(20);
+    files(f.w)->ADODataSet4->setCurrentRow(20);
     QApplication::processEvents();
     const QImage img = grid->viewport()->grab().toImage();
     const QColor blue(0, 0, 168), light(101, 172, 255), green(51, 204, 51), amber(255, 204, 0),
@@ -425,7 +425,7 @@ void TestDiagnosis::levelBar() {
     QCOMPARE(lastColoured(), 4);
     // The next row on the right side: its score 50 (grey stub).
     page->DBGrid2->SetSelectedIndex(DiagnosisPage::RightColumn);
-    files(f.w)->ADODataSet4->Next();
+    files(f.w)->ADODataSet4->setCurrentRow(files(f.w)->ADODataSet4->currentRow() + 1);
     QCOMPARE(page->levelBar().pixelColor(5, 7), QColor(168, 168, 168));
     QCOMPARE(lastColoured(), 7);
     // Left arrow from the name column comes back to the left value column.
@@ -483,7 +483,7 @@ void TestDiagnosis::routes() {
     if (QTest::currentDataTag() == QByteArray("express")) QVERIFY(!expected.isEmpty());
     // Choosing the diagnosis in the list shows the full set again.
     diagnosis(f.w)->Vivod_Conva();
-    QCOMPARE(files(f.w)->ADODataSet4->RecordCount(), 87);
+    QCOMPARE(files(f.w)->ADODataSet4->count(), 87);
     QCOMPARE(tabs(f.w)->tabText(1), QStringLiteral("KORVEX diagnosis (full examination)"));
 }
 
@@ -500,8 +500,8 @@ void TestDiagnosis::typedRouteNameKeepsPointSet() {
     QVERIFY(choose.done());
     QCOMPARE(f.messageTexts(),
              QStringList{QStringLiteral("Choose one of the routes from the list.")});
-    QCOMPARE(files(f.w)->ADODataSet4->RecordCount(), 87);
-    QVERIFY(files(f.w)->ADODataSet4->Active());
+    QCOMPARE(files(f.w)->ADODataSet4->count(), 87);
+    QVERIFY(files(f.w)->ADODataSet4->isOpen());
 }
 
 QTEST_MAIN(TestDiagnosis)

@@ -149,7 +149,7 @@ void TestDiagnosisE2e::newDiagnosisThroughPort() {
                                            "AND Ind_izmer = 1 ORDER BY Ind_Toch")),
                  points);
         QCOMPARE(count(QStringLiteral("Tabl_Izmer_Krv")), 87);
-        QCOMPARE(files(w)->ADODataSet4->RecordCount(), 87);
+        QCOMPARE(files(w)->ADODataSet4->count(), 87);
         QVERIFY(!tabs(w)->isTabVisible(0));
         // Save over the port, once Utest is known: the diagnosis stays with its rows, the
         // page is free again.

@@ -113,14 +113,13 @@ void TestManualInput::pointEntries() {
     typeUtest(f, QStringLiteral("         2,50"));
     f.prompts.messages.clear();
     // Point 1 holds 3 from before: only a stored entry changes it.
-    files(f.w)->ADODataSet4->First();
-    files(f.w)->ADODataSet4->Edit();
-    files(f.w)->ADODataSet4->setValue(QStringLiteral("Base_Left"), 3);
-    files(f.w)->ADODataSet4->Post();
+    PointTableModel* points = files(f.w)->ADODataSet4;
+    QVERIFY(points->storeScore(0, PointTableModel::Left, files(f.w)->CurrentCardIndex(),
+                               diagnosis(f.w)->Session->Number(), 3));
     typePoint(f, typed);
-    QCOMPARE(files(f.w)->ADODataSet4->RecNo(), row);
+    QCOMPARE(points->currentRow(), row);
     // Leaving the row afterwards stores nothing more.
-    files(f.w)->ADODataSet4->Last();
+    points->setCurrentRow(points->count() - 1);
     QCOMPARE(
         f.query(QStringLiteral("SELECT Base_Left FROM Tabl_Izmer_Krv WHERE Ind_Toch = 1")).toInt(),
         left);
@@ -140,7 +139,7 @@ void TestManualInput::upDownMoveWithoutStoring() {
     QTest::keyClick(e, Qt::Key_Down);
     QTest::keyClick(e, Qt::Key_Down);
     QTest::keyClick(e, Qt::Key_Up);
-    QCOMPARE(files(f.w)->ADODataSet4->RecNo(), 1);
+    QCOMPARE(files(f.w)->ADODataSet4->currentRow(), 1);
     QCOMPARE(
         f.query(QStringLiteral("SELECT count(*) FROM Tabl_Izmer_Krv WHERE Base_Left <> 0")).toInt(),
         0);

@@ -6,7 +6,8 @@
 #include "base/timeservice.h"
 #include "base/virtualtime.h"
 #include "db/connection.h"
-#include "db/dataset.h"
+#include "diagnosis/diagnosislistmodel.h"
+#include "diagnosis/pointtablemodel.h"
 #include "device/framedecoder.h"
 #include "device/simulateddevicelink.h"
 #include "diagnosis/diagnosisrecords.h"
@@ -49,8 +50,8 @@ struct Rig : SessionView {
     QTemporaryDir dir;
     QString path;
     Connection conn;
-    DataSet list{&conn, QStringLiteral("ADODataSet2")};
-    DataSet points{&conn, QStringLiteral("ADODataSet4")};
+    DiagnosisListModel list{&conn};
+    PointTableModel points{&conn};
     DiagnosisRecords records{&conn, &list, &points};
     DeviceModel::Options device;
     std::unique_ptr<SimulatedDeviceLink> link;
@@ -165,7 +166,7 @@ struct Rig : SessionView {
     void ShowDeviceLost(const QString&) override { events << QStringLiteral("lost"); }
     void ShowDeviceBack(const QString&) override { events << QStringLiteral("back"); }
     void ShowTarget(int row) override {
-        if (points.RecNo() != row) points.MoveTo(row);
+        points.setCurrentRow(row);
     }
     void ShowAttention(const QString& text) override { attentions << text; }
     void ShowStoreFailed(int point, PointSide, const QString&, bool first) override {
@@ -490,8 +491,7 @@ void TestSession::failedStoresAreSaidOnceAndTheRowWaits() {
              (QStringList{QStringLiteral("not stored 2 first"), QStringLiteral("not stored 2")}));
     QCOMPARE(rig.session->Store().Target().row, 1);
     QVERIFY(rig.score(3, 2).isNull() || rig.score(3, 2).toInt() == 0);
-    const int f = rig.points.FieldIndex(QStringLiteral("Base_Left"));
-    QVERIFY(rig.points.valueAt(1, f).isNull() || rig.points.valueAt(1, f).toInt() == 0);
+    QCOMPARE(rig.points.score(1, PointTableModel::Left), 0);
     QCOMPARE(rig.session->State(), SessionState::Measuring);
 
     fixtures::execSql(rig.path, {QStringLiteral("DROP TRIGGER full")});

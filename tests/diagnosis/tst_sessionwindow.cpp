@@ -152,16 +152,10 @@ void TestSessionWindow::wholeDiagnosisByKeys() {
                runState(f.w).PointPhase;
     }));
     f.clock.advance(MeasurementEngine::kSettleMs + 100);
-    const int points = files(f.w)->ADODataSet4->RecordCount();
+    const int points = files(f.w)->ADODataSet4->count();
     QVERIFY(points >= 2);
-    const int first =
-        files(f.w)
-            ->ADODataSet4->valueAt(0, files(f.w)->ADODataSet4->FieldIndex("Nomer_Toch"))
-            .toInt();
-    const int second =
-        files(f.w)
-            ->ADODataSet4->valueAt(1, files(f.w)->ADODataSet4->FieldIndex("Nomer_Toch"))
-            .toInt();
+    const int first = files(f.w)->ADODataSet4->at(0).point;
+    const int second = files(f.w)->ADODataSet4->at(1).point;
     for (int score : {6, 9}) {
         f.link->Command(QStringLiteral("touch %1 90 0").arg(score));
         f.clock.advance(91 * 10 + runState(f.w).PauseMs + 500);

@@ -1,11 +1,13 @@
 #pragma once
 // A database file made from the built template with one card, its diagnoses and the 87
-// measurement rows of its last diagnosis, opened with the two data sets the point store
-// works on (the point set and the diagnosis list, with the statements of the diagnosis page).
+// measurement rows of its last diagnosis, opened with the two models the point store works on
+// (the point set and the diagnosis list, with the statements of the diagnosis page).
 #include "db/connection.h"
-#include "db/dataset.h"
+#include "db/statements.h"
+#include "diagnosis/diagnosislistmodel.h"
 #include "diagnosis/diagnosispointstore.h"
 #include "diagnosis/diagnosisrecords.h"
+#include "diagnosis/pointtablemodel.h"
 #include "support/fixtures.h"
 
 #include <QFile>
@@ -18,8 +20,8 @@ struct MeasureDb {
     QTemporaryDir dir;
     QString path;
     Connection conn;
-    DataSet points{&conn, QStringLiteral("ADODataSet4")};
-    DataSet diagnoses{&conn, QStringLiteral("ADODataSet2")};
+    PointTableModel points{&conn};
+    DiagnosisListModel diagnoses{&conn};
     DiagnosisRecords records{&conn, &diagnoses, &points};
     // The store of the last diagnosis, its Utest taken as known (the engine's point phase).
     DiagnosisPointStore store{records};
@@ -46,16 +48,8 @@ struct MeasureDb {
 
         conn.setConnectionString(Connection::BuildConnectionString(path));
         conn.Open();
-        diagnoses.setCommandText(
-            QStringLiteral("select *from Table_Date_Krv WHERE (Table_Date_Krv.Ind_Kl= 1) ORDER BY "
-                           "Table_Date_Krv.Nomer_Izm"));
-        diagnoses.Open();
-        points.setCommandText(
-            QStringLiteral("select TI.*, TT.Name_Toch,Nomer_Toch,X1,Y1 from Tabl_Izmer_Krv TI, "
-                           "Table_Toch_Krv TT WHERE (TI.Ind_kl = 1)AND (TT.Nomer_Toch=TI.Ind_Toch) "
-                           "AND (TI.Ind_Izmer = %1) ORDER BY Nomer_Toch ")
-                .arg(diagnosisCount));
-        points.Open();
+        diagnoses.read(1);
+        points.show(statements::PointSetOfDiagnosis(1, diagnosisCount));
         store.Begin(1, diagnosisCount, true);
     }
 

@@ -84,9 +84,9 @@ void TestLiveEndToEnd::expressRouteAgainstDevsim() {
     button(w, "ToolButton22")->click();
     // The start waits for the device's answer without blocking; then the express route.
     QTRY_VERIFY_WITH_TIMEOUT(diagnosis(w)->Session->HasDiagnosis(), 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(files(w)->ADODataSet4->RecordCount() < 87, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(files(w)->ADODataSet4->count() < 87, 5000);
     QVERIFY(runState(w).DiagnosisActive);
-    const int points = files(w)->ADODataSet4->RecordCount();
+    const int points = files(w)->ADODataSet4->count();
     QVERIFY(points > 0 && points < 87);
 
     // The sweep determines Utest; after the settling time points are taken. A machine busy
@@ -113,9 +113,8 @@ void TestLiveEndToEnd::expressRouteAgainstDevsim() {
     QTRY_VERIFY_WITH_TIMEOUT(!diagnosis(w)->Timer6->isActive(), 10000);
 
     QList<int> order;
-    const int field = files(w)->ADODataSet4->FieldIndex(QStringLiteral("Ind_Toch"));
     for (int r = 0; r < points; ++r)
-        order << files(w)->ADODataSet4->valueAt(r, field).toInt();
+        order << files(w)->ADODataSet4->at(r).point;
     // The doctor holds the probe on a point until the program has taken it (the table moves
     // on to the next row, or the last row gets its score), then goes on to the next point at
     // once: a new touch replaces the rest of the current one. Frames the program drops while
@@ -127,8 +126,8 @@ void TestLiveEndToEnd::expressRouteAgainstDevsim() {
         const bool taken = QTest::qWaitFor(
             [&] {
                 return r + 1 < points
-                           ? files(w)->ADODataSet4->RecNo() == next
-                           : files(w)->ADODataSet4->value(QStringLiteral("Base_Left")).toInt() ==
+                           ? files(w)->ADODataSet4->currentRow() == next
+                           : files(w)->ADODataSet4->score(r, PointTableModel::Left) ==
                                  scoreOf(r);
             },
             30000);
@@ -138,7 +137,7 @@ void TestLiveEndToEnd::expressRouteAgainstDevsim() {
                                             "reference %5, contact %6, messages %7, status %8")
                                  .arg(r)
                                  .arg(scoreOf(r))
-                                 .arg(files(w)->ADODataSet4->RecNo())
+                                 .arg(files(w)->ADODataSet4->currentRow())
                                  .arg(st.StableCount)
                                  .arg(st.ReferenceValue)
                                  .arg(st.ContactOn)

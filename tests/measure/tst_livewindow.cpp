@@ -245,7 +245,7 @@ void TestLiveWindow::wholeAutomaticDiagnosis() {
         QCOMPARE(levelBarShows(diagnosis(f.w)->DiagPage->levelBar()),
                  QStringLiteral("%1 segments").arg(score));
         f.clock.advance(46 * 10 + runState(f.w).PauseMs + 500);
-        QCOMPARE(files(f.w)->ADODataSet4->RecNo(), std::min(k, 86));
+        QCOMPARE(files(f.w)->ADODataSet4->currentRow(), std::min(k, 86));
         // The marker moved on to the next point.
         markers.insert(diagnosis(f.w)->Map->Shape1->isVisible()
                            ? diagnosis(f.w)->Map->Shape1->pos()
@@ -255,9 +255,8 @@ void TestLiveWindow::wholeAutomaticDiagnosis() {
 
     // The rows in the order they were measured.
     QList<int> order;
-    const int point = files(f.w)->ADODataSet4->FieldIndex(QStringLiteral("Ind_Toch"));
-    for (int r = 0; r < files(f.w)->ADODataSet4->RecordCount(); ++r)
-        order << files(f.w)->ADODataSet4->valueAt(r, point).toInt();
+    for (int r = 0; r < files(f.w)->ADODataSet4->count(); ++r)
+        order << files(f.w)->ADODataSet4->at(r).point;
     QCOMPARE(order.size(), 87);
 
     button(f.w, "ToolButton23")->click();
@@ -302,11 +301,11 @@ void TestLiveWindow::levelBarShowsTheLatestReading() {
     f.link->Command(QStringLiteral("touch 9 100 0"));
     f.clock.advance(200); // fewer stable readings than take a point
     QCOMPARE(levelBarShows(diagnosis(f.w)->DiagPage->levelBar()), QStringLiteral("9 segments"));
-    QCOMPARE(files(f.w)->ADODataSet4->RecNo(), 0);
+    QCOMPARE(files(f.w)->ADODataSet4->currentRow(), 0);
     f.link->Command(then); // the stream goes on with other readings, no point end between
     f.clock.advance(200);
     QCOMPARE(levelBarShows(diagnosis(f.w)->DiagPage->levelBar()), shown);
-    QCOMPARE(files(f.w)->ADODataSet4->RecNo(), 0);
+    QCOMPARE(files(f.w)->ADODataSet4->currentRow(), 0);
 }
 
 QTEST_MAIN(TestLiveWindow)

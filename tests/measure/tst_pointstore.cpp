@@ -81,12 +81,12 @@ void TestPointStore::holdStaysOnTheRow() {
 void TestPointStore::utestGoesToTheRunningDiagnosisByKey() {
     MeasureDb db(3);
     db.store.Begin(1, 2);
-    db.diagnoses.First();
+    db.diagnoses.setCurrentRow(0);
     db.store.StoreUtest(2.1f);
     QCOMPARE(db.fileValue("SELECT Utest FROM Table_Date_Krv WHERE Nomer_Izm = 2").toDouble(), 2.1);
     QVERIFY(db.fileValue("SELECT Utest FROM Table_Date_Krv WHERE Nomer_Izm = 3").isNull());
     QVERIFY(db.fileValue("SELECT Utest FROM Table_Date_Krv WHERE Nomer_Izm = 1").isNull());
-    QCOMPARE(db.diagnoses.asInteger(QStringLiteral("Nomer_Izm")), 2);
+    QCOMPARE(db.diagnoses.currentNumber(), 2);
     db.store.StoreUtest(0.1f);
     QCOMPARE(db.fileValue("SELECT Utest FROM Table_Date_Krv WHERE Nomer_Izm = 2").toDouble(), 0.1);
 }
@@ -116,9 +116,7 @@ void TestPointStore::nothingStoredBeforeUtestOrIntoAnotherDiagnosis() {
 
 void TestPointStore::emptyPointSetStoresNothing() {
     MeasureDb db;
-    db.points.Close();
-    db.points.setCommandText(QStringLiteral("select * from Tabl_Izmer_Krv WHERE Ind_kl = 99"));
-    db.points.Open();
+    db.points.show(QStringLiteral("select * from Tabl_Izmer_Krv WHERE Ind_kl = 99"));
     db.store.StorePoint(db.store.Target(), 7);
     db.store.HoldPoint(db.store.Target(), 50);
     QCOMPARE(

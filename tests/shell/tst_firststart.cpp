@@ -138,10 +138,20 @@ private slots:
         QDir::setCurrent(prog);
         auto form = makeMainWindow();
         QStringList opened;
-        for (DataSet* ds :
-             {files(form)->ADODataSet1, files(form)->ADODataSet2, files(form)->ADODataSet3,
-              files(form)->ADODataSet4, files(form)->ADODataSet5})
-            connect(ds, &DataSet::AfterOpen, this, [&opened, ds] { opened << ds->objectName(); });
+        QObject listening; // goes before the window, which closes its data sets
+        for (DataSet* ds : {files(form)->ADODataSet1, files(form)->ADODataSet3,
+                            files(form)->ADODataSet5})
+            connect(ds, &DataSet::AfterOpen, &listening,
+                    [&opened, ds] { opened << ds->objectName(); });
+        // The lists are read (a reset that leaves them open), not only emptied.
+        DiagnosisListModel* list = files(form)->ADODataSet2;
+        connect(list, &QAbstractItemModel::modelReset, &listening, [&opened, list] {
+            if (list->isOpen()) opened << list->objectName();
+        });
+        PointTableModel* points = files(form)->ADODataSet4;
+        connect(points, &QAbstractItemModel::modelReset, &listening, [&opened, points] {
+            if (points->isOpen()) opened << points->objectName();
+        });
         files(form)->OpenCurrentDatabase();
         QCOMPARE(opened, (QStringList{"ADODataSet1", "ADODataSet2", "ADODataSet4", "ADODataSet5"}));
         QVERIFY(!files(form)->ADODataSet3->Active());

@@ -425,11 +425,8 @@ void TestFrame::f5RefusesEleventhDiagnosis() {
     f.w->show();
     QVERIFY(QTest::qWaitForWindowActive(f.w));
     tabs(f.w)->setCurrentWidget(sheet(f.w, 2));
-    files(f.w)->ADODataSet2->Close();
-    files(f.w)->ADODataSet2->setCommandText(
-        QStringLiteral("select * from Table_Date_Krv WHERE Ind_Kl = 1 ORDER BY Nomer_Izm"));
-    files(f.w)->ADODataSet2->Open();
-    QCOMPARE(files(f.w)->ADODataSet2->RecordCount(), 10);
+    files(f.w)->ADODataSet2->read(1);
+    QCOMPARE(files(f.w)->ADODataSet2->count(), 10);
 
     QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : f.w, Qt::Key_F5);
 

@@ -346,11 +346,9 @@ private slots:
         QCOMPARE(shown, (QStringList{"Number", "Date", "U test"}));
         QList<int> numbers;
         for (int r = 0; r < legend->model()->rowCount(); ++r)
-            numbers << files(w)
-                           ->ADODataSet2->valueAt(r, files(w)->ADODataSet2->FieldIndex("Nomer_Izm"))
-                           .toInt();
+            numbers << legend->model()->index(r, DiagnosisListModel::Number).data().toInt();
         QCOMPARE(numbers, (QList<int>{1, 2, 3}));
-        QCOMPARE(files(w)->ADODataSet2->asInteger(QStringLiteral("Nomer_Izm")), 3);
+        QCOMPARE(files(w)->ADODataSet2->currentNumber(), 3);
         QVERIFY(toolBar(w, 4)->isVisible());
         QVERIFY(button(w, "ToolButton4")->isVisible());
         for (QToolBar* other : {toolBar(w, 1), toolBar(w, 2), toolBar(w, 3), toolBar(w, 5)})

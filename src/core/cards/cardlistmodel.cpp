@@ -51,7 +51,7 @@ bool isTextColumn(int column) {
 } // namespace
 
 CardListModel::CardListModel(Connection* connection, DataSet* currentCard, QObject* parent)
-    : QAbstractTableModel(parent), m_conn(connection), m_current(currentCard) {
+    : CurrentRowModel(parent), m_conn(connection), m_current(currentCard) {
     std::fill(std::begin(m_columnIndex), std::end(m_columnIndex), -1);
     m_current->setCommandText(statements::CurrentCard());
     m_current->setParameter(QStringLiteral("Card"), qlonglong(0));

@@ -14,18 +14,19 @@
 // card with all its fields (the card dialogs and the history page edit it). Changing the current
 // card stores what is pending on the old one first; a store or a delete of the current card
 // reads the list again, the current card kept where it still exists.
-#include <QAbstractTableModel>
 #include <QByteArray>
 #include <QPointer>
 #include <QSet>
 #include <QVector>
+
+#include "db/currentrowmodel.h"
 
 class Connection;
 class DataSet;
 struct sqlite3;
 struct sqlite3_stmt;
 
-class CardListModel : public QAbstractTableModel {
+class CardListModel : public CurrentRowModel {
     Q_OBJECT
 public:
     // The shown columns, in the order a view lays them out.
@@ -77,10 +78,10 @@ public:
 
     // The current card (0 / -1: none).
     qint64 currentKey() const { return m_currentKey; }
-    int currentRow() const { return m_currentRow; }
+    int currentRow() const override { return m_currentRow; }
     // Makes a card current: what is pending on the current card is stored first (a failure
     // throws and leaves everything as it was), then the card's data set is read.
-    void setCurrentRow(int row);
+    void setCurrentRow(int row) override;
     bool setCurrentKey(qint64 key);
     // The first card whose `column` text begins with `prefix` (case as typed) becomes current.
     bool locate(int column, const QString& prefix);
@@ -91,10 +92,6 @@ public:
     QVariant headerData(int section, Qt::Orientation o, int role = Qt::DisplayRole) const override;
     bool canFetchMore(const QModelIndex& parent = {}) const override;
     void fetchMore(const QModelIndex& parent = {}) override;
-
-signals:
-    // The current card changed (row -1: none).
-    void currentChanged(int previousRow, int row);
 
 private:
     // One card as read: its key, then per shown column a type byte and the value (8 bytes

@@ -3,6 +3,7 @@
 #include "base/korvexerror.h"
 #include "db/nativevalues.h"
 #include "db/sqldialect.h"
+#include "db/statementrows.h"
 
 #include <QLocale>
 #include <QSqlError>
@@ -151,53 +152,10 @@ void DataSet::Open() {
     if (!m_conn->Connected())
         throw KorvexError(
             tr("%1: Operation is not allowed when the object is closed.").arg(m_name));
-    const TranslatedSql t = translateSql(m_sql, m_params.keys(), m_conn->textColumns());
-    for (const QString& p : t.parameters)
-        if (!m_params.contains(p))
-            throw KorvexError(tr("Parameter %1 has no default value.").arg(p));
-
-    // The rows are read with the engine's own calls: Qt's driver would turn every text into
-    // UTF-16 inside the engine and wrap each value twice, which is most of the time a card
-    // list of thousands of cards takes to open.
-    sqlite3* db = m_conn->nativeHandle();
-    const QByteArray text = t.text.toUtf8();
-    sqlite3_stmt* raw = nullptr;
-    if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &raw, nullptr) != SQLITE_OK)
-        throw KorvexError(QString::fromUtf8(sqlite3_errmsg(db)));
-    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> stmt(raw, sqlite3_finalize);
-    for (const QString& p : t.parameters) {
-        const int index =
-            sqlite3_bind_parameter_index(raw, (QLatin1Char(':') + p).toUtf8().constData());
-        if (index > 0) nativevalues::bind(raw, index, m_params.value(p));
-    }
-
-    const int n = sqlite3_column_count(raw);
-    // The range rule of each column that belongs to a table (computed columns have none).
-    QVector<const ColumnInfo*> ranges(n, nullptr);
-    for (int i = 0; i < n; ++i) {
-        QString name = QString::fromUtf8(sqlite3_column_name(raw, i));
-        if (const int dot = int(name.lastIndexOf(QLatin1Char('.'))); dot >= 0)
-            name = name.mid(dot + 1);
-        const ColumnInfo* ci = m_conn->column(name);
-        if (ci && ci->kind != FieldKind::AutoNumber && ci->kind != FieldKind::Memo) ranges[i] = ci;
-    }
-    QVector<Row> rows;
-    int rc = sqlite3_step(raw);
-    // Column kinds of computed columns come from the first row's values, as the engine has
-    // no declared type for them.
-    QVector<int> firstTypes(n, SQLITE_NULL);
-    if (rc == SQLITE_ROW)
-        for (int i = 0; i < n; ++i)
-            firstTypes[i] = sqlite3_column_type(raw, i);
-    for (; rc == SQLITE_ROW; rc = sqlite3_step(raw)) {
-        Row r(n);
-        for (int i = 0; i < n; ++i)
-            r[i] = ranges[i] && !valueInRange(*ranges[i], raw, i)
-                       ? QVariant::fromValue(OutOfRange{})
-                       : nativevalues::columnValue(raw, i);
-        rows << std::move(r);
-    }
-    if (rc != SQLITE_DONE) throw KorvexError(QString::fromUtf8(sqlite3_errmsg(db)));
+    // A value out of range reads as an empty field, and the row keeps it as such until the
+    // user stores something else there.
+    StatementRows read =
+        ReadStatementRows(*m_conn, m_sql, m_params, QVariant::fromValue(OutOfRange{}));
 
     m_table = firstTableOf(m_sql);
     const QList<ColumnInfo> tableCols = m_conn->tableColumns(m_table);
@@ -209,33 +167,16 @@ void DataSet::Open() {
 
     m_fields.clear();
     m_insertTexts.clear();
-    for (int i = 0; i < n; ++i) {
+    for (int i = 0; i < read.names.size(); ++i) {
         Field f;
-        f.name = QString::fromUtf8(sqlite3_column_name(raw, i));
-        if (const int dot = int(f.name.lastIndexOf(QLatin1Char('.'))); dot >= 0)
-            f.name = f.name.mid(dot + 1);
-        const ColumnInfo* ci = m_conn->column(f.name);
-        f.kind = ci ? ci->kind : FieldKind::Text;
-        if (!ci) {
-            // Constant or computed column: take the kind from the declared type or the value.
-            const char* declared = sqlite3_column_decltype(raw, i);
-            if (declared && *declared) {
-                int ignored = 0;
-                const FieldKind k =
-                    Connection::kindOfDeclaredType(QString::fromUtf8(declared), false, &ignored);
-                if (k == FieldKind::Integer || k == FieldKind::Float) f.kind = k;
-            } else if (firstTypes[i] == SQLITE_INTEGER) {
-                f.kind = FieldKind::Integer;
-            } else if (firstTypes[i] == SQLITE_FLOAT) {
-                f.kind = FieldKind::Float;
-            }
-        }
+        f.name = read.names[i];
+        f.kind = read.kinds[i];
         f.writable = belongs(f.name);
         f.title = m_titles.value(f.name.toLower(), f.name);
         f.visible = m_visible.value(f.name.toLower(), true);
         m_fields << f;
     }
-    m_rows = std::move(rows);
+    m_rows = std::move(read.rows);
     m_state = State::Browse;
     m_current = m_rows.isEmpty() ? -1 : 0;
     m_bof = true;

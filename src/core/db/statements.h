@@ -38,7 +38,7 @@ inline QString CurrentCard() {
     return QStringLiteral("select * from Card_Index WHERE index = Card");
 }
 
-// ---- ADODataSet2, the diagnoses of the current card: DiagnosesOfCard below ----
+// ---- the diagnoses of the current card: DiagnosesOfCard below ----
 // ---- ADODataSet3, all points (route editor) ----
 inline QString PointsAtLoad() {
     return QStringLiteral("select * from Table_Toch_Krv");
@@ -111,6 +111,20 @@ inline QString InsertMeasurement() {
 // (bound values: the value, then card and number; for a score also the point).
 inline QString StoreDiagnosisUtest() {
     return QStringLiteral("UPDATE Table_Date_Krv SET Utest = ? WHERE Ind_Kl = ? AND Nomer_Izm = ?");
+}
+// The notes of a diagnosis (bound values: the text, the diagnosis row's "index").
+inline QString StoreDiagnosisMemo() {
+    return QStringLiteral("UPDATE Table_Date_Krv SET Memo = ? WHERE \"index\" = ?");
+}
+// A score of one measurement row (bound values: the score, the row's "Index", its card and
+// diagnosis number, so that a row of another diagnosis is never written).
+inline QString StoreLeftScore() {
+    return QStringLiteral("UPDATE Tabl_Izmer_Krv SET Base_Left = ? WHERE \"Index\" = ? AND "
+                          "Ind_kl = ? AND Ind_izmer = ?");
+}
+inline QString StoreRightScore() {
+    return QStringLiteral("UPDATE Tabl_Izmer_Krv SET Base_Right = ? WHERE \"Index\" = ? AND "
+                          "Ind_kl = ? AND Ind_izmer = ?");
 }
 // The diagnosis row itself (bound values: card, number).
 inline QString DeleteDiagnosisRow() {

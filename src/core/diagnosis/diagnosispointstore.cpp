@@ -2,6 +2,7 @@
 
 #include "base/korvexerror.h"
 #include "diagnosis/diagnosisrecords.h"
+#include "diagnosis/pointtablemodel.h"
 
 #include <QString>
 #include <charconv>
@@ -43,10 +44,9 @@ bool DiagnosisPointStore::store(const PointTarget& given, int score, bool moveOn
         if (onComplete) onComplete();
         return false;
     }
-    const QString field =
-        target.side == PointSide::Left ? QStringLiteral("Base_Left") : QStringLiteral("Base_Right");
+    const int column = target.side == PointSide::Left ? PointTableModel::Left : PointTableModel::Right;
     try {
-        if (!m_records.StoreScore(m_card, m_number, target.row, field, score)) return false;
+        if (!m_records.StoreScore(m_card, m_number, target.row, column, score)) return false;
     } catch (const std::exception& e) {
         m_failing = true;
         const auto* k = dynamic_cast<const KorvexError*>(&e);

@@ -1,38 +1,36 @@
 #include "diagnosis/diagnosisrecords.h"
 #include "base/korvexerror.h"
 #include "db/connection.h"
-#include "db/dataset.h"
 #include "db/statements.h"
+#include "diagnosis/diagnosislistmodel.h"
+#include "diagnosis/pointtablemodel.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
 
-DiagnosisRecords::DiagnosisRecords(Connection* connection, DataSet* list, DataSet* points)
+DiagnosisRecords::DiagnosisRecords(Connection* connection, DiagnosisListModel* list,
+                                   PointTableModel* points)
     : m_connection(connection), m_list(list), m_points(points) {}
 
 void DiagnosisRecords::OpenList(qint64 card) {
-    m_list->Close();
-    m_list->setCommandText(statements::DiagnosesOfCard(card));
-    m_list->Open();
+    m_list->read(card);
 }
 
 int DiagnosisRecords::Count() const {
-    return m_list->Active() ? m_list->RecordCount() : 0;
+    return m_list->count();
 }
 
 int DiagnosisRecords::PointRowCount() const {
-    return m_points->Active() ? m_points->RecordCount() : 0;
+    return m_points->count();
 }
 
 int DiagnosisRecords::PointNumberAt(int row) const {
-    if (!m_points->Active() || row < 0 || row >= m_points->RecordCount()) return 0;
-    const int f = m_points->FieldIndex(QStringLiteral("Nomer_Toch"));
-    return f < 0 ? 0 : m_points->valueAt(row, f).toInt();
+    if (row < 0 || row >= m_points->count()) return 0;
+    return m_points->at(row).point;
 }
 
 int DiagnosisRecords::CurrentNumber() const {
-    if (!m_list->Active() || m_list->IsEmpty()) return 0;
-    return m_list->asInteger(QStringLiteral("Nomer_Izm"));
+    return m_list->currentNumber();
 }
 
 void DiagnosisRecords::ShowCurrent(qint64 card) {
@@ -40,10 +38,7 @@ void DiagnosisRecords::ShowCurrent(qint64 card) {
 }
 
 void DiagnosisRecords::ShowPoints(const QString& statement) {
-    m_points->Close();
-    m_points->setCommandText(statement);
-    m_points->Open();
-    if (!m_points->IsEmpty()) m_points->First();
+    m_points->show(statement);
 }
 
 int DiagnosisRecords::LastNumber(qint64 card) const {
@@ -55,6 +50,8 @@ int DiagnosisRecords::LastNumber(qint64 card) const {
 }
 
 int DiagnosisRecords::Create(qint64 card, const QDate& today) {
+    // What is pending on the list goes first, outside the new diagnosis's change.
+    m_list->storePending();
     // The number is read inside the transaction, which holds the write lock: nothing can take
     // it between the look and the insert.
     m_connection->BeginTrans();
@@ -73,80 +70,49 @@ int DiagnosisRecords::Create(qint64 card, const QDate& today) {
     // Another copy of the program may have added a diagnosis of this card since: the new
     // one is found by its number, not as the last row.
     OpenList(card);
-    if (!SelectNumber(number)) m_list->Last();
+    if (!SelectNumber(number) && Count() > 0) m_list->setCurrentRow(Count() - 1);
     ShowCurrent(card);
     return number;
 }
 
 void DiagnosisRecords::Store() {
-    for (DataSet* ds : {m_list, m_points}) {
-        if (!ds->Active() || ds->IsEmpty()) continue;
-        ds->Edit();
-        ds->Post();
-    }
+    m_list->storePending();
 }
 
 void DiagnosisRecords::RemoveCurrent(qint64 card) {
-    if (!m_list->Active() || m_list->IsEmpty()) return;
-    const int number = CurrentNumber();
-    m_connection->BeginTrans();
-    try {
-        m_connection->Execute(statements::DeleteDiagnosisMeasurements(number, card));
-        m_list->Delete();
-        m_connection->CommitTrans();
-    } catch (...) {
-        // All or nothing: the diagnosis is back with all its rows, and so is the list.
-        m_connection->RollbackTrans();
-        m_list->Requery();
-        throw;
-    }
+    if (m_list->count() == 0) return;
+    Remove(card, CurrentNumber());
 }
 
 bool DiagnosisRecords::SelectNumber(int number) {
-    if (!m_list->Active() || m_list->IsEmpty()) return false;
-    if (CurrentNumber() == number) return true;
-    return m_list->LocateValue(QStringLiteral("Nomer_Izm"), number);
+    return m_list->setCurrentNumber(number);
 }
 
 void DiagnosisRecords::StoreUtest(qint64 card, int number, double utest) {
     m_connection->ExecutePrepared(statements::StoreDiagnosisUtest(), {utest, card, number});
     // The list shows what the file holds, with the diagnosis still current.
-    m_list->Requery();
-    SelectNumber(number);
+    if (m_list->isOpen() && m_list->card() == card) {
+        m_list->requery();
+        SelectNumber(number);
+    }
 }
 
-bool DiagnosisRecords::StoreScore(qint64 card, int number, int row, const QString& field,
-                                  int score) {
-    if (!m_points->Active() || row < 0 || row >= m_points->RecordCount()) return false;
-    if (m_points->RecNo() != row) m_points->MoveTo(row);
-    if (m_points->value(QStringLiteral("Ind_kl")).toLongLong() != card ||
-        m_points->asInteger(QStringLiteral("Ind_izmer")) != number)
-        return false;
-    m_points->Edit();
-    m_points->setValue(field, score);
-    try {
-        m_points->Post();
-    } catch (...) {
-        // The table shows only what the file holds.
-        m_points->Cancel();
-        throw;
-    }
-    return true;
+bool DiagnosisRecords::StoreScore(qint64 card, int number, int row, int column, int score) {
+    return m_points->storeScore(row, column, card, number, score);
 }
 
 void DiagnosisRecords::Remove(qint64 card, int number) {
-    if (SelectNumber(number)) {
-        RemoveCurrent(card);
-        return;
-    }
-    // Not in the list (another card is shown): removed by its key all the same.
+    // The notes typed for it go with it; those of another diagnosis are stored first.
+    if (m_list->card() == card && m_list->currentNumber() != number) m_list->storePending();
     m_connection->BeginTrans();
     try {
         m_connection->Execute(statements::DeleteDiagnosisMeasurements(number, card));
         m_connection->ExecutePrepared(statements::DeleteDiagnosisRow(), {card, number});
         m_connection->CommitTrans();
     } catch (...) {
+        // All or nothing: the diagnosis is back with all its rows.
         m_connection->RollbackTrans();
         throw;
     }
+    if (m_list->isOpen() && m_list->card() == card) m_list->removeNumber(number);
 }

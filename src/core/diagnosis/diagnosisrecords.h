@@ -7,7 +7,8 @@
 #include <QString>
 
 class Connection;
-class DataSet;
+class DiagnosisListModel;
+class PointTableModel;
 
 class DiagnosisRecords {
 public:
@@ -16,7 +17,9 @@ public:
 
     // `list` is the diagnosis list of the current card, `points` the point set of the shown
     // diagnosis; both belong to the window and stay open between calls.
-    DiagnosisRecords(Connection* connection, DataSet* list, DataSet* points);
+    DiagnosisRecords(Connection* connection, DiagnosisListModel* list, PointTableModel* points);
+    DiagnosisListModel& list() const { return *m_list; }
+    PointTableModel& points() const { return *m_points; }
 
     // Reads the card's diagnoses, lowest number first; the first one is current.
     void OpenList(qint64 card);
@@ -40,7 +43,7 @@ public:
     // has the highest number, so it is the last row). Returns its number.
     int Create(qint64 card, const QDate& today);
 
-    // Stores what is still being edited in the list's current row and in the point set.
+    // Stores what is still being edited: the notes of the list's current diagnosis.
     void Store();
 
     // Removes the list's current diagnosis: its measurement rows and its row, as one change.
@@ -52,10 +55,10 @@ public:
     bool SelectNumber(int number);
     // Stores Utest in the diagnosis's row; the list keeps that diagnosis current.
     void StoreUtest(qint64 card, int number, double utest);
-    // Puts `score` into `field` (Base_Left or Base_Right) of row `row` of the point set and
-    // stores the row. False, with nothing written, when that row is not one of diagnosis
+    // Stores `score` into side `column` (PointTableModel::Left or Right) of row `row` of the
+    // point set. False, with nothing written, when that row is not one of diagnosis
     // (card, number): the point set shows another diagnosis or has no such row.
-    bool StoreScore(qint64 card, int number, int row, const QString& field, int score);
+    bool StoreScore(qint64 card, int number, int row, int column, int score);
     // Removes the diagnosis: its measurement rows and its row, as one change. The list moves
     // as RemoveCurrent's does.
     void Remove(qint64 card, int number);
@@ -65,6 +68,6 @@ public:
 
 private:
     Connection* m_connection;
-    DataSet* m_list;
-    DataSet* m_points;
+    DiagnosisListModel* m_list;
+    PointTableModel* m_points;
 };

@@ -1,6 +1,7 @@
 #include "cards/cardgrid.h"
 #include "base/commandboundary.h"
 #include "cards/cardlistmodel.h"
+#include "db/currentrowlink.h"
 
 #include <QApplication>
 #include <QDate>
@@ -73,9 +74,6 @@ TCardGrid::TCardGrid(CardListModel* cards, QWidget* parent)
     verticalHeader()->setHighlightSections(false);
     setItemDelegateForColumn(CardListModel::Sex, m_sexDelegate);
 
-    // Moving to another row stores what is pending on the card: it may fail like any write.
-    CommandBoundary::Connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-                             [this](const QModelIndex& current) { viewRowChanged(current); });
     // The header forgets its sections on every reset; lay the columns out again.
     CommandBoundary::Connect(m_cards, &QAbstractItemModel::modelReset, this,
                              [this] { applyColumns(); });
@@ -84,8 +82,8 @@ TCardGrid::TCardGrid(CardListModel* cards, QWidget* parent)
                              [this](const QModelIndex&, int first, int last) {
                                  measureRows(first, last);
                              });
-    CommandBoundary::Connect(m_cards, &CardListModel::currentChanged, this,
-                             [this] { showCurrentRow(); });
+    // The selection is the current card, both ways.
+    m_link = new CurrentRowLink(this, m_cards);
     applyColumns();
 }
 
@@ -160,31 +158,7 @@ void TCardGrid::resizeEvent(QResizeEvent* e) {
 }
 
 void TCardGrid::showCurrentRow() {
-    const int row = m_cards->currentRow();
-    if (row < 0 || row >= m_cards->rowCount()) {
-        m_syncing = true;
-        selectionModel()->clearSelection();
-        m_syncing = false;
-        return;
-    }
-    const QModelIndex idx = m_cards->index(row, 0);
-    m_syncing = true;
-    selectionModel()->setCurrentIndex(idx, QItemSelectionModel::ClearAndSelect |
-                                               QItemSelectionModel::Rows);
-    m_syncing = false;
-    scrollTo(idx);
-}
-
-void TCardGrid::viewRowChanged(const QModelIndex& current) {
-    if (m_syncing || !current.isValid() || !m_cards->isOpen()) return;
-    if (current.row() == m_cards->currentRow()) return;
-    try {
-        m_cards->setCurrentRow(current.row());
-    } catch (...) {
-        // The card list stayed where it was; so does the grid's selection.
-        showCurrentRow();
-        throw;
-    }
+    m_link->show();
 }
 
 void TCardGrid::keyPressEvent(QKeyEvent* e) {

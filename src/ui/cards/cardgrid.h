@@ -19,6 +19,8 @@ public:
                const QModelIndex& index) const override;
 };
 
+class CurrentRowLink;
+
 class TCardGrid : public QTableView {
     Q_OBJECT
 public:
@@ -43,11 +45,10 @@ private:
     // Each column is at least its product width; the room the grid has beyond those goes to
     // the columns whose texts are cut, as far as they need it.
     void fitColumns();
-    void viewRowChanged(const QModelIndex& current);
 
     CardListModel* m_cards;
     SexColumnDelegate* m_sexDelegate;
     QVector<int> m_baseWidth; // per column: product width (title and date rules included)
     QVector<int> m_needWidth; // per column: width of its widest text read so far
-    bool m_syncing = false;
+    CurrentRowLink* m_link = nullptr;
 };

@@ -39,19 +39,32 @@ int pieceEnd(const QString& text, int from, int end) {
 } // namespace
 
 TDBMemo::TDBMemo(DataSet* ds, const QString& field, QWidget* parent)
-    : QPlainTextEdit(parent), m_ds(ds), m_field(field) {
+    : TDBMemo(Source{[ds] { return hasRow(ds); },
+                     [ds, field] {
+                         return hasRow(ds) && ds->FieldIndex(field) >= 0 ? ds->asString(field)
+                                                                         : QString();
+                     },
+                     [ds, field](const QString& text) {
+                         ds->Edit();
+                         ds->setValue(field, text);
+                     }},
+              parent) {
+    m_field = field;
+    followDataSet(this, ds);
+}
+
+TDBMemo::TDBMemo(Source source, QWidget* parent)
+    : QPlainTextEdit(parent), m_source(std::move(source)) {
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     // Tab goes on to the next control, so the keyboard alone gets in and out of the notes.
     setTabChangesFocus(true);
-    followDataSet(this, ds);
     CommandBoundary::Connect(this, &QPlainTextEdit::textChanged, this, [this] { userChanged(); });
     refresh();
 }
 
 void TDBMemo::refresh() {
-    const QString value =
-        hasRow(m_ds) && m_ds->FieldIndex(m_field) >= 0 ? m_ds->asString(m_field) : QString();
-    setReadOnly(!hasRow(m_ds));
+    const QString value = m_source.value();
+    setReadOnly(!m_source.hasRow());
     // Only when it differs: keeps the caret where it is after the row is stored.
     if (value == text()) return;
     load(value);
@@ -196,9 +209,8 @@ QMimeData* TDBMemo::createMimeDataFromSelection() const {
 }
 
 void TDBMemo::userChanged() {
-    if (m_loading || !hasRow(m_ds)) return;
-    m_ds->Edit();
-    m_ds->setValue(m_field, text());
+    if (m_loading || !m_source.hasRow()) return;
+    m_source.setValue(text());
 }
 
 TDBText::TDBText(DataSet* ds, const QString& field, QWidget* parent)

@@ -5,6 +5,7 @@
 // store or move.
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <functional>
 
 class DataSet;
 class QMimeData;
@@ -17,7 +18,15 @@ class QMimeData;
 class TDBMemo : public QPlainTextEdit {
     Q_OBJECT
 public:
+    // Where the text comes from and goes to, for a memo bound to something other than a data
+    // set's field; the owner calls refresh() when the source changes.
+    struct Source {
+        std::function<bool()> hasRow;
+        std::function<QString()> value;
+        std::function<void(const QString&)> setValue; // what the user typed
+    };
     TDBMemo(DataSet* ds, const QString& field, QWidget* parent = nullptr);
+    TDBMemo(Source source, QWidget* parent = nullptr);
     QString field() const { return m_field; }
     void refresh();
     // The text as the field holds it.
@@ -40,7 +49,7 @@ private:
     // takes the marks of the paragraph it was typed into.
     void markOwnParagraphs(int from, int to);
 
-    DataSet* m_ds;
+    Source m_source;
     QString m_field;
     bool m_loading = false;
 };

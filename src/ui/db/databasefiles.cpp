@@ -15,7 +15,9 @@
 #include "db/restoredialog.h"
 #include "db/statements.h"
 #include "db/templatecopy.h"
+#include "diagnosis/diagnosislistmodel.h"
 #include "diagnosis/diagnosissession.h"
+#include "diagnosis/pointtablemodel.h"
 #include "shell/frame.h"
 #include "shell/prompts.h"
 
@@ -214,19 +216,14 @@ void DatabaseFiles::createDataSets() {
     // Only the current card's diagnoses are ever read: the diagnosis and statistics pages read
     // them again on entry, and a report from the menu takes its current row as the diagnosis
     // of the current card, so the list follows the card wherever that changes.
-    ADODataSet2 = new DataSet(ADOConnection1, QStringLiteral("ADODataSet2"), this);
-    ADODataSet2->setCommandText(statements::DiagnosesOfCard(0));
-    ADODataSet2->setFieldTitle(QStringLiteral("Nomer_Izm"), tr("Number"));
-    ADODataSet2->setFieldTitle(QStringLiteral("Data_Izmer"), tr("Date"));
-    ADODataSet2->setFieldTitle(QStringLiteral("Utest"), tr("U test"));
-    for (const char* f : {"index", "Ind_Kl", "Save_Flag", "Memo"})
-        ADODataSet2->setFieldVisible(QLatin1String(f), false);
+    ADODataSet2 = new DiagnosisListModel(ADOConnection1, this);
+    ADODataSet2->setObjectName(QStringLiteral("ADODataSet2"));
 
     CommandBoundary::Connect(CardList, &CardListModel::currentChanged, this, [this] {
         // The open reads the list itself, once, after the card list; a list being closed
         // leaves it to its own close. The same card read again (a store, a sort) keeps the
         // chosen diagnosis and whatever is being edited on it.
-        if (m_connecting || !CardList->isOpen() || !ADODataSet2->Active() ||
+        if (m_connecting || !CardList->isOpen() || !ADODataSet2->isOpen() ||
             CurrentCardIndex() == m_diagnosesCard)
             return;
         readDiagnosesOfCurrentCard();
@@ -235,13 +232,8 @@ void DatabaseFiles::createDataSets() {
     ADODataSet3 = new DataSet(ADOConnection1, QStringLiteral("ADODataSet3"), this);
     ADODataSet3->setCommandText(statements::PointsAtLoad());
 
-    ADODataSet4 = new DataSet(ADOConnection1, QStringLiteral("ADODataSet4"), this);
-    ADODataSet4->setCommandText(statements::PointSetAtLoad());
-    ADODataSet4->setFieldTitle(QStringLiteral("Name_Toch"), tr("Point name"));
-    ADODataSet4->setFieldTitle(QStringLiteral("Base_Left"), tr("Left side"));
-    ADODataSet4->setFieldTitle(QStringLiteral("Base_Right"), tr("Rigth side"));
-    for (const char* f : {"Index", "Ind_kl", "Ind_izmer", "Ind_Toch", "Flag_Izmer"})
-        ADODataSet4->setFieldVisible(QLatin1String(f), false);
+    ADODataSet4 = new PointTableModel(ADOConnection1, this);
+    ADODataSet4->setObjectName(QStringLiteral("ADODataSet4"));
 
     ADODataSet5 = new DataSet(ADOConnection1, QStringLiteral("ADODataSet5"), this);
     ADODataSet5->setCommandText(statements::OtherMeasurementsAtLoad());
@@ -275,7 +267,7 @@ void DatabaseFiles::afterConnect() {
     try {
         CardList->open();
         readDiagnosesOfCurrentCard();
-        ADODataSet4->Open();
+        ADODataSet4->show(statements::PointSetAtLoad());
         ADODataSet5->Open();
     } catch (...) {
         m_afterConnectError = std::current_exception();
@@ -283,10 +275,8 @@ void DatabaseFiles::afterConnect() {
 }
 
 void DatabaseFiles::readDiagnosesOfCurrentCard() {
-    ADODataSet2->Close();
     m_diagnosesCard = CurrentCardIndex();
-    ADODataSet2->setCommandText(statements::DiagnosesOfCard(m_diagnosesCard));
-    ADODataSet2->Open();
+    ADODataSet2->read(m_diagnosesCard);
 }
 
 void DatabaseFiles::SwitchDatabase(const QString& file) {

@@ -12,6 +12,8 @@ class QThread;
 
 class CardListModel;
 class Command;
+class DiagnosisListModel;
+class PointTableModel;
 class Connection;
 class DataSet;
 class Frame;
@@ -28,9 +30,9 @@ public:
     Connection* ADOConnection1 = nullptr;
     DataSet* ADODataSet1 = nullptr; // the current card, all of its fields
     CardListModel* CardList = nullptr; // the cards, as the card page lists them
-    DataSet* ADODataSet2 = nullptr; // diagnoses of the current card
+    DiagnosisListModel* ADODataSet2 = nullptr; // diagnoses of the current card
     DataSet* ADODataSet3 = nullptr; // points (the route editor)
-    DataSet* ADODataSet4 = nullptr; // the shown point set of the current diagnosis
+    PointTableModel* ADODataSet4 = nullptr; // the shown point set of the current diagnosis
     DataSet* ADODataSet5 = nullptr; // other measurements
     Command* ADOCommand1 = nullptr; // DELETE of a diagnosis's measurement rows
 

@@ -11,9 +11,11 @@
 #include "device/deviceline.h"
 #include "diagnosis/auriclemap.h"
 #include "diagnosis/diagnosispage.h"
+#include "diagnosis/diagnosislistmodel.h"
 #include "diagnosis/diagnosisrecords.h"
 #include "diagnosis/fieldgrid.h"
 #include "diagnosis/pointsound.h"
+#include "diagnosis/pointtablemodel.h"
 #include "measure/liveindicators.h"
 #include "measure/manualinput.h"
 #include "measure/measurementengine.h"
@@ -82,11 +84,11 @@ DiagnosisCommands::DiagnosisCommands(Frame& frame, DatabaseFiles& database, Devi
                                  if (m_line.State().DiagnosisActive)
                                      Session->SelectPoint(row, SideOfColumn(column));
                              });
-    CommandBoundary::Connect(database.ADODataSet2, &DataSet::AfterDelete, this, [this] {
+    // A diagnosis deleted: its curve goes, and there is room for a new one.
+    CommandBoundary::Connect(database.ADODataSet2, &QAbstractItemModel::rowsRemoved, this, [this] {
         if (QObject* series = m_page->findChild<QObject*>(QStringLiteral("Series1")))
             QMetaObject::invokeMethod(series, "clear");
-        m_controls.ToolButton22->setEnabled(m_database.ADODataSet2->RecordCount() <
-                                            DiagnosisRecords::MaxDiagnoses);
+        m_controls.ToolButton22->setEnabled(Records->CanCreate());
     });
     CommandBoundary::Connect(DiagPage, &DiagnosisPage::DiagnosisChosen, this, [this] {
         if (m_frame.Allows(SessionCommand::ChooseDiagnosis)) Vivod_Conva();
@@ -177,8 +179,7 @@ void DiagnosisCommands::listEscape() {
     if (m_frame.Allows(SessionCommand::Cancel)) {
         ToolButton24Click();
     } else if (m_frame.Allows(SessionCommand::ListReset)) {
-        m_controls.ToolButton22->setEnabled(m_database.ADODataSet2->RecordCount() <
-                                            DiagnosisRecords::MaxDiagnoses);
+        m_controls.ToolButton22->setEnabled(Records->CanCreate());
         m_frame.SetPageVisible(Page::Cards, true);
         m_frame.SetPageVisible(Page::Stats, true);
         resetGauges(QStringLiteral("0"));
@@ -187,8 +188,7 @@ void DiagnosisCommands::listEscape() {
 
 void DiagnosisCommands::listDelete() {
     // Only saved diagnoses are deleted, and only while none is starting or running.
-    if (m_frame.Allows(SessionCommand::DeleteDiagnosis) && m_database.ADODataSet2->Active() &&
-        m_database.ADODataSet2->RecordCount() >= 1)
+    if (m_frame.Allows(SessionCommand::DeleteDiagnosis) && Records->Count() >= 1)
         ToolButton12Click();
 }
 
@@ -268,13 +268,12 @@ void DiagnosisCommands::Vivod_Conva() {
     Records->ShowCurrent(CurrentCardIndex());
     // The first point selected on the left side, with its bar.
     if (Records->Count() > 0) {
-        m_database.ADODataSet4->First();
+        PointTableModel& points = Records->points();
+        points.setCurrentRow(0);
         DiagPage->DBGrid2->SetSelectedIndex(DiagnosisPage::LeftColumn);
         DiagPage->DBMemo3->refresh();
-        if (!m_database.ADODataSet4->IsEmpty() &&
-            m_database.ADODataSet4->asInteger(QStringLiteral("Base_Left")) != 0)
-            DiagPage->DrawPanelCanvas(
-                float(m_database.ADODataSet4->asInteger(QStringLiteral("Base_Left"))));
+        if (const int score = points.score(0, PointTableModel::Left); score != 0)
+            DiagPage->DrawPanelCanvas(float(score));
     }
     SetDiagnosisCaption(fullCaption());
 }
@@ -312,11 +311,9 @@ void DiagnosisCommands::UndoStart() {
     for (QAction* a : {m_controls.N15, m_controls.N1, m_controls.N2})
         a->setEnabled(true);
     DiagPage->DBGrid1->setEnabled(true);
-    if (m_database.ADODataSet2->Active() && !m_database.ADODataSet2->IsEmpty())
-        m_database.ADODataSet2->Last();
+    if (Records->Count() > 0) Records->list().setCurrentRow(Records->Count() - 1);
     DiagPage->DBGrid1->setFocus();
-    m_controls.ToolButton12->setEnabled(m_database.ADODataSet2->Active() &&
-                                        m_database.ADODataSet2->RecordCount() > 0);
+    m_controls.ToolButton12->setEnabled(Records->Count() > 0);
 }
 
 void DiagnosisCommands::ShowStarted() {
@@ -409,7 +406,7 @@ void DiagnosisCommands::ShowCancelled() {
     showNoConnectionIfSilent(DeviceLine::NoConnectionText());
     m_controls.N1->setEnabled(true);
     m_controls.N2->setEnabled(true);
-    m_controls.ToolButton12->setEnabled(m_database.ADODataSet2->RecordCount() > 0);
+    m_controls.ToolButton12->setEnabled(Records->Count() > 0);
     m_controls.ToolButton22->setEnabled(Records->CanCreate());
     Vivod_Conva();
 }
@@ -430,9 +427,7 @@ void DiagnosisCommands::ShowDeviceBack(const QString& text) {
 }
 
 void DiagnosisCommands::ShowTarget(int row) {
-    DataSet* points = m_database.ADODataSet4;
-    if (points->Active() && points->RecNo() != row && row < points->RecordCount())
-        points->MoveTo(row);
+    Records->points().setCurrentRow(row);
 }
 
 void DiagnosisCommands::ShowAttention(const QString& text) {
@@ -498,16 +493,16 @@ void DiagnosisCommands::ToolButton24Click() {
 
 void DiagnosisCommands::ToolButton12Click() {
     if (!m_frame.Allows(SessionCommand::DeleteDiagnosis)) return;
-    if (!m_database.ADODataSet2->Active() || m_database.ADODataSet2->IsEmpty()) return;
-    const QString which =
-        tr("Delete diagnosis ?\n\nDiagnosis %1 of %2")
-            .arg(m_database.ADODataSet2->asInteger(QStringLiteral("Nomer_Izm")))
-            .arg(QLocale().toString(m_database.ADODataSet2->asDate(QStringLiteral("Data_Izmer")),
-                                    QLocale::ShortFormat));
+    const DiagnosisListModel& list = Records->list();
+    if (list.currentRow() < 0) return;
+    const DiagnosisListModel::Diagnosis& d = list.at(list.currentRow());
+    const QString which = tr("Delete diagnosis ?\n\nDiagnosis %1 of %2")
+                              .arg(d.number)
+                              .arg(QLocale().toString(d.date.date(), QLocale::ShortFormat));
     if (!AskDestructive(tr("Deletion of diagnosis"), which, m_frame.Window())) return;
     Records->RemoveCurrent(CurrentCardIndex());
     Vivod_Conva();
-    if (m_database.ADODataSet2->IsEmpty()) {
+    if (Records->Count() == 0) {
         m_controls.ToolButton12->setEnabled(false);
         m_controls.ToolButton10->setEnabled(false);
     }

@@ -1,12 +1,13 @@
 #include "diagnosis/diagnosispage.h"
 #include "base/commandboundary.h"
 #include "cards/dbcontrols.h"
-#include "db/dataset.h"
 #include "diagnosis/auriclemap.h"
 #include "diagnosis/diagnosiscontrols.h"
+#include "diagnosis/diagnosislistmodel.h"
 #include "diagnosis/diagnosisrecords.h"
 #include "diagnosis/diagnosissession.h"
 #include "diagnosis/fieldgrid.h"
+#include "diagnosis/pointtablemodel.h"
 #include "diagnosis/scorebar.h"
 
 #include <QEvent>
@@ -17,25 +18,26 @@
 #include <QPainter>
 #include <QStyledItemDelegate>
 #include <QToolButton>
+#include <functional>
 
 namespace {
 
 // Paints a value cell as its score bar, never as a number.
 class ScoreBarDelegate : public QStyledItemDelegate {
 public:
-    ScoreBarDelegate(DiagnosisPage& page, DataSet* list, DataSet* points, QObject* parent)
-        : QStyledItemDelegate(parent), m_page(page), m_list(list), m_points(points) {}
+    ScoreBarDelegate(DiagnosisPage& page, std::function<bool()> haveRows,
+                     const PointTableModel* points, QObject* parent)
+        : QStyledItemDelegate(parent), m_page(page), m_haveRows(std::move(haveRows)),
+          m_points(points) {}
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override {
-        const bool rows =
-            m_list->Active() && !m_list->IsEmpty() && m_points->Active() && !m_points->IsEmpty();
+        const bool rows = m_haveRows();
         const bool selected = option.state & QStyle::State_Selected;
         if (!rows) {
             QStyledItemDelegate::paint(painter, option, index);
         } else {
-            const auto* model = static_cast<const FieldColumnsModel*>(index.model());
-            const int score = model->value(index.row(), index.column()).toInt();
+            const int score = m_points->score(index.row(), index.column());
             painter->fillRect(option.rect,
                               selected ? option.palette.highlight() : option.palette.base());
             scorebar::paintSpans(*painter, option.rect.left(), option.rect.top() + 2,
@@ -46,8 +48,8 @@ public:
 
 private:
     DiagnosisPage& m_page;
-    DataSet* m_list;
-    DataSet* m_points;
+    std::function<bool()> m_haveRows;
+    const PointTableModel* m_points;
 };
 
 QFrame* panel(QWidget* parent, const char* name, const QRect& geometry, bool border) {
@@ -60,21 +62,14 @@ QFrame* panel(QWidget* parent, const char* name, const QRect& geometry, bool bor
 
 } // namespace
 
-DiagnosisPage::DiagnosisPage(const DiagnosisControls& controls, DataSet* list, DataSet* points,
-                             QWidget* page)
+DiagnosisPage::DiagnosisPage(const DiagnosisControls& controls, DiagnosisListModel* list,
+                             PointTableModel* points, QWidget* page)
     : QObject(page), m_controls(controls), m_list(list), m_points(points),
       m_level(100, 17, QImage::Format_RGB32) {
     m_level.fill(Qt::white);
 
     // The diagnosis list at the top left, its notes under it.
-    DBGrid1 = new TFieldGrid(list,
-                             {{QStringLiteral("Nomer_Izm"), tr("Number"), 60, Qt::AlignCenter},
-                              {QStringLiteral("Data_Izmer"), tr("Date"), 90},
-                              {QStringLiteral("Utest"), tr("U test"), 70, Qt::AlignCenter},
-                              {QStringLiteral("index"), QString(), 0, {}, false},
-                              {QStringLiteral("Ind_Kl"), QString(), 0, {}, false},
-                              {QStringLiteral("Save_Flag"), QString(), 0, {}, false}},
-                             page);
+    DBGrid1 = new TFieldGrid(list, {{60}, {90}, {70}}, page);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGrid1->setTabKeyNavigation(false);
@@ -82,23 +77,28 @@ DiagnosisPage::DiagnosisPage(const DiagnosisControls& controls, DataSet* list, D
     Label1 = new QLabel(tr("Notes"), page);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setGeometry(4, 424, 200, 18);
-    DBMemo3 = new TDBMemo(list, QStringLiteral("Memo"), page);
+    // The notes of the current diagnosis, kept by the list until it stores them.
+    DBMemo3 = new TDBMemo(TDBMemo::Source{[list] { return list->currentRow() >= 0; },
+                                          [list] { return list->currentMemo(); },
+                                          [list](const QString& text) {
+                                              list->setPendingMemo(text);
+                                          }},
+                          page);
+    const auto showNotes = [this] { DBMemo3->refresh(); };
+    connect(list, &QAbstractItemModel::modelReset, DBMemo3, showNotes);
+    connect(list, &QAbstractItemModel::rowsRemoved, DBMemo3, showNotes);
+    connect(list, &CurrentRowModel::currentChanged, DBMemo3, showNotes);
     DBMemo3->setObjectName(QStringLiteral("DBMemo3"));
     DBMemo3->setGeometry(1, 444, 252, 161);
     DBMemo3->installEventFilter(this);
 
     // The measurement table with its two overlays.
     Panel8 = panel(page, "Panel8", QRect(256, 0, 441, 444), false);
+    // The model's columns: the name, four hidden keys, both sides, two hidden ones.
+    const GridColumn hidden{0, false};
     DBGrid2 = new TFieldGrid(points,
-                             {{QStringLiteral("Name_Toch"), tr("Point name"),
-                               Panel8->fontMetrics().averageCharWidth() * 30 + 8},
-                              {QStringLiteral("Index"), QString(), 0, {}, false},
-                              {QStringLiteral("Ind_kl"), QString(), 0, {}, false},
-                              {QStringLiteral("Ind_izmer"), QString(), 0, {}, false},
-                              {QStringLiteral("Base_Left"), tr("Left side"), 100},
-                              {QStringLiteral("Base_Right"), tr("Rigth side"), 100},
-                              {QStringLiteral("Ind_Toch"), QString(), 0, {}, false},
-                              {QStringLiteral("Flag_Izmer"), QString(), 0, {}, false}},
+                             {{Panel8->fontMetrics().averageCharWidth() * 30 + 8}, hidden, hidden,
+                              hidden, {100}, {100}, hidden, hidden},
                              Panel8);
     DBGrid2->setObjectName(QStringLiteral("DBGrid2"));
     DBGrid2->setSelectionBehavior(QAbstractItemView::SelectItems);
@@ -106,7 +106,7 @@ DiagnosisPage::DiagnosisPage(const DiagnosisControls& controls, DataSet* list, D
     // The table stretches with its panel's height (the window sets it to fit the page).
     Panel8->installEventFilter(this);
     DBGrid2->verticalHeader()->setDefaultSectionSize(19);
-    auto* bars = new ScoreBarDelegate(*this, list, points, DBGrid2);
+    auto* bars = new ScoreBarDelegate(*this, [this] { return haveRows(); }, points, DBGrid2);
     DBGrid2->setItemDelegateForColumn(LeftColumn, bars);
     DBGrid2->setItemDelegateForColumn(RightColumn, bars);
 
@@ -144,11 +144,12 @@ DiagnosisPage::DiagnosisPage(const DiagnosisControls& controls, DataSet* list, D
     CommandBoundary::Connect(DBGrid2, &TFieldGrid::KeyUp, this,
                              [this](int key) { DBGrid2KeyUp(key); });
     // An empty point set hides the level bar picture; its panel stays.
-    CommandBoundary::Connect(points, &DataSet::AfterOpen, this, [this] {
-        Image6->setVisible(m_points->Active() && !m_points->IsEmpty());
-    });
-    CommandBoundary::Connect(points, &DataSet::AfterScroll, this,
-                             [this] { ADODataSet4AfterScroll(); });
+    CommandBoundary::Connect(points, &QAbstractItemModel::modelReset, this,
+                             [this] { Image6->setVisible(m_points->count() > 0); });
+    CommandBoundary::Connect(points, &CurrentRowModel::currentChanged, this,
+                             [this](int, int row) {
+                                 if (row >= 0) ADODataSet4AfterScroll();
+                             });
 }
 
 bool DiagnosisPage::eventFilter(QObject* watched, QEvent* event) {
@@ -177,10 +178,12 @@ void DiagnosisPage::DrawPanelCanvas(float v) {
     showLevelBar();
 }
 
+bool DiagnosisPage::haveRows() const {
+    return m_list->count() > 0 && m_points->count() > 0;
+}
+
 int DiagnosisPage::score(int column) const {
-    if (!m_points->Active() || m_points->IsEmpty()) return 0;
-    return m_points->asInteger(column == RightColumn ? QStringLiteral("Base_Right")
-                                                     : QStringLiteral("Base_Left"));
+    return m_points->score(m_points->currentRow(), column == RightColumn ? RightColumn : LeftColumn);
 }
 
 void DiagnosisPage::drawScoreOf(int column) {
@@ -192,15 +195,13 @@ void DiagnosisPage::valueCellPainted(int row, int column, const QRect& cell, boo
     // another paint of the table, so doing it here would keep the table painting for ever and
     // the UI thread busy (the receiving handler then falls behind and frames are lost): the
     // overlays are put right once the paint is over, and only when they are not right yet.
-    if (column == LeftColumn && !BarPending && m_list->Active() && !m_list->IsEmpty() &&
-        m_points->Active() && !m_points->IsEmpty()) {
+    if (column == LeftColumn && !BarPending && haveRows()) {
         BarPending = true;
-        const int f = m_points->FieldIndex(QStringLiteral("Base_Left"));
-        if (f >= 0) DrawPanelCanvas(float(m_points->valueAt(row, f).toInt()));
+        DrawPanelCanvas(float(m_points->score(row, LeftColumn)));
     }
     if (selected) m_overlayAt = DBGrid2->viewport()->mapTo(Panel8, cell.topLeft());
     const bool overlaysRight =
-        Image6->isVisibleTo(Panel5) == (m_points->Active() && !m_points->IsEmpty()) &&
+        Image6->isVisibleTo(Panel5) == (m_points->count() > 0) &&
         (!selected || (Panel5->isVisibleTo(Panel8) && Panel5->pos() == m_overlayAt &&
                        Panel6->pos() == m_overlayAt - QPoint(32, 0)));
     if (overlaysRight || m_overlaysQueued) return;
@@ -215,7 +216,7 @@ void DiagnosisPage::valueCellPainted(int row, int column, const QRect& cell, boo
 }
 
 void DiagnosisPage::placeOverlays(bool followSelection) {
-    const bool rows = m_points->Active() && !m_points->IsEmpty();
+    const bool rows = m_points->count() > 0;
     if (Image6->isVisibleTo(Panel5) != rows) Image6->setVisible(rows);
     if (!followSelection) return;
     if (Panel5->pos() != m_overlayAt) Panel5->move(m_overlayAt);
@@ -243,21 +244,19 @@ void DiagnosisPage::DBGrid1KeyUp(int key) {
 }
 
 void DiagnosisPage::DBMemo3Exit() {
-    if (!m_list->Active() || m_list->IsEmpty()) return;
-    m_list->Edit();
-    m_list->Post();
+    m_list->storePending();
 }
 
 // ---------------------------------------------------------------- measurement table
 
 void DiagnosisPage::DBGrid2CellClick(int column) {
-    if (!m_points->Active() || m_points->IsEmpty()) return;
+    if (m_points->count() == 0) return;
     if (column == NameColumn) {
         DBGrid2->SetSelectedIndex(LeftColumn);
         drawScoreOf(LeftColumn);
         BarPending = false;
     }
-    if (m_list->Active() && !m_list->IsEmpty()) {
+    if (m_list->count() > 0) {
         ClearLevelBar();
         if (column == LeftColumn) {
             Draw_Shape1(true);
@@ -311,9 +310,9 @@ void DiagnosisPage::ADODataSet4AfterScroll() {
 }
 
 void DiagnosisPage::Draw_Shape1(bool left) {
-    if (!m_map || !m_points->Active() || m_points->IsEmpty()) return;
+    const int row = m_points->currentRow();
+    if (!m_map || row < 0) return;
     // A point without a position puts the marker at the picture's corner.
-    m_map->Draw_Shape1(left, m_points->asInteger(QStringLiteral("Ind_Toch")),
-                       m_points->asInteger(QStringLiteral("X1")),
-                       m_points->asInteger(QStringLiteral("Y1")));
+    const PointTableModel::Row& point = m_points->at(row);
+    m_map->Draw_Shape1(left, point.point, point.x, point.y);
 }

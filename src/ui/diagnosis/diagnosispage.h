@@ -7,7 +7,8 @@
 #include <QObject>
 #include <QPoint>
 
-class DataSet;
+class DiagnosisListModel;
+class PointTableModel;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -23,7 +24,8 @@ class DiagnosisPage : public QObject {
 public:
     // Builds the page's widgets into `page`. `list` is the diagnosis list, `points` the point
     // set of the shown diagnosis.
-    DiagnosisPage(const DiagnosisControls& controls, DataSet* list, DataSet* points, QWidget* page);
+    DiagnosisPage(const DiagnosisControls& controls, DiagnosisListModel* list,
+                  PointTableModel* points, QWidget* page);
     // The auricle pictures whose marker follows the table's selected point.
     void SetMap(AuricleMap* map) { m_map = map; }
     // The point marker on the auricle picture of the left (true) or right side, at the point
@@ -90,8 +92,11 @@ private:
 
     const DiagnosisControls& m_controls;
     AuricleMap* m_map = nullptr;
-    DataSet* m_list;
-    DataSet* m_points;
+    // Whether the list has a diagnosis and its point set has rows: what the bars need.
+    bool haveRows() const;
+
+    DiagnosisListModel* m_list;
+    PointTableModel* m_points;
     QImage m_level;
     QPoint m_overlayAt;            // the selected value cell's top left in Panel8
     bool m_overlaysQueued = false; // placeOverlays runs after the current paint

@@ -1,7 +1,7 @@
 #include "measure/manualinput.h"
 #include "base/commandboundary.h"
 #include "base/runstate.h"
-#include "db/dataset.h"
+#include "diagnosis/pointtablemodel.h"
 #include "diagnosis/auriclemap.h"
 #include "diagnosis/diagnosiscontrols.h"
 #include "diagnosis/diagnosispage.h"
@@ -26,7 +26,7 @@ QString incorrectNumberText() {
 }
 
 ManualInput::ManualInput(Frame& frame, const DiagnosisControls& controls, DiagnosisPage& diagnosis,
-                         AuricleMap& map, DiagnosisSession& session, DataSet* points, QWidget* page)
+                         AuricleMap& map, DiagnosisSession& session, PointTableModel* points, QWidget* page)
     : QObject(page), m_frame(frame), m_controls(controls), m_diagnosis(diagnosis), m_map(map),
       m_session(session), m_points(points) {
     setObjectName(QStringLiteral("ManualInput"));
@@ -120,14 +120,14 @@ void ManualInput::storeSide(int score) {
 }
 
 void ManualInput::Edit1KeyDown(int key) {
-    DataSet* points = m_points;
-    if (!points->Active() || points->IsEmpty()) return;
+    PointTableModel* points = m_points;
+    if (points->count() == 0) return;
     if (key == Qt::Key_Up) {
-        points->Prior();
+        points->setCurrentRow(std::max(0, points->currentRow() - 1));
         return;
     }
     if (key == Qt::Key_Down) {
-        points->Next();
+        points->setCurrentRow(std::min(points->count() - 1, points->currentRow() + 1));
         return;
     }
     if (key != Qt::Key_Return && key != Qt::Key_Enter) return;

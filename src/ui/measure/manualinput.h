@@ -4,7 +4,7 @@
 // toggle that shows the auricle pictures beside the table.
 #include <QObject>
 
-class DataSet;
+class PointTableModel;
 class DiagnosisPage;
 class QFrame;
 class QLabel;
@@ -21,7 +21,7 @@ public:
     // Builds the Utest entry panel Panel4 into `page`. Typed values go to `session`'s running
     // diagnosis; `points` is the shown point set.
     ManualInput(Frame& frame, const DiagnosisControls& controls, DiagnosisPage& diagnosis,
-                AuricleMap& map, DiagnosisSession& session, DataSet* points, QWidget* page);
+                AuricleMap& map, DiagnosisSession& session, PointTableModel* points, QWidget* page);
 
     void ToolButton11Click(); // manual input mode by the button's pressed state
     void ToolButton10Click(); // the prompt pictures by the button's pressed state
@@ -47,5 +47,5 @@ private:
     DiagnosisPage& m_diagnosis;
     AuricleMap& m_map;
     DiagnosisSession& m_session;
-    DataSet* m_points;
+    PointTableModel* m_points;
 };

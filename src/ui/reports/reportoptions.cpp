@@ -3,6 +3,7 @@
 #include "base/commandboundary.h"
 #include "db/databasefiles.h"
 #include "db/dataset.h"
+#include "diagnosis/diagnosislistmodel.h"
 #include "reports/diagnosisreport.h"
 #include "reports/reportsettings.h"
 
@@ -153,9 +154,8 @@ void TReportW::Button1Click() {
         DataSet* cards = m_database->ADODataSet1;
         if (cards && cards->Active() && !cards->IsEmpty())
             patient = cards->value(QStringLiteral("index")).toInt();
-        DataSet* diagnoses = m_database->ADODataSet2;
-        if (diagnoses && diagnoses->Active() && !diagnoses->IsEmpty())
-            diagnosis = diagnoses->value(QStringLiteral("Nomer_Izm")).toInt();
+        if (const DiagnosisListModel* diagnoses = m_database->ADODataSet2)
+            diagnosis = diagnoses->currentNumber();
     }
     const QString organisation = m_settings ? m_settings->OrganisationText() : QString();
     const QString doctor = m_settings ? m_settings->DoctorText() : QString();

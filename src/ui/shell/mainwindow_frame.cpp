@@ -7,6 +7,8 @@
 #include "db/dataset.h"
 #include "device/portmenu.h"
 #include "diagnosis/diagnosiscommands.h"
+#include "diagnosis/diagnosislistmodel.h"
+#include "diagnosis/diagnosisrecords.h"
 #include "diagnosis/diagnosissession.h"
 #include "reports/reportsettings.h"
 #include "shell/frame.h"
@@ -392,7 +394,7 @@ bool TForm1::FormKeyDown(QKeyEvent* key) {
             // The key is the window's even when the command it starts fails.
             RunCommand([this] {
                 if (!Shell->Allows(SessionCommand::NewDiagnosis)) return;
-                if (Files->ADODataSet2->RecordCount() >= 10)
+                if (Files->ADODataSet2->count() >= DiagnosisRecords::MaxDiagnoses)
                     ShowMessage(tr("Number of diagnoses is greater than 10"), this);
                 else
                     ToolButton22Click();

@@ -1,6 +1,7 @@
 #include "stats/statspage.h"
 
 #include "db/dataset.h"
+#include "diagnosis/diagnosislistmodel.h"
 #include "diagnosis/diagnosisrecords.h"
 #include "shell/frame.h"
 #include "stats/statsgrid.h"
@@ -10,17 +11,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-namespace {
-// The legend shows these fields of the diagnosis list; the others are hidden.
-bool isLegendField(const QString& name) {
-    for (const char* f : {"Nomer_Izm", "Data_Izmer", "Utest"})
-        if (name.compare(QLatin1String(f), Qt::CaseInsensitive) == 0) return true;
-    return false;
-}
-} // namespace
-
-StatsPage::StatsPage(Frame& frame, DataSet* cards, DataSet* diagnoses, Connection* connection,
-                     QWidget* page, QToolBar* toolBar)
+StatsPage::StatsPage(Frame& frame, DataSet* cards, DiagnosisListModel* diagnoses,
+                     Connection* connection, QWidget* page, QToolBar* toolBar)
     : QObject(page), m_frame(frame), m_cards(cards), m_diagnoses(diagnoses),
       m_connection(connection), m_toolBar(toolBar) {
     setObjectName(QStringLiteral("StatsPage"));
@@ -29,7 +21,7 @@ StatsPage::StatsPage(Frame& frame, DataSet* cards, DataSet* diagnoses, Connectio
     // The legend: the patient's diagnoses, k-th line = bar row k. It only shows.
     DBGrid3 = new QTableView(page);
     DBGrid3->setObjectName(QStringLiteral("DBGrid3"));
-    DBGrid3->setModel(m_diagnoses->model());
+    DBGrid3->setModel(m_diagnoses);
     DBGrid3->setEnabled(false);
     DBGrid3->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DBGrid3->verticalHeader()->hide();
@@ -42,10 +34,7 @@ StatsPage::StatsPage(Frame& frame, DataSet* cards, DataSet* diagnoses, Connectio
     DBGrid3->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     DBGrid3->verticalHeader()->setMinimumSectionSize(1);
     DBGrid3->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    // Tied to the legend's life: the list outlives the page's widgets when the window closes.
-    connect(m_diagnoses->model(), &QAbstractItemModel::modelReset, DBGrid3,
-            [grid = DBGrid3, list = m_diagnoses] { showLegendColumns(grid, list); });
-    showLegendColumns(DBGrid3, m_diagnoses);
+    fitLegendLines(DBGrid3);
 
     // The grid is docked at the left, the legend stands 7 pixels right of it at the top.
     auto* layout = new QHBoxLayout(page);
@@ -59,16 +48,7 @@ StatsPage::StatsPage(Frame& frame, DataSet* cards, DataSet* diagnoses, Connectio
     layout->addStretch(1);
 }
 
-QString StatsPage::DiagnosisListStatement(qint64 patient) {
-    return QStringLiteral("select *from Table_Date_Krv WHERE (Table_Date_Krv.Ind_Kl= ") +
-           QString::number(patient) + QStringLiteral(") ORDER BY Table_Date_Krv.Nomer_Izm");
-}
-
-void StatsPage::showLegendColumns(QTableView* grid, DataSet* list) {
-    const QStringList fields = list->FieldNames();
-    for (int c = 0; c < fields.size(); ++c)
-        grid->setColumnHidden(c, !isLegendField(fields[c]));
-    // The header's height is known once it has its columns.
+void StatsPage::fitLegendLines(QTableView* grid) {
     const int room =
         grid->height() - 2 * grid->frameWidth() - grid->horizontalHeader()->sizeHint().height();
     grid->verticalHeader()->setDefaultSectionSize(room / DiagnosisRecords::MaxDiagnoses);
@@ -87,9 +67,7 @@ void StatsPage::Show() {
 
     // The main window's diagnosis list, re-read for this patient in ascending number: it is
     // the legend of the bar order, and a report started afterwards reports its current row.
-    m_diagnoses->Close();
-    m_diagnoses->setCommandText(DiagnosisListStatement(patient));
-    m_diagnoses->Open();
+    m_diagnoses->read(patient);
 
     // The caption names the patient; the blanks between the parts stay when a part is empty.
     const auto part = [&](const char* field) {
@@ -103,5 +81,5 @@ void StatsPage::Show() {
     m_model.Load(*m_connection, patient);
     StringGrid2->table()->reload();
     StringGrid2->scrollToTop();
-    if (!m_diagnoses->IsEmpty()) m_diagnoses->Last();
+    if (m_diagnoses->count() > 0) m_diagnoses->setCurrentRow(m_diagnoses->count() - 1);
 }

@@ -9,6 +9,7 @@
 
 class Connection;
 class DataSet;
+class DiagnosisListModel;
 class QTableView;
 class QToolBar;
 class QWidget;
@@ -21,8 +22,8 @@ public:
     // Builds the page into `page`. `cards` gives the current patient, `diagnoses` is the
     // diagnosis page's list, which the page re-reads for the patient; `toolBar` is the
     // statistics tool bar shown on entry.
-    StatsPage(Frame& frame, DataSet* cards, DataSet* diagnoses, Connection* connection,
-              QWidget* page, QToolBar* toolBar);
+    StatsPage(Frame& frame, DataSet* cards, DiagnosisListModel* diagnoses,
+              Connection* connection, QWidget* page, QToolBar* toolBar);
 
     // Entry rule (TabSheet3Show): tool bar, the patient's diagnosis list, window caption, and
     // the page model rebuilt for the patient.
@@ -30,20 +31,16 @@ public:
 
     const StatsModel& model() const { return m_model; }
 
-    // "select *from Table_Date_Krv WHERE ..." for a patient: the diagnosis list in ascending
-    // number, as the page reads it.
-    static QString DiagnosisListStatement(qint64 patient);
-
     TStatsGrid* StringGrid2 = nullptr;
     QTableView* DBGrid3 = nullptr;
 
 private:
-    // Shows the legend fields of the list and gives its lines the height that shows ten.
-    static void showLegendColumns(QTableView* grid, DataSet* list);
+    // Gives the legend's lines the height that shows ten.
+    static void fitLegendLines(QTableView* grid);
 
     Frame& m_frame;
     DataSet* m_cards;
-    DataSet* m_diagnoses;
+    DiagnosisListModel* m_diagnoses;
     Connection* m_connection;
     QToolBar* m_toolBar;
     StatsModel m_model;
