@@ -59,7 +59,6 @@ class TestLongText : public QObject {
 private slots:
     void shownLine_data();
     void shownLine();
-    void gridCellShowsTheFirstLine();
     void memoShowsALongParagraphInPieces();
     void memoEditsKeepTheText();
     void shortTextsAreShownAsTheyAre();
@@ -81,15 +80,6 @@ void TestLongText::shownLine() {
     QFETCH(QString, text);
     QFETCH(QString, shown);
     QCOMPARE(::shownLine(text), shown);
-}
-
-void TestLongText::gridCellShowsTheFirstLine() {
-    const QString text = unbroken(700000);
-    CardWithText card(text + "\nsecond line");
-    QAbstractItemModel* model = card.cards->model();
-    const QModelIndex cell = model->index(0, card.cards->FieldIndex("Anam"));
-    QCOMPARE(cell.data().toString(), text.left(200) + kEllipsis);
-    QCOMPARE(cell.data(Qt::EditRole).toString(), text + "\nsecond line"); // the value itself
 }
 
 void TestLongText::memoShowsALongParagraphInPieces() {

@@ -1,11 +1,16 @@
 // The data set: events, editing through the key, joins, dates, the grid model, compaction.
 #include "db/connection.h"
 #include "db/dataset.h"
+#include "db/statements.h"
+#include "diagnosis/diagnosislistmodel.h"
+#include "diagnosis/pointtablemodel.h"
 #include "dbfixture.h"
 #include "base/korvexerror.h"
 
 #include <QAbstractItemModelTester>
 #include <QFile>
+#include <QLocale>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -21,7 +26,7 @@ private slots:
     void refusedWriteKeepsRowsAndRaises();
     void locateByPrefixWithCaseAsTyped();
     void datesRoundTripAndOrder();
-    void modelFollowsTheDataSet();
+    void listModelsKeepTheirViewsRight();
     void closingConnectionClosesDataSets();
     void compaction();
 
@@ -186,30 +191,53 @@ void TestDataSet::datesRoundTripAndOrder() {
     QCOMPARE(ds.asString("Famili"), QString("Timed"));
 }
 
-void TestDataSet::modelFollowsTheDataSet() {
-    DataSet ds(m_conn, "ADODataSet2");
-    ds.setFieldTitle("Utest", "U test");
-    ds.setFieldVisible("Memo", false);
-    QAbstractItemModelTester tester(ds.model(),
-                                    QAbstractItemModelTester::FailureReportingMode::QtTest);
-    ds.setCommandText("select * from Table_Date_Krv");
-    ds.Open();
-    QAbstractItemModel* m = ds.model();
-    QCOMPARE(m->rowCount(), 3);
-    const int utest = ds.FieldIndex("Utest");
-    QCOMPARE(m->headerData(utest, Qt::Horizontal).toString(), QString("U test"));
-    QVERIFY(!ds.fieldVisible(ds.FieldIndex("Memo")));
-    ds.Append();
-    ds.setValue("Ind_Kl", 3);
-    ds.setValue("Nomer_Izm", 1);
-    ds.Post();
-    QCOMPARE(m->rowCount(), 4);
-    QVERIFY(m->setData(m->index(3, utest), 3.75, Qt::EditRole));
-    QCOMPARE(ds.asFloat("Utest"), 3.75);
-    ds.Delete();
-    QCOMPARE(m->rowCount(), 3);
-    ds.Close();
-    QCOMPARE(m->rowCount(), 0);
+// The lists of the diagnosis page are item models that any view can trust: the model tester
+// checks every signal they send while they are read, moved, shrunk and closed.
+void TestDataSet::listModelsKeepTheirViewsRight() {
+    DiagnosisListModel list(m_conn);
+    PointTableModel points(m_conn);
+    QAbstractItemModelTester listTester(&list, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QAbstractItemModelTester pointTester(&points,
+                                         QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QSignalSpy moved(&list, &CurrentRowModel::currentChanged);
+    list.read(1);
+    QCOMPARE(list.count(), 2);
+    QCOMPARE(list.index(1, DiagnosisListModel::Utest).data().toString(), QLocale().toString(3.6));
+    QCOMPARE(list.headerData(DiagnosisListModel::Utest, Qt::Horizontal).toString(), "U test");
+    QCOMPARE(moved.takeLast(), (QList<QVariant>{-1, 0}));
+    QVERIFY(list.setCurrentNumber(2));
+    QCOMPARE(moved.takeLast(), (QList<QVariant>{0, 1}));
+    QVERIFY(!list.setCurrentNumber(7));
+    QVERIFY(moved.isEmpty());
+    list.removeNumber(2);
+    QCOMPARE(list.currentNumber(), 1);
+    QCOMPARE(moved.takeLast(), (QList<QVariant>{1, 0}));
+    list.read(2);
+    QCOMPARE(list.currentNumber(), 1);
+    list.close();
+    QCOMPARE(list.rowCount(), 0);
+    QCOMPARE(list.currentRow(), -1);
+
+    // The points of diagnosis 1 of card 1 in point order; the point that has no row in the
+    // point table is not among them. A value out of range reads as none.
+    m_conn->Execute("PRAGMA ignore_check_constraints = ON");
+    m_conn->Execute("UPDATE Tabl_Izmer_Krv SET Base_Right = 300 WHERE Ind_Toch = 3 AND Ind_izmer = 1 "
+                    "AND Ind_kl = 1");
+    points.show(statements::PointSetOfDiagnosis(1, 1));
+    QCOMPARE(points.count(), 4);
+    QCOMPARE(points.at(1).name, QString("Lung"));
+    QCOMPARE(points.score(0, PointTableModel::Right), 6);
+    QVERIFY(points.at(2).right.isNull());
+    QCOMPARE(points.index(2, PointTableModel::Right).data().toString(), QString());
+    QCOMPARE(points.at(2).x, 110);
+    QVERIFY(points.storeScore(3, PointTableModel::Left, 1, 1, 12));
+    QVERIFY(!points.storeScore(3, PointTableModel::Left, 1, 2, 13)); // another diagnosis
+    QVERIFY(!points.storeScore(3, PointTableModel::Name, 1, 1, 14)); // no side
+    QCOMPARE(points.score(3, PointTableModel::Left), 12);
+    points.show(statements::PointSetOfDiagnosis(1, 1));
+    QCOMPARE(points.score(3, PointTableModel::Left), 12); // what the file holds
+    points.close();
+    QCOMPARE(points.rowCount(), 0);
 }
 
 void TestDataSet::closingConnectionClosesDataSets() {

@@ -1,9 +1,14 @@
 // The diagnosis list of the main window (ADODataSet2) on a file with several patients'
 // diagnoses: what the open of the file reads into it, and how it follows the current card.
+#include "cards/dbcontrols.h"
 #include "diagnosis/diagnosislistmodel.h"
+#include "diagnosis/fieldgrid.h"
+#include "support/fixtures.h"
 #include "support/windowfixture.h"
 #include "support/windowparts.h"
 
+#include <QApplication>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
 
@@ -100,5 +105,129 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestDiagnosisList)
+// The notes of a diagnosis, typed into the notes box of the diagnosis page.
+class TestDiagnosisNotes : public QObject {
+    Q_OBJECT
+    static QString storedNotes(WindowFixture& f, int number) {
+        return fixtures::queryValue(f.file(QStringLiteral("data.vlm")),
+                                    QStringLiteral("SELECT Memo FROM Table_Date_Krv WHERE Ind_Kl "
+                                                   "= 3 AND Nomer_Izm = %1")
+                                        .arg(number))
+            .toString();
+    }
+    static void type(WindowFixture& f, const QString& text) {
+        TDBMemo* notes = diagnosis(f.w)->DiagPage->DBMemo3;
+        notes->setFocus();
+        QTest::keyClicks(notes, text);
+    }
+    static void choose(WindowFixture& f, int row) {
+        TFieldGrid* grid = diagnosis(f.w)->DiagPage->DBGrid1;
+        grid->setCurrentIndex(grid->model()->index(row, DiagnosisListModel::Number));
+    }
+
+private slots:
+    // What is typed is the current diagnosis's until another one is chosen, the page is left
+    // or the file is closed; then it is in the file, and each diagnosis shows its own notes.
+    void notesAreStoredBeforeTheyLeave_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("another diagnosis") << "choose";
+        QTest::newRow("another card") << "card";
+        QTest::newRow("another file") << "file";
+    }
+    void notesAreStoredBeforeTheyLeave() {
+        QFETCH(QString, how);
+        WindowFixture f(patientsWithDiagnoses());
+        f.w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.w));
+        shell(f.w)->Activate(Page::Diagnosis);
+        type(f, QStringLiteral("pale, tired"));
+        QVERIFY(storedNotes(f, 1).isEmpty()); // not yet
+        if (how == QLatin1String("choose")) {
+            choose(f, 1);
+            QCOMPARE(files(f.w)->ADODataSet2->currentNumber(), 2);
+            QVERIFY(diagnosis(f.w)->DiagPage->DBMemo3->text().isEmpty());
+            choose(f, 0);
+            QCOMPARE(diagnosis(f.w)->DiagPage->DBMemo3->text(), QStringLiteral("pale, tired"));
+        } else if (how == QLatin1String("card")) {
+            QVERIFY(cardList(f.w)->setCurrentKey(1));
+        } else {
+            files(f.w)->SwitchDatabase(fixtures::makeDatabase(f.file(QStringLiteral("o.vlm")), {}));
+        }
+        QVERIFY2(f.messageTexts().isEmpty(), qPrintable(f.messageTexts().join('|')));
+        QCOMPARE(storedNotes(f, 1), QStringLiteral("pale, tired"));
+        QVERIFY(storedNotes(f, 2).isEmpty());
+    }
+
+    // A file that takes no writes keeps the typed notes pending and the diagnosis current:
+    // the doctor is told, and nothing typed is lost.
+    void refusedStoreKeepsTheNotesAndTheDiagnosis() {
+        WindowFixture f(patientsWithDiagnoses());
+        f.w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.w));
+        shell(f.w)->Activate(Page::Diagnosis);
+        type(f, QStringLiteral("kept"));
+        files(f.w)->ADOConnection1->setWritesRefused(QStringLiteral("the file is damaged"));
+        choose(f, 2);
+        QCOMPARE(f.messageTexts().size(), 1);
+        QVERIFY(f.messageTexts().first().contains(QStringLiteral("the file is damaged")));
+        QCOMPARE(files(f.w)->ADODataSet2->currentNumber(), 1);
+        QCOMPARE(diagnosis(f.w)->DiagPage->DBGrid1->currentIndex().row(), 0);
+        QCOMPARE(diagnosis(f.w)->DiagPage->DBMemo3->text(), QStringLiteral("kept"));
+        QVERIFY(storedNotes(f, 1).isEmpty());
+
+        files(f.w)->ADOConnection1->setWritesRefused(QString());
+        choose(f, 2);
+        QCOMPARE(files(f.w)->ADODataSet2->currentNumber(), 3);
+        QCOMPARE(storedNotes(f, 1), QStringLiteral("kept"));
+    }
+};
+
+// Removing a diagnosis from the list: the one after it becomes current, the one before when
+// it was the last, and the notes of another diagnosis are not lost with it.
+class TestDiagnosisRemoval : public QObject {
+    Q_OBJECT
+private slots:
+    void nextBecomesCurrent_data() {
+        QTest::addColumn<int>("removed");
+        QTest::addColumn<int>("current"); // before the removal
+        QTest::addColumn<int>("after");   // the current number afterwards
+        QTest::newRow("current, first") << 1 << 1 << 2;
+        QTest::newRow("current, middle") << 2 << 2 << 3;
+        QTest::newRow("current, last") << 3 << 3 << 2;
+        QTest::newRow("before the current") << 1 << 3 << 3;
+        QTest::newRow("after the current") << 3 << 1 << 1;
+    }
+    void nextBecomesCurrent() {
+        QFETCH(int, removed);
+        QFETCH(int, current);
+        QFETCH(int, after);
+        WindowFixture f(patientsWithDiagnoses());
+        DiagnosisListModel* list = files(f.w)->ADODataSet2;
+        QVERIFY(list->setCurrentNumber(current));
+        list->setPendingMemo(QStringLiteral("notes of %1").arg(current));
+        QSignalSpy removedRows(list, &QAbstractItemModel::rowsRemoved);
+        diagnosis(f.w)->Records->Remove(3, removed);
+        QCOMPARE(removedRows.size(), 1);
+        QCOMPARE(list->currentNumber(), after);
+        QCOMPARE(list->count(), 2);
+        const QVariant kept = fixtures::queryValue(
+            f.file(QStringLiteral("data.vlm")),
+            QStringLiteral("SELECT Memo FROM Table_Date_Krv WHERE Ind_Kl = 3 AND Nomer_Izm = %1")
+                .arg(current));
+        QCOMPARE(kept.toString(), removed == current ? QString() : QStringLiteral("notes of %1").arg(current));
+        if (removed != current) QVERIFY(!list->hasPendingMemo());
+    }
+};
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    int failed = 0;
+    TestDiagnosisList list;
+    failed += QTest::qExec(&list, argc, argv);
+    TestDiagnosisNotes notes;
+    failed += QTest::qExec(&notes, argc, argv);
+    TestDiagnosisRemoval removal;
+    failed += QTest::qExec(&removal, argc, argv);
+    return failed;
+}
 #include "tst_diagnosislist.moc"

@@ -52,70 +52,6 @@ QString shownDateTime(const QDateTime& dt) {
     return QLocale().toString(dt, QLocale::ShortFormat);
 }
 
-class DataSetModel : public QAbstractTableModel {
-public:
-    explicit DataSetModel(DataSet* ds) : QAbstractTableModel(ds), m_ds(ds) {}
-
-    int rowCount(const QModelIndex& parent = {}) const override {
-        return parent.isValid() ? 0 : m_ds->RecordCount();
-    }
-    int columnCount(const QModelIndex& parent = {}) const override {
-        return parent.isValid() ? 0 : m_ds->FieldCount();
-    }
-    QVariant data(const QModelIndex& index, int role) const override {
-        if (!index.isValid() || index.row() >= rowCount() || index.column() >= columnCount())
-            return {};
-        const QVariant v = m_ds->valueAt(index.row(), index.column());
-        if (role == Qt::EditRole) return v;
-        if (role != Qt::DisplayRole) return {};
-        if (v.isNull()) return QString();
-        switch (m_ds->fieldKind(index.column())) {
-        case FieldKind::DateTime:
-            return shownDateTime(v.toDateTime());
-        case FieldKind::Bool:
-            return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-        case FieldKind::Float:
-            return QLocale().toString(v.toDouble(), 'g', 15);
-        default:
-            return shownLine(v.toString());
-        }
-    }
-    QVariant headerData(int section, Qt::Orientation o, int role) const override {
-        if (o == Qt::Horizontal && role == Qt::DisplayRole && section < columnCount())
-            return m_ds->fieldTitle(section);
-        return QAbstractTableModel::headerData(section, o, role);
-    }
-    Qt::ItemFlags flags(const QModelIndex& index) const override {
-        Qt::ItemFlags f = QAbstractTableModel::flags(index);
-        if (index.isValid() && m_ds->m_fields[index.column()].writable &&
-            m_ds->m_fields[index.column()].kind != FieldKind::AutoNumber)
-            f |= Qt::ItemIsEditable;
-        return f;
-    }
-    bool setData(const QModelIndex& index, const QVariant& value, int role) override {
-        if (!index.isValid() || role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable))
-            return false;
-        m_ds->MoveTo(index.row());
-        m_ds->Edit();
-        m_ds->setValue(m_ds->m_fields[index.column()].name, value);
-        m_ds->Post();
-        return true;
-    }
-
-    void reset() {
-        beginResetModel();
-        endResetModel();
-    }
-    void beginAppend(int row) { beginInsertRows({}, row, row); }
-    void endAppend() { endInsertRows(); }
-    void rowChanged(int row) { emit dataChanged(index(row, 0), index(row, columnCount() - 1)); }
-    void beginRemove(int row) { beginRemoveRows({}, row, row); }
-    void endRemove() { endRemoveRows(); }
-
-private:
-    DataSet* m_ds;
-};
-
 DataSet::DataSet(Connection* connection, const QString& name, QObject* parent)
     : QObject(parent), m_conn(connection), m_name(name) {
     setObjectName(name);
@@ -124,11 +60,6 @@ DataSet::DataSet(Connection* connection, const QString& name, QObject* parent)
 
 DataSet::~DataSet() {
     if (m_conn) m_conn->detach(this);
-}
-
-QAbstractTableModel* DataSet::model() {
-    if (!m_model) m_model = new DataSetModel(this);
-    return m_model;
 }
 
 void DataSet::setCommandText(const QString& sql) {
@@ -172,8 +103,6 @@ void DataSet::Open() {
         f.name = read.names[i];
         f.kind = read.kinds[i];
         f.writable = belongs(f.name);
-        f.title = m_titles.value(f.name.toLower(), f.name);
-        f.visible = m_visible.value(f.name.toLower(), true);
         m_fields << f;
     }
     m_rows = std::move(read.rows);
@@ -181,7 +110,6 @@ void DataSet::Open() {
     m_current = m_rows.isEmpty() ? -1 : 0;
     m_bof = true;
     m_eof = m_rows.isEmpty();
-    if (m_model) m_model->reset();
     CommandBoundary::Emit([this] { emit AfterOpen(); });
     if (!m_rows.isEmpty()) CommandBoundary::Emit([this] { emit AfterScroll(); });
 }
@@ -195,7 +123,6 @@ void DataSet::Close() {
     m_modified = false;
     m_current = -1;
     m_eof = m_bof = true;
-    if (m_model) m_model->reset();
     CommandBoundary::Emit([this] { emit AfterClose(); });
 }
 
@@ -372,9 +299,7 @@ void DataSet::Post() {
         }
         const qint64 id = m_conn->ExecutePrepared(text, values);
         if (kc >= 0) m_buffer[kc] = QVariant(qlonglong(id));
-        if (m_model) m_model->beginAppend(int(m_rows.size()));
         m_rows << m_buffer;
-        if (m_model) m_model->endAppend();
         m_current = int(m_rows.size()) - 1;
         m_state = State::Browse;
         m_modified = false;
@@ -399,7 +324,6 @@ void DataSet::Post() {
         m_rows[m_editRow] = m_buffer;
         m_state = State::Browse;
         m_modified = false;
-        if (m_model) m_model->rowChanged(m_editRow);
     }
     m_buffer.clear();
     CommandBoundary::Emit([this] { emit AfterPost(); });
@@ -423,9 +347,7 @@ void DataSet::Delete() {
         QStringLiteral("DELETE FROM \"%1\" WHERE \"%2\"=?").arg(m_table, m_fields[kc].name),
         {m_rows[m_current][kc]});
     const int row = m_current;
-    if (m_model) m_model->beginRemove(row);
     m_rows.removeAt(row);
-    if (m_model) m_model->endRemove();
     if (m_rows.isEmpty()) {
         m_current = -1;
         m_bof = m_eof = true;
@@ -570,25 +492,3 @@ void DataSet::setValue(const QString& field, const QVariant& v) {
     m_modified = true;
 }
 
-void DataSet::setFieldTitle(const QString& field, const QString& title) {
-    m_titles[field.toLower()] = title;
-    const int i = FieldIndex(field);
-    if (i >= 0) {
-        m_fields[i].title = title;
-        if (m_model) emit m_model->headerDataChanged(Qt::Horizontal, i, i);
-    }
-}
-
-QString DataSet::fieldTitle(int i) const {
-    return m_fields[i].title;
-}
-
-void DataSet::setFieldVisible(const QString& field, bool visible) {
-    m_visible[field.toLower()] = visible;
-    const int i = FieldIndex(field);
-    if (i >= 0) m_fields[i].visible = visible;
-}
-
-bool DataSet::fieldVisible(int i) const {
-    return m_fields[i].visible;
-}

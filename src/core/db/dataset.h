@@ -2,8 +2,9 @@
 // A data set: a SELECT statement with a static cursor (every row is read on open), a current
 // row, an edit buffer, and the events the windows hang their logic on. Writes go to the first
 // table of the statement through its autonumber key; in a join only that table's columns are
-// written. A grid shows it through model().
-#include <QAbstractTableModel>
+// written. The lists that views show are item models of their own (the card list, the diagnosis
+// list, the measurement table); a data set is the one-row current card, the points of the
+// route editor and the rows a report reads.
 #include <QDateTime>
 #include <QHash>
 #include <QObject>
@@ -13,8 +14,6 @@
 #include <QVector>
 
 #include "db/connection.h"
-
-class DataSetModel;
 
 // The first line of a text, at most `maxChars` characters, and "…" when anything was left
 // out: what a grid cell, a label or a caption shows of a text of any length. Laying out a
@@ -88,14 +87,6 @@ public:
     double asFloat(const QString& field) const;
     void setValue(const QString& field, const QVariant& v); // Edit/Insert only
 
-    // What grids show: titles and hidden fields.
-    void setFieldTitle(const QString& field, const QString& title);
-    QString fieldTitle(int i) const;
-    void setFieldVisible(const QString& field, bool visible);
-    bool fieldVisible(int i) const;
-
-    QAbstractTableModel* model();
-
 signals:
     void AfterOpen();
     void AfterClose();
@@ -107,13 +98,10 @@ signals:
     void AfterScroll();
 
 private:
-    friend class DataSetModel;
     struct Field {
         QString name;
         FieldKind kind = FieldKind::Text;
         bool writable = false; // belongs to the table that writes go to
-        QString title;
-        bool visible = true;
     };
     using Row = QVector<QVariant>;
 
@@ -133,8 +121,6 @@ private:
     QVariantHash m_params;
     QString m_table; // where writes go
     QVector<Field> m_fields;
-    QHash<QString, QString> m_titles; // lower-case name -> title, kept across opens
-    QHash<QString, bool> m_visible;   // lower-case name -> visible
     QVector<Row> m_rows;
     // INSERT texts by the set of columns that carry a value ('1' at field i).
     QHash<QByteArray, QString> m_insertTexts;
@@ -146,5 +132,4 @@ private:
     QVector<bool> m_changed;
     bool m_modified = false;
     int m_editRow = -1;
-    DataSetModel* m_model = nullptr;
 };

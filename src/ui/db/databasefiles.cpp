@@ -237,8 +237,6 @@ void DatabaseFiles::createDataSets() {
 
     ADODataSet5 = new DataSet(ADOConnection1, QStringLiteral("ADODataSet5"), this);
     ADODataSet5->setCommandText(statements::OtherMeasurementsAtLoad());
-    for (const char* f : {"Index", "Ind_kl", "Flag_Izmer"})
-        ADODataSet5->setFieldVisible(QLatin1String(f), false);
 
     ADOCommand1 = new Command(ADOConnection1, this);
     ADOCommand1->setObjectName(QStringLiteral("ADOCommand1"));

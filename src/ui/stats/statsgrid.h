@@ -8,29 +8,11 @@
 // pixels from one row to the next, the last line being the grid line, so ten bar rows fit
 // (the tenth ends on Top + 40) and the drawing is clipped to the cell: an eleventh and later
 // bar row is not visible. The header row holds "Point name", "Left auricle", "Right auricle".
-#include <QAbstractTableModel>
 #include <QStyledItemDelegate>
 #include <QTableView>
 
 #include "stats/statsmodel.h"
-
-// The page model seen as a table: columns 0 (name), 1 (left), 2 (right).
-class StatsTableModel : public QAbstractTableModel {
-    Q_OBJECT
-public:
-    explicit StatsTableModel(const StatsModel* stats, QObject* parent = nullptr);
-    int rowCount(const QModelIndex& parent = {}) const override;
-    int columnCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
-    QVariant headerData(int section, Qt::Orientation o, int role) const override;
-    Qt::ItemFlags flags(const QModelIndex& index) const override;
-    const StatsModel& stats() const { return *m_stats; }
-    // The page model was rebuilt (or emptied): the grid takes it as a whole.
-    void reload();
-
-private:
-    const StatsModel* m_stats;
-};
+#include "stats/statstablemodel.h"
 
 // Paints the bar cells (StringGrid2DrawCell).
 class StatsBarDelegate : public QStyledItemDelegate {
