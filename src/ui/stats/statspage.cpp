@@ -31,9 +31,13 @@ StatsPage::StatsPage(Frame& frame, DataSet* cards, DiagnosisListModel* diagnoses
     // width, so no scroll bar takes room either.
     DBGrid3->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     DBGrid3->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    DBGrid3->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    DBGrid3->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     DBGrid3->verticalHeader()->setMinimumSectionSize(1);
     DBGrid3->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    // The legend's size is fixed, so are its columns' shares of the width: they are right
+    // before the page is first shown.
+    DBGrid3->horizontalHeader()->setDefaultSectionSize(
+        (DBGrid3->width() - 2 * DBGrid3->frameWidth()) / DiagnosisListModel::ColumnCount);
     fitLegendLines(DBGrid3);
 
     // The grid is docked at the left, the legend stands 7 pixels right of it at the top.
