@@ -5,8 +5,10 @@
 #include "reportdata.h"
 #include "reports/diagnosisreport.h"
 #include "reports/statsreport.h"
+#include "support/modal.h"
 #include "support/windowfixture.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QPdfDocument>
@@ -53,6 +55,27 @@ std::unique_ptr<WindowFixture> start() {
 void printDiagnosisReport() {
     forms().FKrvReport->Report(1, 1, 1, QStringLiteral("City clinic"), QStringLiteral("Dr Smirnov"),
                                true, true, true, false, false, true);
+}
+// The diagnosis report shown on screen, printed from the preview's tool bar on the default
+// printer as the print dialog offers it. False when the preview or its print dialog did not show.
+bool printFromPreview() {
+    bool printed = false;
+    const bool previewed = fixtures::withModal(
+        [] {
+            forms().FKrvReport->Report(1, 1, 1, QStringLiteral("City clinic"),
+                                       QStringLiteral("Dr Smirnov"), false, true, true, false,
+                                       false, true);
+        },
+        [&](QDialog* preview) {
+            QAction* print = nullptr;
+            for (QAction* a : preview->findChildren<QAction*>())
+                if (a->text() == QCoreApplication::translate("QPrintPreviewDialog", "Print"))
+                    print = a;
+            if (!print) return;
+            printed = fixtures::withModal([print] { print->trigger(); },
+                                          [](QDialog* dialog) { dialog->accept(); });
+        });
+    return previewed && printed;
 }
 void printStatisticsReport() {
     forms().FKrvStat->Report(1, 5, QStringLiteral("City clinic"), QStringLiteral("Dr Smirnov"),
@@ -157,6 +180,30 @@ private slots:
         int pages = 0;
         printDiagnosisReport();
         QVERIFY(nextJob(before, &pages).first().contains(QStringLiteral("Surname : Ivanova")));
+    }
+
+    // The preview's own print command on a stopped queue: told as by the print command, and
+    // nothing waits in the queue to come out later; once resumed, the same command prints.
+    void previewPrintOnStoppedQueueIsTold() {
+        auto f = start();
+        queueCommand("cupsdisable");
+        f->prompts.answers = {QMessageBox::No};
+        const int before = int(jobFiles().size());
+        QVERIFY(printFromPreview());
+        queueCommand("cupsenable");
+        QCOMPARE(f->prompts.messages.size(), 1);
+        QVERIFY2(f->prompts.messages[0].text.contains(QStringLiteral("\"KorvexTest\" is stopped")),
+                 qPrintable(f->prompts.messages[0].text));
+        QCOMPARE(runProgram(QStringLiteral("lpstat"), {QStringLiteral("-o"), kQueue}).second,
+                 QString());
+        QTest::qWait(300);
+        QCOMPARE(int(jobFiles().size()), before);
+
+        QVERIFY(printFromPreview());
+        int pages = 0;
+        QVERIFY(nextJob(before, &pages).first().contains(QStringLiteral("Surname : Ivanova")));
+        QCOMPARE(pages, int(forms().FKrvReport->LastDocument().pages.size()));
+        QCOMPARE(f->prompts.messages.size(), 1);
     }
 
     // The job's file cannot be made (the temporary folder is a file): told, PDF offered.

@@ -2,6 +2,7 @@
 #include "base/settingsstore.h"
 
 #include <QFile>
+#include <QLockFile>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -17,6 +18,8 @@ private slots:
     void booleanConversion_data();
     void booleanConversion();
     void refusedWriteNamesTheValue();
+    void lockLeftByKilledWriter_data();
+    void lockLeftByKilledWriter();
 };
 
 void TestSettingsStore::firstStartWritesEveryDefault() {
@@ -158,6 +161,40 @@ void TestSettingsStore::refusedWriteNamesTheValue() {
     } catch (const KorvexError& e) {
         QVERIFY2(e.message().contains("SortMet"), qPrintable(e.message()));
     }
+}
+
+// QSettings' lock file beside the INI file: one that a killed program left empty is no hold-up
+// for a store made afterwards (QSettings alone would wait until it is 30 s old), one that a
+// living writer holds stays its own.
+void TestSettingsStore::lockLeftByKilledWriter_data() {
+    QTest::addColumn<bool>("ownerLives");
+    QTest::newRow("empty, its writer killed") << false;
+    QTest::newRow("held by a living writer") << true;
+}
+
+void TestSettingsStore::lockLeftByKilledWriter() {
+    QFETCH(bool, ownerLives);
+    QTemporaryDir dir;
+    const QString ini = dir.filePath("korvex.ini");
+    const QString lockPath = ini + ".lock";
+    QLockFile living(lockPath);
+    if (ownerLives) {
+        QVERIFY(living.tryLock(0));
+    } else {
+        QFile left(lockPath);
+        QVERIFY(left.open(QIODevice::WriteOnly));
+    }
+
+    SettingsStore store(ini);
+    QLockFile writer(lockPath);
+    writer.setStaleLockTime(30000); // QSettings' own
+    QCOMPARE(writer.tryLock(0), !ownerLives);
+    if (ownerLives) return;
+    writer.unlock();
+    store.OpenKey(SettingsStore::MainKey, true);
+    store.WriteString("SortMet", "Famili");
+    QCOMPARE(QSettings(ini, QSettings::IniFormat).value("Software/Velmora-PK/SortMet").toString(),
+             QString("Famili"));
 }
 
 QTEST_GUILESS_MAIN(TestSettingsStore)

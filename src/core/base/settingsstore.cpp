@@ -1,5 +1,6 @@
 #include "base/settingsstore.h"
 #include "base/korvexerror.h"
+#include "base/settingslock.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -19,6 +20,7 @@ void SettingsStore::setDefaultFile(const QString& iniFile) {
 SettingsStore::SettingsStore() {
     if (!g_defaultFile.isEmpty()) {
         m_settings = std::make_unique<QSettings>(g_defaultFile, QSettings::IniFormat);
+        clearAbandonedLock();
         return;
     }
 #ifdef Q_OS_WIN
@@ -28,11 +30,20 @@ SettingsStore::SettingsStore() {
     m_settings =
         std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
                                     QStringLiteral("Velmora-PK"), QStringLiteral("korvex"));
+    clearAbandonedLock();
 #endif
 }
 
 SettingsStore::SettingsStore(const QString& iniFile)
-    : m_settings(std::make_unique<QSettings>(iniFile, QSettings::IniFormat)) {}
+    : m_settings(std::make_unique<QSettings>(iniFile, QSettings::IniFormat)) {
+    clearAbandonedLock();
+}
+
+void SettingsStore::clearAbandonedLock() {
+    // A lock file left by a killed program would hold up every write for 30 s.
+    if (m_settings->format() == QSettings::IniFormat)
+        ClearAbandonedSettingsLock(m_settings->fileName() + QStringLiteral(".lock"));
+}
 
 SettingsStore::~SettingsStore() = default;
 

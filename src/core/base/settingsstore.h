@@ -60,6 +60,8 @@ public:
 
 private:
     static QString groupOf(const QString& path);
+    // Removes the INI file's lock file when a killed program left it behind.
+    void clearAbandonedLock();
     std::unique_ptr<QSettings> m_settings;
     QString m_current; // group of the key last opened, "" = root
     QString m_currentPath;

@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
@@ -78,9 +79,29 @@ QString cupsRefusal(const QString& name) {
     return refusal;
 }
 
+// What the print dialog asked for beyond the printer, as CUPS job options: the number of
+// copies and a range of pages.
+QList<QPair<QByteArray, QByteArray>> jobOptions(const QPrinter& printer) {
+    QList<QPair<QByteArray, QByteArray>> options;
+    if (printer.copyCount() > 1) options.append({"copies", QByteArray::number(printer.copyCount())});
+    if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0)
+        options.append({"page-ranges", QByteArray::number(printer.fromPage()) + '-' +
+                                           QByteArray::number(qMax(printer.fromPage(),
+                                                                   printer.toPage()))});
+    return options;
+}
+
+// The preview draws its pages on a picture engine; any other native engine is the preview's
+// print command on the printer chosen in its print dialog.
+bool printsOnPaper(QPrinter& printer) {
+    return printer.outputFormat() == QPrinter::NativeFormat && printer.paintEngine() &&
+           printer.paintEngine()->type() != QPaintEngine::Picture;
+}
+
 // Sends the pages to a CUPS queue as one PDF job. Qt's own CUPS printing drops the answer of
 // the server; this keeps it, so that a refused job is told, not lost. Empty when sent.
-QString printWithCups(const QString& printer, const report::Document& doc, const QString& title) {
+QString printWithCups(const QString& printer, const report::Document& doc, const QString& title,
+                      const QList<QPair<QByteArray, QByteArray>>& options = {}) {
     if (const QString refusal = cupsRefusal(printer); !refusal.isEmpty()) return refusal;
     QTemporaryDir spool;
     if (!spool.isValid()) return printerFailure(printer) + QLatin1Char(' ') + spool.errorString();
@@ -90,9 +111,14 @@ QString printWithCups(const QString& printer, const report::Document& doc, const
     } catch (const KorvexError& e) {
         return printerFailure(printer) + QLatin1Char(' ') + e.message();
     }
+    int count = 0;
+    cups_option_t* given = nullptr;
+    for (const auto& [name, value] : options)
+        count = cupsAddOption(name.constData(), value.constData(), count, &given);
     const int job = cupsPrintFile(printer.section(QLatin1Char('/'), 0, 0).toLocal8Bit().constData(),
                                   QFile::encodeName(file).constData(),
-                                  title.toLocal8Bit().constData(), 0, nullptr);
+                                  title.toLocal8Bit().constData(), count, given);
+    cupsFreeOptions(count, given);
     if (job == 0)
         return QCoreApplication::translate("Reports", "The printer \"%1\" refused the report: %2")
             .arg(printer, QString::fromLocal8Bit(cupsLastErrorString()));
@@ -118,11 +144,20 @@ void Preview(const report::Document& doc, const QString& title, QWidget* parent)
     dialog.setObjectName(QStringLiteral("ReportPreview"));
     dialog.setWindowTitle(title);
     // The preview paints its pages and, from its print command, the printer's.
-    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
-                     [&](QPrinter* p) {
-                         if (!paintOn(*p, doc) && p->outputFormat() == QPrinter::NativeFormat)
-                             offerPdf(printerFailure(p->printerName()), doc, title, &dialog);
-                     });
+    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&](QPrinter* p) {
+#ifdef KORVEX_HAVE_CUPS
+        // The print command goes the way of Print: a queue that would keep the report (a
+        // stopped printer) is told now, instead of printing it some day later.
+        if (printsOnPaper(*p)) {
+            if (const QString failure = printWithCups(p->printerName(), doc, title, jobOptions(*p));
+                !failure.isEmpty())
+                offerPdf(failure, doc, title, &dialog);
+            return;
+        }
+#endif
+        if (!paintOn(*p, doc) && p->outputFormat() == QPrinter::NativeFormat)
+            offerPdf(printerFailure(p->printerName()), doc, title, &dialog);
+    });
     if (auto* bar = dialog.findChild<QToolBar*>()) {
         bar->addSeparator();
         QAction* save = bar->addAction(QCoreApplication::translate("Reports", "Save as PDF"));
