@@ -14,6 +14,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -116,6 +118,9 @@ private slots:
     void cancel_data();
     void cancel();
     void deleteDiagnosis();
+    void escapeReleaseLeavesOnlyAfterItsPress_data();
+    void escapeReleaseLeavesOnlyAfterItsPress();
+    void arrowsNeverScrollTheNamesAway();
     void tenDiagnosesLimit();
     void closeTimeSaveKeepsLastValue();
     void listIsLockedDuringDiagnosis();
@@ -278,6 +283,49 @@ void TestDiagnosis::deleteDiagnosis() {
     QVERIFY(!button(f.w, "ToolButton12")->isEnabled());
     QVERIFY(!button(f.w, "ToolButton10")->isEnabled());
     QCOMPARE(files(f.w)->ADODataSet4->count(), 0);
+}
+
+// Esc in the list goes back to the card index once released; the release of an Esc that was
+// pressed elsewhere (closing a dialog over the page) leaves the page where it is.
+void TestDiagnosis::escapeReleaseLeavesOnlyAfterItsPress_data() {
+    QTest::addColumn<bool>("pressedHere");
+    QTest::newRow("pressed in the list") << true;
+    QTest::newRow("pressed in a dialog") << false;
+}
+
+void TestDiagnosis::escapeReleaseLeavesOnlyAfterItsPress() {
+    QFETCH(bool, pressedHere);
+    DiagnosisFixture f(DiagnosisFixture::diagnoses({1}));
+    f.w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.w));
+    f.enterPage();
+    TFieldGrid* list = diagnosis(f.w)->DiagPage->DBGrid1;
+    list->setFocus();
+    if (pressedHere) QTest::keyPress(list, Qt::Key_Escape);
+    QTest::keyRelease(list, Qt::Key_Escape);
+    QCOMPARE(tabs(f.w)->currentIndex(), pressedHere ? 0 : 1);
+}
+
+// The measurement table fits its panel whatever the desktop's font: moving to the right side
+// never scrolls the point names out of sight.
+void TestDiagnosis::arrowsNeverScrollTheNamesAway() {
+    const QFont before = QApplication::font();
+    QFont wide = before;
+    wide.setPointSize(14);
+    QApplication::setFont(wide);
+    const auto restore = qScopeGuard([&] { QApplication::setFont(before); });
+    DiagnosisFixture f(DiagnosisFixture::diagnoses({1}));
+    f.w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.w));
+    f.enterPage();
+    TFieldGrid* table = diagnosis(f.w)->DiagPage->DBGrid2;
+    table->setFocus();
+    table->SetSelectedIndex(DiagnosisPage::LeftColumn);
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(table, Qt::Key_Right);
+    QCOMPARE(table->SelectedIndex(), int(DiagnosisPage::RightColumn));
+    QCOMPARE(table->horizontalScrollBar()->value(), 0);
+    QCOMPARE(table->columnViewportPosition(DiagnosisPage::NameColumn), 0);
 }
 
 void TestDiagnosis::tenDiagnosesLimit() {

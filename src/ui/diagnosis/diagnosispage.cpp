@@ -19,6 +19,7 @@
 #include <QStyledItemDelegate>
 #include <QToolButton>
 #include <functional>
+#include <utility>
 
 namespace {
 
@@ -103,6 +104,9 @@ DiagnosisPage::DiagnosisPage(const DiagnosisControls& controls, DiagnosisListMod
     DBGrid2->setObjectName(QStringLiteral("DBGrid2"));
     DBGrid2->setSelectionBehavior(QAbstractItemView::SelectItems);
     DBGrid2->setGeometry(0, 0, 434, 444);
+    // The names take the width the two sides leave: wider, the table would scroll sideways
+    // on the arrow keys and leave the names cut at their start.
+    DBGrid2->horizontalHeader()->setSectionResizeMode(NameColumn, QHeaderView::Stretch);
     // The table stretches with its panel's height (the window sets it to fit the page).
     Panel8->installEventFilter(this);
     DBGrid2->verticalHeader()->setDefaultSectionSize(19);
@@ -228,6 +232,7 @@ void DiagnosisPage::placeOverlays(bool followSelection) {
 
 void DiagnosisPage::DBGrid1KeyDown(int key, bool& handled) {
     if (key == Qt::Key_Escape) {
+        m_escapePressed = true;
         emit ListEscape();
         handled = true;
     } else if (key == Qt::Key_Delete) {
@@ -237,7 +242,9 @@ void DiagnosisPage::DBGrid1KeyDown(int key, bool& handled) {
 }
 
 void DiagnosisPage::DBGrid1KeyUp(int key) {
-    if (key == Qt::Key_Escape)
+    // Only the release of an Esc pressed here: the Esc that closed a dialog over the page is
+    // released in the list too, and must not take the doctor to the card index.
+    if (key == Qt::Key_Escape && std::exchange(m_escapePressed, false))
         emit ListLeft();
     else if (key == Qt::Key_Up || key == Qt::Key_Down)
         emit DiagnosisChosen();

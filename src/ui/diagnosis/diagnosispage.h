@@ -100,4 +100,5 @@ private:
     QImage m_level;
     QPoint m_overlayAt;            // the selected value cell's top left in Panel8
     bool m_overlaysQueued = false; // placeOverlays runs after the current paint
+    bool m_escapePressed = false;  // Esc went down in the list
 };
