@@ -107,6 +107,29 @@ private slots:
             QVERIFY(!m_list->index(5, c).data().toString().contains("history"));
     }
 
+    void aHeldRestWaitsForItsReleaseButNotWhatIsAskedFor() {
+        m_list->setFirstReadMs(60000); // time enough for every card: held, the first batch only
+        m_list->holdRest(true);
+        m_list->setStatement(statements::CardsByNumber());
+        m_list->open();
+        QCOMPARE(m_list->rowCount(), CardListModel::kBatch);
+        // Turns of the event loop read nothing more, a sort reads its first batch only ...
+        QTest::qWait(50);
+        QCOMPARE(m_list->rowCount(), CardListModel::kBatch);
+        m_list->requery();
+        QTest::qWait(20);
+        QCOMPARE(m_list->rowCount(), CardListModel::kBatch);
+        // ... what a view asks for is read ...
+        m_list->fetchMore({});
+        QCOMPARE(m_list->rowCount(), 2 * CardListModel::kBatch);
+        QTest::qWait(20);
+        QCOMPARE(m_list->rowCount(), 2 * CardListModel::kBatch);
+        // ... and the release goes on with the rest.
+        m_list->holdRest(false);
+        QTRY_COMPARE(m_list->rowCount(), kCards);
+        QVERIFY(!m_list->canFetchMore());
+    }
+
     void cardsAddedWhileTheListIsReadNeitherRepeatNorLoseRows_data() {
         QTest::addColumn<QString>("statement");
         QTest::addColumn<bool>("throughTheCurrentCard");

@@ -166,8 +166,9 @@ class CardsTest : public QObject {
     DataSet* cards() const { return currentCard(forms().Form1); }
     CardListModel* list() const { return cardList(forms().Form1); }
 
-    // A fresh program folder with `sql` run on its database, and the program started there.
-    void start(const QStringList& sql = {}) {
+    // A fresh program folder with `sql` run on its database, and the program started there
+    // (its window not shown when `shown` is false).
+    void start(const QStringList& sql = {}, bool shown = true) {
         stop();
         delete m_dir;
         m_dir = new Sandbox; // no serial port of this machine takes part
@@ -178,11 +179,12 @@ class CardsTest : public QObject {
             store.WriteFirstStartDefaults();
         }
         m_db = fixtures::makeDatabase(m_dir->filePath(QStringLiteral("data.vlm")), sql);
-        launch();
+        launch(shown);
     }
-    void launch() {
+    void launch(bool shown = true) {
         m_dir->enter();
         CreateForms();
+        if (!shown) return;
         form()->show();
         QApplication::setActiveWindow(form());
         // Start-up's own messages (no serial port on this machine) are not the cards'.
@@ -652,6 +654,24 @@ private slots:
         list()->setCurrentRow(0);
         QCOMPARE(grid->currentIndex().row(), 0);
         QCOMPARE(cards()->asString(QStringLiteral("Famili")), QStringLiteral("Petrova"));
+    }
+
+    void theRestOfTheListWaitsForTheCardTable() {
+        // More cards than the first batch: until the card table has been painted, the list
+        // holds what the table shows first, however long the program waits.
+        const int many = 3 * CardListModel::kBatch;
+        start({QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                              "WHERE i < %1) INSERT INTO Card_Index (Number, Famili, Name, Date, "
+                              "Pol) SELECT i, 'Card' || i, 'Ivan', 45000 + i, 1 FROM n")
+                   .arg(many)},
+              false);
+        QTest::qWait(50);
+        QCOMPARE(list()->rowCount(), CardListModel::kBatch);
+        QVERIFY(list()->canFetchMore());
+        // Shown, the rest follows without anybody scrolling, the first card still current.
+        form()->show();
+        QTRY_COMPARE(list()->rowCount(), many);
+        QCOMPARE(list()->currentRow(), 0);
     }
 
     void sortOrders_data() {

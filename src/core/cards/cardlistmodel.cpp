@@ -300,12 +300,13 @@ void CardListModel::startReading(int atLeast) {
     prepare();
     m_open = true;
     // The rows the views show first, and as many more as a slice of time allows: a list
-    // that is read whole here is laid out and painted once.
+    // that is read whole here is laid out and painted once. While the rest is held, the
+    // views are still to be shown: the rows they show first are all they wait for.
     QElapsedTimer spent;
     spent.start();
     QVector<Row> rows;
     stepRows(atLeast, rows);
-    while (m_stmt && spent.elapsed() < m_firstReadMs)
+    while (m_stmt && !m_restHeld && spent.elapsed() < m_firstReadMs)
         stepRows(kBatch, rows);
     m_rows = std::move(rows);
 }
@@ -372,11 +373,17 @@ int CardListModel::cardCount() {
     return int(m_rows.size());
 }
 
+void CardListModel::holdRest(bool held) {
+    m_restHeld = held;
+    if (!held) scheduleRest();
+}
+
 void CardListModel::scheduleRest() {
-    if (!m_stmt || m_restScheduled) return;
+    if (!m_stmt || m_restScheduled || m_restHeld) return;
     m_restScheduled = true;
     QTimer::singleShot(0, this, [this] {
         m_restScheduled = false;
+        if (m_restHeld) return;
         // Batches for about a frame's time, then the views get their turn: every batch
         // makes them lay out again, so fewer and larger batches cost less.
         QElapsedTimer spent;

@@ -55,6 +55,13 @@ public:
     // kFirstReadMs); 0 reads the first batch only.
     void setFirstReadMs(int ms) { m_firstReadMs = ms; }
     static constexpr int kFirstReadMs = 12;
+    // While held, open() and requery() read the first batch only, and the rest of the list is
+    // not read in later turns of the event loop (a view asking for more, a write or fetchAll
+    // still read what they need): the program holds it while its window is being made and
+    // shown, so that the first picture of the window does not wait for rows nobody sees yet.
+    // Releasing goes on with the rest.
+    void holdRest(bool held);
+    bool restHeld() const { return m_restHeld; }
     // Reads every row still unread.
     void fetchAll();
     // Every card of the list (reads them all).
@@ -126,6 +133,7 @@ private:
     int m_columnIndex[ColumnCount]; // statement column of each shown column (-1: none)
     int m_keyIndex = -1;
     bool m_restScheduled = false;
+    bool m_restHeld = false;
     int m_firstReadMs = kFirstReadMs;
     QVector<Row> m_rows;
     qint64 m_currentKey = 0;

@@ -11,6 +11,8 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QMenu>
 #include <QSerialPort>
 
@@ -24,7 +26,12 @@ QString portItemName(int n) {
 // gets the system's reason, or stays empty when the device is simply not there.
 bool probePort(int n, QString& problem) {
     problem.clear();
-    QSerialPort probe(portmap::devicePath(n));
+    const QString path = portmap::devicePath(n);
+    // A device file that is not there cannot be opened: the serial port's open (its lock
+    // file, the system's calls) is spared for it. Names that are not paths (COMn on Windows)
+    // are always tried.
+    if (QDir::isAbsolutePath(path) && !QFileInfo::exists(path)) return false;
+    QSerialPort probe(path);
     if (probe.open(QIODevice::ReadWrite)) {
         probe.clear(QSerialPort::AllDirections);
         probe.close();

@@ -3,6 +3,7 @@
 #include "base/korvexerror.h"
 #include "base/settingsstore.h"
 #include "base/timeservice.h"
+#include "cards/cardlistmodel.h"
 #include "cards/cardpage.h"
 #include "cards/historypage.h"
 #include "db/databasefiles.h"
@@ -22,6 +23,7 @@
 #include "shell/statusbar.h"
 #include "stats/statspage.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -81,6 +83,11 @@ TForm1::TForm1(QWidget* parent, LinkFactory links) : QMainWindow(parent) {
     // The card list opens in the order the doctor chose last, read when the file connects.
     Cards->Sort_Key = Reg->ReadString(QStringLiteral("SortMet"));
     Cards->PrepareCardList();
+
+    // The card table is the first thing the doctor sees: until the window has been painted,
+    // the card list reads only what it shows, and the rest waits (otherwise it is read in turns
+    // of the event loop that the splash and the first showing of the window run).
+    Files->CardList->holdRest(true);
 
     // A missing or unusable file falls back to default.vlm before anything reads it.
     Files->CheckDatabaseAtStart();
@@ -258,10 +265,22 @@ void TForm1::showEvent(QShowEvent* e) {
     QMainWindow::showEvent(e);
     if (!m_shownOnce) {
         m_shownOnce = true;
+        // A window that is not painted (minimised) lets the rest of the card list go once its
+        // event loop waits: the list's statement holds the file's read lock until it is read.
+        CardListModel* list = Files->CardList;
+        if (list->restHeld())
+            connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
+                    list, [list] { list->holdRest(false); }, Qt::SingleShotConnection);
         FormShow();
         // The active page is shown for the first time: its entry rule runs.
         RunCommand([this] { PageControl1Change(); });
     }
+}
+
+void TForm1::paintEvent(QPaintEvent* e) {
+    QMainWindow::paintEvent(e);
+    // The first picture of the window is up, the card table in it: the rest of the list next.
+    if (Files->CardList->restHeld()) Files->CardList->holdRest(false);
 }
 
 void TForm1::FormResize() {

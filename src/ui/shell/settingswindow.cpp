@@ -62,7 +62,9 @@ TForm6::TForm6(QWidget* parent) : QDialog(parent, Qt::Tool) {
     for (int n = 1; n <= 8; ++n) {
         auto* box = new QComboBox(names);
         box->setObjectName(QStringLiteral("PortPath%1").arg(n));
-        box->setEditable(true);
+        // Made editable when the window first shows (loadPortPaths): an editable box brings
+        // a line edit and a completer with its own models, eight times over, which the
+        // program's start has no use for. The box's size does not depend on it.
         box->setInsertPolicy(QComboBox::NoInsert);
         box->setMinimumContentsLength(32);
         form->addRow(QStringLiteral("COM%1").arg(n), box);
@@ -111,6 +113,7 @@ void TForm6::loadPortPaths() {
     const QStringList offered = portmap::systemPorts();
     for (int n = 1; n <= 8; ++n) {
         QComboBox* box = PortPaths[n - 1];
+        if (!box->isEditable()) box->setEditable(true);
         box->clear();
         box->addItems(offered);
         box->setEditText(portmap::devicePath(n));
