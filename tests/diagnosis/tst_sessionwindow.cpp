@@ -160,7 +160,16 @@ void TestSessionWindow::wholeDiagnosisByKeys() {
         f.link->Command(QStringLiteral("touch %1 90 0").arg(score));
         f.clock.advance(91 * 10 + runState(f.w).PauseMs + 500);
     }
+    // A third touch under way when F2 comes: its live reading is on the level bar.
+    diagnosis(f.w)->DiagPage->DrawPanelCanvas(12.0f);
     QVERIFY(f.finish([&] { f.press(Qt::Key_F2); }));
+    // Saved, the level bar shows what the selected cell holds: nothing was stored there.
+    QImage blank(diagnosis(f.w)->DiagPage->levelBar().size(), QImage::Format_RGB32);
+    blank.fill(Qt::white);
+    QCOMPARE(files(f.w)->ADODataSet4->score(files(f.w)->ADODataSet4->currentRow(),
+                                            PointTableModel::Left),
+             0);
+    QCOMPARE(diagnosis(f.w)->DiagPage->levelBar(), blank);
     const auto scoreOf = [&](int point) {
         return f
             .query(QStringLiteral("SELECT Base_Left FROM Tabl_Izmer_Krv WHERE Ind_izmer = 1 "

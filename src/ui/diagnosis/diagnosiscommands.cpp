@@ -347,6 +347,9 @@ void DiagnosisCommands::ShowSaving() {
 }
 
 void DiagnosisCommands::ShowSaved() {
+    // The level bar held the live reading of a touch that was not taken: it shows what the
+    // selected cell holds now.
+    DiagPage->ADODataSet4AfterScroll();
     DiagPage->Edit1->clear();
     DiagPage->Panel6->hide();
     DiagPage->DBGrid1->setEnabled(true);
