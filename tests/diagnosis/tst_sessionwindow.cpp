@@ -49,6 +49,7 @@ private slots:
     void manualInputWhileBrowsingStoresNothing();
     void saveLeavesNoRestartBehind();
     void wholeDiagnosisByKeys();
+    void noTouchTakenWhileTheRouteIsChosen();
 };
 
 // F5, then Esc while the start waits (0.8 s: awaiting the device's answer; 1.4 s: the
@@ -181,6 +182,36 @@ void TestSessionWindow::wholeDiagnosisByKeys() {
     QCOMPARE(scoreOf(second), 9);
     QCOMPARE(f.query(QStringLiteral("SELECT Utest FROM Table_Date_Krv")).toDouble(), 2.5);
     QVERIFY(!runState(f.w).DiagnosisActive);
+}
+
+// The routes window stays open while the device measures: a touch then is no point of the
+// route yet (Ok replaces the point set), so nothing is stored until the route is chosen.
+void TestSessionWindow::noTouchTakenWhileTheRouteIsChosen() {
+    DiagnosisFixture f(DiagnosisFixture::oneCard(), korvexDevice());
+    shell(f.w)->Activate(Page::Diagnosis);
+    f.press(Qt::Key_F5);
+    TForm8* routes = forms().Form8;
+    QVERIFY(RunClockUntil(
+        f.clock, [&] { return routes->isVisible() && runState(f.w).PointPhase; }, 20000));
+    f.clock.advance(MeasurementEngine::kSettleMs + 100);
+    const auto stored = [&] {
+        return f.query(QStringLiteral("SELECT count(*) FROM Tabl_Izmer_Krv WHERE Base_Left > 0"))
+            .toInt();
+    };
+    f.link->Command(QStringLiteral("touch 6 90 0"));
+    f.clock.advance(91 * 10 + runState(f.w).PauseMs + 500);
+    QCOMPARE(stored(), 0);
+    QCOMPARE(diagnosis(f.w)->Session->Store().Target().row, 0);
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); // the full examination
+    QVERIFY(!routes->isVisible());
+    f.link->Command(QStringLiteral("touch 9 90 0"));
+    f.clock.advance(91 * 10 + runState(f.w).PauseMs + 500);
+    QCOMPARE(stored(), 1);
+    QCOMPARE(f.query(QStringLiteral("SELECT Base_Left FROM Tabl_Izmer_Krv WHERE Ind_Toch = %1")
+                         .arg(files(f.w)->ADODataSet4->at(0).point))
+                 .toInt(),
+             9);
 }
 
 QTEST_MAIN(TestSessionWindow)

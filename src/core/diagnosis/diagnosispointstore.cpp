@@ -37,7 +37,7 @@ void DiagnosisPointStore::End() {
 
 bool DiagnosisPointStore::store(const PointTarget& given, int score, bool moveOn) {
     const PointTarget target = given; // `given` may be m_target itself, which moves below
-    if (!Running() || !m_utestKnown || target.side == PointSide::None) return false;
+    if (!Running() || !m_utestKnown || m_held || target.side == PointSide::None) return false;
     const bool lastRow = target.row + 1 >= m_records.PointRowCount();
     if (m_complete && lastRow) {
         // A taken last point keeps its score: the route is complete.

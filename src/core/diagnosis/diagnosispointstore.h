@@ -29,6 +29,9 @@ public:
         m_target = PointTarget{row, side};
         m_complete = false;
     }
+    // While held (the point set is being chosen), touches store nothing and the target stays.
+    void SetHeld(bool held) { m_held = held; }
+    bool Held() const { return m_held; }
     // The last row of the shown points has its score: further touches store nothing.
     bool Complete() const { return m_complete; }
 
@@ -62,5 +65,6 @@ private:
     bool m_utestKnown = false;
     bool m_failing = false;
     bool m_complete = false;
+    bool m_held = false;
     PointTarget m_target;
 };

@@ -28,6 +28,7 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -123,6 +124,19 @@ DiagnosisCommands::DiagnosisCommands(Frame& frame, DatabaseFiles& database, Devi
     CommandBoundary::Connect(&frame, &Frame::PageLeft, this, [this](Page p) {
         if (p == Page::Diagnosis) TabSheet2Hide();
     });
+}
+
+void DiagnosisCommands::SetRoutesWindow(TForm8* routes) {
+    m_routes = routes;
+    if (routes) routes->installEventFilter(this);
+}
+
+bool DiagnosisCommands::eventFilter(QObject* watched, QEvent* event) {
+    // A touch taken while the doctor chooses the route would go to a row of the full point
+    // set, which the route then replaces: it would stay under the wrong point.
+    if (watched == m_routes && (event->type() == QEvent::Show || event->type() == QEvent::Hide))
+        Session->Store().SetHeld(event->type() == QEvent::Show);
+    return QObject::eventFilter(watched, event);
 }
 
 DiagnosisCommands::~DiagnosisCommands() {

@@ -32,7 +32,8 @@ public:
     ~DiagnosisCommands() override;
 
     // The routes window the session opens once the device has answered.
-    void SetRoutesWindow(TForm8* routes) { m_routes = routes; }
+    // The routes window; while it is open no touch is taken (its Ok changes the point set).
+    void SetRoutesWindow(TForm8* routes);
 
     void TabSheet2Show();     // entry rule of the page
     void TabSheet2Hide();     // the page is left
@@ -62,6 +63,9 @@ public:
     MeasurementEngine* Engine = nullptr;
     ClockTimer* Timer6 = nullptr; // the engine's settling timer
     ClockTimer* Timer8 = nullptr; // the engine's mode watch
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // ---- SessionView: what the window shows at each moment of a diagnosis ----
