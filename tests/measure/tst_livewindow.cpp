@@ -168,6 +168,7 @@ void TestLiveWindow::chartsDrawWhatCameBeforeThePageWasShown() {
     // The charts are made on the page's first show, over the series the readings and the
     // reference lines went into meanwhile.
     DiagnosisFixture f;
+    QVERIFY(!f.w->findChild<QChartView*>()); // not while the card index is all there is to see
     runState(f.w).DiagnosisActive = true;
     deliver(f.w, selectionFrame(5.0f, 1.5f));
     deliver(f.w, selectionFrame(6.0f, 2.0f));
