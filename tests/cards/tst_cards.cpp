@@ -909,6 +909,7 @@ private slots:
         QVERIFY(
             scalar(m_db, QStringLiteral("select Zakl from Card_Index where Number = 2")).isNull());
         ::cards(form())->DBGrid4->selectRow(1);
+        tabs(form())->setCurrentWidget(sheet(form(), 4));
         QCOMPARE(history(form())->DBMemo4->toPlainText(), QStringLiteral("Healthy"));
     }
 };

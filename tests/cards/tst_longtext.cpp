@@ -61,6 +61,7 @@ private slots:
     void shownLine();
     void memoShowsALongParagraphInPieces();
     void memoEditsKeepTheText();
+    void hiddenMemoLoadsWhenShown();
     void shortTextsAreShownAsTheyAre();
 };
 
@@ -164,6 +165,40 @@ void TestLongText::memoEditsKeepTheText() {
     again.setCommandText(QStringLiteral("select * from Card_Index"));
     again.Open();
     QCOMPARE(again.asString("Anam"), memo.text());
+}
+
+void TestLongText::hiddenMemoLoadsWhenShown() {
+    CardWithText card(QStringLiteral("first card"));
+    QWidget page;
+    TDBMemo memo(card.cards.get(), "Anam", &page);
+    memo.LoadWhenShown();
+    // Hidden, the field's text is there for whoever asks, but not yet in the editor.
+    card.cards->Edit();
+    card.cards->setValue("Anam", QStringLiteral("changed while hidden"));
+    card.cards->Post();
+    QCOMPARE(memo.text(), QStringLiteral("changed while hidden"));
+    QCOMPARE(memo.toPlainText(), QStringLiteral("first card"));
+    page.show();
+    QCOMPARE(memo.toPlainText(), QStringLiteral("changed while hidden"));
+    QCOMPARE(memo.text(), QStringLiteral("changed while hidden"));
+    // Shown, it follows the field at once; what is typed goes into the field.
+    card.cards->Edit();
+    card.cards->setValue("Anam", QStringLiteral("while shown"));
+    card.cards->Post();
+    QCOMPARE(memo.toPlainText(), QStringLiteral("while shown"));
+    memo.moveCursor(QTextCursor::End);
+    QTest::keyClicks(&memo, QStringLiteral("!"));
+    QCOMPARE(card.cards->asString(QStringLiteral("Anam")), QStringLiteral("while shown!"));
+    // Hidden again: a new text waits for the next show, and nothing typed is lost to it.
+    page.hide();
+    card.cards->Post();
+    card.cards->Edit();
+    card.cards->setValue("Anam", QStringLiteral("next card"));
+    card.cards->Post();
+    QCOMPARE(memo.toPlainText(), QStringLiteral("while shown!"));
+    QCOMPARE(memo.text(), QStringLiteral("next card"));
+    page.show();
+    QCOMPARE(memo.toPlainText(), QStringLiteral("next card"));
 }
 
 void TestLongText::shortTextsAreShownAsTheyAre() {

@@ -14,7 +14,10 @@
 #include "routes/routedialog.h"
 
 #include <QAction>
+#include <QChart>
+#include <QChartView>
 #include <QCheckBox>
+#include <QLineSeries>
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
@@ -114,6 +117,7 @@ class TestLiveWindow : public QObject {
 private slots:
     void selectionReadings_data();
     void selectionReadings();
+    void chartsDrawWhatCameBeforeThePageWasShown();
     void overloadFlash_data();
     void overloadFlash();
     void lowCurrentAlarm();
@@ -158,6 +162,48 @@ void TestLiveWindow::selectionReadings() {
     // Timer5 shows the voltage in the Utest readout.
     f.clock.advance(5);
     QCOMPARE(text(f.w, "Label7"), QLocale().toString(voltage, 'f', 2));
+}
+
+void TestLiveWindow::chartsDrawWhatCameBeforeThePageWasShown() {
+    // The charts are made on the page's first show, over the series the readings and the
+    // reference lines went into meanwhile.
+    DiagnosisFixture f;
+    QVERIFY(!f.w->findChild<QChartView*>()); // not while the card index is all there is to see
+    runState(f.w).DiagnosisActive = true;
+    deliver(f.w, selectionFrame(5.0f, 1.5f));
+    deliver(f.w, selectionFrame(6.0f, 2.0f));
+    f.enterPage();
+    const struct {
+        const char* chart;
+        QStringList series;
+    } charts[] = {
+        {"Chart1", {"Series1", "Series2", "Series3", "Series11", "Series12"}},
+        {"Chart3", {"Series6", "Series7", "Series8", "Series9", "Series10"}},
+    };
+    for (const auto& c : charts) {
+        auto* view = f.w->findChild<QChartView*>(QLatin1String(c.chart));
+        QVERIFY2(view, c.chart);
+        QVERIFY(view->isVisibleTo(view->parentWidget()));
+        QList<QAbstractSeries*> drawn = view->chart()->series();
+        QCOMPARE(drawn.size(), c.series.size());
+        for (int i = 0; i < drawn.size(); ++i) {
+            auto* named = f.w->findChild<TNamedSeries*>(c.series[i]);
+            QVERIFY(named);
+            QCOMPARE(drawn[i], named->series());
+            QCOMPARE(drawn[i]->attachedAxes().size(), 2);
+        }
+    }
+    const QList<QPointF> curve = f.w->findChild<TNamedSeries*>(QStringLiteral("Series1"))->points();
+    QCOMPARE(curve, (QList<QPointF>{{1.5, 5.0}, {2.0, 6.0}}));
+    const QList<QPointF> level = f.w->findChild<TNamedSeries*>(QStringLiteral("Series2"))->points();
+    QVERIFY(!level.isEmpty());
+    QCOMPARE(level.first().y(), 9.0);
+    // Points that come later go into the same series, now on the chart.
+    deliver(f.w, selectionFrame(7.0f, 2.5f));
+    auto* line = qobject_cast<QLineSeries*>(
+        f.w->findChild<QChartView*>(QStringLiteral("Chart1"))->chart()->series().first());
+    QVERIFY(line);
+    QCOMPARE(line->count(), 3);
 }
 
 void TestLiveWindow::overloadFlash_data() {

@@ -353,6 +353,7 @@ void TestKeyboard::settingsAndHelpKeepTheirSize() {
 
 void TestKeyboard::chartLabelsAreRoundNumbers() {
     DiagnosisFixture f;
+    f.enterPage(); // the page makes its charts when first shown
     for (const char* name : {"Chart1", "Chart3"}) {
         auto* view = f.w->findChild<QChartView*>(QLatin1String(name));
         QVERIFY(view);

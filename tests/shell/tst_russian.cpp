@@ -29,6 +29,7 @@
 #include <QTest>
 #include <QTextEdit>
 #include <QValueAxis>
+#include <functional>
 
 namespace {
 // The translation table: source text -> Russian, with the table's escapes undone.
@@ -190,6 +191,19 @@ QStringList clipped(QWidget* window) {
     return out;
 }
 
+// The window shown and each of its pages entered in turn, as a doctor goes through them (a page
+// makes some of its parts, the diagnosis page its charts, when first shown); `onPage` runs on
+// each.
+void visitPages(QWidget* window, const std::function<void()>& onPage = {}) {
+    window->show();
+    auto* pages = windowparts::part<QTabWidget>(window, QStringLiteral("PageControl1"));
+    for (int i = 0; i < pages->count(); ++i) {
+        pages->setCurrentIndex(i);
+        QCoreApplication::processEvents();
+        if (onPage) onPage();
+    }
+}
+
 void setLanguage(const QString& value) {
     SettingsStore store;
     store.OpenKey(SettingsStore::MainKey, true);
@@ -282,6 +296,7 @@ private slots:
         auto f = start(QString(), QLocale::Russian);
         // The language alone in the settings leaves the start a first start.
         QCOMPARE(f->setting(QStringLiteral("Porog")), QStringLiteral("70"));
+        visitPages(f->w);
         const QList<Seen> seen = everyText();
         QVERIFY(seen.size() > 150);
         const QStringList english = foundIn(seen, m_english);
@@ -309,12 +324,7 @@ private slots:
         f->w->resize(1280, 800);
         f->w->show();
         QStringList cut;
-        auto* pages = windowparts::part<QTabWidget>(f->w, QStringLiteral("PageControl1"));
-        for (int i = 0; i < pages->count(); ++i) {
-            pages->setCurrentIndex(i);
-            QCoreApplication::processEvents();
-            cut << clipped(f->w);
-        }
+        visitPages(f->w, [&] { cut << clipped(f->w); });
         QList<QWidget*> dialogs;
         for (QDialog* d : f->w->findChildren<QDialog*>())
             dialogs << d;
@@ -334,6 +344,7 @@ private slots:
     // The setting "en" on a Russian system: the program's own English texts, nothing Russian.
     void englishSettingOverridesTheSystem() {
         auto f = start(QStringLiteral("en"), QLocale::English);
+        visitPages(f->w);
         const QList<Seen> seen = everyText();
         QCOMPARE(menu(f->w, "N1")->title(), QStringLiteral("&File"));
         QStringList russian = foundIn(seen, m_russian);

@@ -62,9 +62,21 @@ TDBMemo::TDBMemo(Source source, QWidget* parent)
     refresh();
 }
 
+void TDBMemo::LoadWhenShown() {
+    m_loadWhenShown = true;
+    refresh();
+}
+
+void TDBMemo::showEvent(QShowEvent* e) {
+    if (m_stale) refresh();
+    QPlainTextEdit::showEvent(e);
+}
+
 void TDBMemo::refresh() {
-    const QString value = m_source.value();
     setReadOnly(!m_source.hasRow());
+    m_stale = m_loadWhenShown && !isVisible();
+    if (m_stale) return;
+    const QString value = m_source.value();
     // Only when it differs: keeps the caret where it is after the row is stored.
     if (value == text()) return;
     load(value);
@@ -127,6 +139,7 @@ QString TDBMemo::textBetween(int from, int to) const {
 }
 
 QString TDBMemo::text() const {
+    if (m_stale) return m_source.value();
     return textBetween(0, document()->characterCount());
 }
 

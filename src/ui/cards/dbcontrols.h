@@ -31,12 +31,16 @@ public:
     void refresh();
     // The text as the field holds it.
     QString text() const;
+    // Texts that come while the memo is hidden are put into the editor when it is next shown:
+    // a page the doctor has not opened lays out no text at the start or on each card change.
+    void LoadWhenShown();
 
     static constexpr int kLongParagraph = 4000;
     static constexpr int kPiece = 1000;
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
+    void showEvent(QShowEvent* e) override;
     void insertFromMimeData(const QMimeData* source) override;
     QMimeData* createMimeDataFromSelection() const override;
 
@@ -52,6 +56,8 @@ private:
     Source m_source;
     QString m_field;
     bool m_loading = false;
+    bool m_loadWhenShown = false;
+    bool m_stale = false; // the editor does not show the source's text yet
 };
 
 class TDBText : public QLabel {

@@ -63,6 +63,7 @@ HistoryPage::HistoryPage(Frame& frame, DataSet* cards, QWidget* sheet, QToolBar*
         texts->addWidget(boldTitle(tr(m.title), page));
         *m.memo = new TDBMemo(m_cards, QLatin1String(m.field), page);
         (*m.memo)->setObjectName(QLatin1String(m.name));
+        (*m.memo)->LoadWhenShown();
         (*m.memo)->setMinimumSize(kMemoMinimumWidth, m.height / 2);
         (*m.memo)->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
         texts->addWidget(*m.memo, m.height);

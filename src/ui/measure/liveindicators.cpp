@@ -17,6 +17,7 @@
 #include <QChart>
 #include <QChartView>
 #include <QCheckBox>
+#include <QEvent>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QLabel>
@@ -58,6 +59,8 @@ TNamedSeries::TNamedSeries(const char* name, QLineSeries* series, QObject* paren
     : QObject(parent), m_series(series) {
     setObjectName(QLatin1String(name));
     series->setObjectName(QLatin1String(name));
+    // Until a chart takes the series over, it goes with its name.
+    if (!series->parent()) series->setParent(this);
 }
 
 void TNamedSeries::clear() {
@@ -135,8 +138,10 @@ QLineSeries* line(const QColor& colour, Qt::PenStyle style) {
     return s;
 }
 
-QChartView* chartView(QWidget* parent, const char* name, const QString& title, QValueAxis* x,
-                      QValueAxis* y, const QList<QLineSeries*>& series) {
+// The chart of `panel`, filling it, over the series made with the panel (what they hold
+// already is drawn).
+QChartView* chartView(QWidget* panel, const char* name, const QString& title, QValueAxis* x,
+                      QValueAxis* y, const QList<TNamedSeries*>& series) {
     auto* chart = new QChart;
     chart->setTitle(title);
     chart->legend()->hide();
@@ -144,14 +149,20 @@ QChartView* chartView(QWidget* parent, const char* name, const QString& title, Q
     chart->setDropShadowEnabled(false);
     chart->addAxis(x, Qt::AlignBottom);
     chart->addAxis(y, Qt::AlignLeft);
-    for (QLineSeries* s : series) {
+    for (TNamedSeries* named : series) {
+        QLineSeries* s = named->series();
         chart->addSeries(s);
         s->attachAxis(x);
         s->attachAxis(y);
     }
-    auto* view = new QChartView(chart, parent);
+    auto* view = new QChartView(chart, panel);
     view->setObjectName(QLatin1String(name));
     view->setRenderHint(QPainter::Antialiasing, false);
+    auto* layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(view);
+    // A panel already on screen shows its new chart now, not on the next pass of the loop.
+    if (panel->isVisible()) view->show();
     return view;
 }
 
@@ -176,6 +187,9 @@ LiveIndicators::LiveIndicators(Frame& frame, const DiagnosisControls& controls,
     buildUtestPanel(page);
     buildAlarms(page);
     DrawReferenceLines();
+    // The charts themselves wait for the page: laying out their axes and titles costs the
+    // start several milliseconds, for a page most starts never open before the card table.
+    page->installEventFilter(this);
     CommandBoundary::Connect(Timer5, &ClockTimer::timeout, this, [this] { Timer5Timer(); });
     // A closed port leaves no readout running.
     connect(&m_line, &DeviceLine::Closed, Timer5, &ClockTimer::stop);
@@ -222,37 +236,39 @@ void LiveIndicators::buildUtestPanel(QWidget* page) {
 
 void LiveIndicators::buildSelectionChart(QWidget* page) {
     Intan_Panel = panel(page, "Intan_Panel", QRect(860, 0, 410, 340));
-    QList<QLineSeries*> s = {line(Qt::blue, Qt::SolidLine), line(Qt::red, Qt::DotLine),
-                             line(Qt::red, Qt::DotLine), line(Qt::red, Qt::DotLine),
-                             line(Qt::red, Qt::DotLine)};
-    Chart1 = chartView(Intan_Panel, "Chart1", tr("           Test voltage determination (Utest)"),
-                       axis(0, 4, tr("Utest, V")), axis(0, 15, tr("I, µA")), s);
-    Series1 = new TNamedSeries("Series1", s[0], Intan_Panel);
-    Series2 = new TNamedSeries("Series2", s[1], Intan_Panel);
-    Series3 = new TNamedSeries("Series3", s[2], Intan_Panel);
-    Series11 = new TNamedSeries("Series11", s[3], Intan_Panel);
-    Series12 = new TNamedSeries("Series12", s[4], Intan_Panel);
-    auto* layout = new QVBoxLayout(Intan_Panel);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(Chart1);
+    Series1 = new TNamedSeries("Series1", line(Qt::blue, Qt::SolidLine), Intan_Panel);
+    Series2 = new TNamedSeries("Series2", line(Qt::red, Qt::DotLine), Intan_Panel);
+    Series3 = new TNamedSeries("Series3", line(Qt::red, Qt::DotLine), Intan_Panel);
+    Series11 = new TNamedSeries("Series11", line(Qt::red, Qt::DotLine), Intan_Panel);
+    Series12 = new TNamedSeries("Series12", line(Qt::red, Qt::DotLine), Intan_Panel);
 }
 
 void LiveIndicators::buildCurrentChart(QWidget* page) {
     Tok_Panel1 = panel(page, "Tok_Panel1", QRect(860, 0, 410, 340));
-    QList<QLineSeries*> s = {line(Qt::red, Qt::SolidLine), line(QColor(30, 181, 34), Qt::DotLine),
-                             line(QColor(255, 128, 64), Qt::DotLine), line(Qt::red, Qt::DotLine),
-                             line(Qt::blue, Qt::DotLine)};
+    Series6 = new TNamedSeries("Series6", line(Qt::red, Qt::SolidLine), Tok_Panel1);
+    Series7 = new TNamedSeries("Series7", line(QColor(30, 181, 34), Qt::DotLine), Tok_Panel1);
+    Series8 = new TNamedSeries("Series8", line(QColor(255, 128, 64), Qt::DotLine), Tok_Panel1);
+    Series9 = new TNamedSeries("Series9", line(Qt::red, Qt::DotLine), Tok_Panel1);
+    Series10 = new TNamedSeries("Series10", line(Qt::blue, Qt::DotLine), Tok_Panel1);
+}
+
+void LiveIndicators::BuildCharts() {
+    if (Chart1) return;
+    Chart1 = chartView(Intan_Panel, "Chart1", tr("           Test voltage determination (Utest)"),
+                       axis(0, 4, tr("Utest, V")), axis(0, 15, tr("I, µA")),
+                       {Series1, Series2, Series3, Series11, Series12});
     Chart3 = chartView(Tok_Panel1, "Chart3", tr("Diagnosis current"),
                        axis(0, CurrentTrace::kAxisMs, tr("Time, msec")),
-                       axis(0, 16, tr("I, µA"), false), s);
-    Series6 = new TNamedSeries("Series6", s[0], Tok_Panel1);
-    Series7 = new TNamedSeries("Series7", s[1], Tok_Panel1);
-    Series8 = new TNamedSeries("Series8", s[2], Tok_Panel1);
-    Series9 = new TNamedSeries("Series9", s[3], Tok_Panel1);
-    Series10 = new TNamedSeries("Series10", s[4], Tok_Panel1);
-    auto* layout = new QVBoxLayout(Tok_Panel1);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(Chart3);
+                       axis(0, 16, tr("I, µA"), false),
+                       {Series6, Series7, Series8, Series9, Series10});
+}
+
+bool LiveIndicators::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Show && watched->isWidgetType()) {
+        watched->removeEventFilter(this);
+        BuildCharts();
+    }
+    return false;
 }
 
 void LiveIndicators::buildAlarms(QWidget* page) {

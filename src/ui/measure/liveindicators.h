@@ -93,6 +93,10 @@ public:
     void SetSoundVisible(bool visible) override;
     void ShowCurrentChartPanel() override;
 
+    // Makes the two charts over their series; the diagnosis page's first show does it, and
+    // nothing is drawn before. Chart1 and Chart3 are null until then.
+    void BuildCharts();
+
     // The reference lines of both charts (New diagnosis draws them; nothing else clears them).
     void DrawReferenceLines();
     // Timer5: the Utest readout Label7.
@@ -119,6 +123,9 @@ public:
 
     const CurrentReadout& readout() const { return m_readout; }
     const CurrentTrace& trace() const { return m_trace; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildGauges(QWidget* page);
