@@ -36,6 +36,9 @@ PACKAGES=(
   # printing: the CUPS library the reports print through, and a private CUPS server with its
   # command line tools for the printing test (scripts/private-cups.sh)
   libcups2-dev cups-daemon cups-client
+  # the clinic's shared database: Qt's PostgreSQL driver, and a PostgreSQL server for a
+  # throw-away cluster of the tests (scripts/private-postgres.sh)
+  libqt6sql6-psql postgresql
 )
 
 installed() {

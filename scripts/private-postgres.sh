@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# A throw-away PostgreSQL cluster for the tests, apart from the machine's own: its data, log
+# and socket live in one folder, it listens on a Unix socket there and on no TCP port.
+# PostgreSQL refuses to run as root: when started as root, the cluster belongs to the
+# package's `postgres` user.
+#   private-postgres.sh start DIR [OWNER]
+#                                 initdb in DIR/data (trust on the socket only), start the server
+#                                 on DIR/.s.PGSQL.5432; with OWNER (a process id) the server
+#                                 stops when that process ends, also when it dies without stop
+#   private-postgres.sh stop DIR  stop that server
+# Connect with host=DIR (the socket's folder), user postgres, database postgres.
+set -euo pipefail
+
+usage() { echo "usage: $0 start DIR [OWNER] | stop DIR" >&2; exit 2; }
+[ $# -ge 2 ] || usage
+cmd=$1
+dir=$(realpath -m "$2")
+bin=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n1)
+[ -x "$bin/pg_ctl" ] || { echo "PostgreSQL server not installed (scripts/install-deps.sh)" >&2; exit 1; }
+
+as_owner() {
+  if [ "$(id -u)" = 0 ]; then runuser -u postgres -- "$@"; else "$@"; fi
+}
+
+stop() {
+  [ -f "$dir/data/postmaster.pid" ] || return 0
+  as_owner "$bin/pg_ctl" -D "$dir/data" -m immediate -w stop >/dev/null 2>&1 || true
+}
+
+case "$cmd" in
+start)
+  mkdir -p "$dir"
+  [ "$(id -u)" = 0 ] && chown postgres: "$dir"
+  as_owner "$bin/initdb" -D "$dir/data" -U postgres --auth=trust -E UTF8 --locale=C.UTF-8 \
+    >"$dir/initdb.log" 2>&1 || { cat "$dir/initdb.log" >&2; exit 1; }
+  as_owner "$bin/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w \
+    -o "-c listen_addresses='' -c unix_socket_directories='$dir' -c fsync=off" start >/dev/null \
+    || { cat "$dir/server.log" >&2; exit 1; }
+  if [ $# -ge 3 ]; then
+    owner=$3
+    # Stops the server once the owner is gone, however it ended.
+    (while kill -0 "$owner" 2>/dev/null; do sleep 1; done; "$0" stop "$dir") >/dev/null 2>&1 &
+  fi
+  ;;
+stop) stop ;;
+*) usage ;;
+esac
