@@ -102,10 +102,6 @@ void DiagnosisListModel::close() {
 void DiagnosisListModel::setCurrentRow(int row) {
     if (row < 0 || row >= m_rows.size() || row == m_current) return;
     storePending();
-    moveCurrent(row);
-}
-
-void DiagnosisListModel::moveCurrent(int row) {
     const int previous = m_current;
     m_current = row;
     emit currentChanged(previous, row);

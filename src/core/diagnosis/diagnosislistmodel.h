@@ -71,7 +71,6 @@ public:
 
 private:
     void load(qint64 card, int currentNumber, int fallbackRow);
-    void moveCurrent(int row);
 
     QPointer<Connection> m_conn;
     bool m_open = false;

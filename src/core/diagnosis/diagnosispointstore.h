@@ -31,7 +31,6 @@ public:
     }
     // While held (the point set is being chosen), touches store nothing and the target stays.
     void SetHeld(bool held) { m_held = held; }
-    bool Held() const { return m_held; }
     // The last row of the shown points has its score: further touches store nothing.
     bool Complete() const { return m_complete; }
 

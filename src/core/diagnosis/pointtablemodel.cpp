@@ -17,7 +17,6 @@ void PointTableModel::show(const QString& statement) {
     m_rows.clear();
     m_current = -1;
     m_open = false;
-    m_statement = statement;
     try {
         const StatementRows read = ReadStatementRows(*m_conn, statement);
         const auto col = [&](const char* name) { return read.column(QLatin1String(name)); };

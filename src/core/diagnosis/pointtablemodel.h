@@ -39,7 +39,6 @@ public:
     void show(const QString& statement);
     void close();
     bool isOpen() const { return m_open; }
-    QString statement() const { return m_statement; }
 
     int count() const { return int(m_rows.size()); }
     const Row& at(int row) const { return m_rows[row]; }
@@ -63,7 +62,6 @@ private:
 
     QPointer<Connection> m_conn;
     bool m_open = false;
-    QString m_statement;
     QVector<Row> m_rows;
     int m_current = -1;
 };

@@ -18,7 +18,6 @@
 #include <QPainter>
 #include <QStyledItemDelegate>
 #include <QToolButton>
-#include <functional>
 #include <utility>
 
 namespace {
@@ -26,14 +25,12 @@ namespace {
 // Paints a value cell as its score bar, never as a number.
 class ScoreBarDelegate : public QStyledItemDelegate {
 public:
-    ScoreBarDelegate(DiagnosisPage& page, std::function<bool()> haveRows,
-                     const PointTableModel* points, QObject* parent)
-        : QStyledItemDelegate(parent), m_page(page), m_haveRows(std::move(haveRows)),
-          m_points(points) {}
+    ScoreBarDelegate(DiagnosisPage& page, const PointTableModel* points, QObject* parent)
+        : QStyledItemDelegate(parent), m_page(page), m_points(points) {}
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override {
-        const bool rows = m_haveRows();
+        const bool rows = m_page.haveRows();
         const bool selected = option.state & QStyle::State_Selected;
         if (!rows) {
             QStyledItemDelegate::paint(painter, option, index);
@@ -49,7 +46,6 @@ public:
 
 private:
     DiagnosisPage& m_page;
-    std::function<bool()> m_haveRows;
     const PointTableModel* m_points;
 };
 
@@ -110,7 +106,7 @@ DiagnosisPage::DiagnosisPage(const DiagnosisControls& controls, DiagnosisListMod
     // The table stretches with its panel's height (the window sets it to fit the page).
     Panel8->installEventFilter(this);
     DBGrid2->verticalHeader()->setDefaultSectionSize(19);
-    auto* bars = new ScoreBarDelegate(*this, [this] { return haveRows(); }, points, DBGrid2);
+    auto* bars = new ScoreBarDelegate(*this, points, DBGrid2);
     DBGrid2->setItemDelegateForColumn(LeftColumn, bars);
     DBGrid2->setItemDelegateForColumn(RightColumn, bars);
 

@@ -57,6 +57,8 @@ public:
     // the level bar of the first left cell while a bar is pending, the overlays over the
     // selected cell.
     void valueCellPainted(int row, int column, const QRect& cell, bool selected);
+    // Whether the list has a diagnosis and its point set has rows: what the bars need.
+    bool haveRows() const;
 
     TFieldGrid* DBGrid1 = nullptr;
     QLabel* Label1 = nullptr; // "Notes"
@@ -92,9 +94,6 @@ private:
 
     const DiagnosisControls& m_controls;
     AuricleMap* m_map = nullptr;
-    // Whether the list has a diagnosis and its point set has rows: what the bars need.
-    bool haveRows() const;
-
     DiagnosisListModel* m_list;
     PointTableModel* m_points;
     QImage m_level;

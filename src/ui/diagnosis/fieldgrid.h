@@ -19,7 +19,6 @@ public:
     // `columns` lays out the model's columns, in the model's order.
     TFieldGrid(CurrentRowModel* model, const QVector<GridColumn>& columns,
                QWidget* parent = nullptr);
-    CurrentRowModel* rowModel() const { return m_model; }
     // The grid column of the current cell (the selected column).
     int SelectedIndex() const;
     // Makes `column` the current cell's column, on the model's current row.
