@@ -160,12 +160,12 @@ struct Stretch {
 struct RawRead {
     double firstRowMs = 0, allMs = 0;
 };
-RawRead rawRead(const QString& file, const QString& statement, const QSet<QString>& textColumns) {
+RawRead rawRead(const QString& file, const QString& statement, Connection& connection) {
     RawRead r;
     sqlite3* db = nullptr;
     sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
     // The statement as the program's list runs it: the shown columns only.
-    const QByteArray sql = CardListModel::listStatement(db, statement, textColumns).toUtf8();
+    const QByteArray sql = CardListModel::listStatement(connection, statement).toUtf8();
     const double start = cardfiles::threadCpuMs();
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr);
@@ -256,8 +256,8 @@ void BM_BigCardList(benchmark::State& state) {
     scroll.report(state, "scroll");
     state.counters["rss_mb"] = cardfiles::statusKb("VmRSS") / 1024.0;
     if (state.range(0) != 1) {
-        const RawRead raw = rawRead(cardFile(p->which), list->statement(),
-                                    files(p->form)->ADOConnection1->textColumns());
+        const RawRead raw =
+            rawRead(cardFile(p->which), list->statement(), *files(p->form)->ADOConnection1);
         state.counters["raw_first_row_cpu_ms"] = raw.firstRowMs;
         state.counters["raw_all_read_cpu_ms"] = raw.allMs;
     }

@@ -135,9 +135,8 @@ struct RawEngine {
         ucol_close(collator);
     }
     // Rows read; the statement as the program's list runs it (the shown columns only).
-    int run(const QString& statement, const QSet<QString>& textColumns) {
-        const QByteArray sql =
-            CardListModel::listStatement(db, statement, textColumns).toUtf8();
+    int run(const QString& statement, Connection& connection) {
+        const QByteArray sql = CardListModel::listStatement(connection, statement).toUtf8();
         sqlite3_stmt* st = nullptr;
         sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr);
         const int rows = cardfiles::readShownColumns(st, [] {});
@@ -161,8 +160,7 @@ struct Ratio {
     int rounds = 0;
     void addRaw(QMainWindow* f) {
         const double start = cpuMs();
-        const int rows = raw()->run(cardList(f)->statement(),
-                                    files(f)->ADOConnection1->textColumns());
+        const int rows = raw()->run(cardList(f)->statement(), *files(f)->ADOConnection1);
         rawMs += cpuMs() - start;
         ++rounds;
         if (rows != kCards) qWarning("raw engine read %d rows", rows);
@@ -275,7 +273,7 @@ void BM_CardListModel(benchmark::State& state) {
         state.PauseTiming();
         if (list.rowCount() != kCards) state.SkipWithError("not every card was read");
         start = cpuMs();
-        raw()->run(statement, connection.textColumns());
+        raw()->run(statement, connection);
         rawMs += cpuMs() - start;
         ++rounds;
         state.ResumeTiming();

@@ -140,7 +140,7 @@ int main(int argc, char** argv) {
         // The card list asks each of its statements for the shown columns only.
         const QString text =
             QByteArray(name).startsWith("Card")
-                ? CardListModel::listStatement(db, sql, conn.textColumns())
+                ? CardListModel::listStatement(conn, sql)
                 : translateSql(sql, parameters, conn.textColumns()).text;
         out << "== " << name << "\n   " << text.simplified() << "\n";
         sqlite3_stmt* st = nullptr;

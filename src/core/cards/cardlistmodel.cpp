@@ -12,7 +12,6 @@
 #include <QElapsedTimer>
 #include <QTimer>
 #include <cstring>
-#include <sqlite3.h>
 
 namespace {
 struct ShownColumn {
@@ -79,36 +78,30 @@ void CardListModel::prepare() {
         throw KorvexError(QCoreApplication::translate(
             "DataSet", "%1: Operation is not allowed when the object is closed.")
                               .arg(QStringLiteral("CardList")));
-    sqlite3* db = m_conn->nativeHandle();
-    const QByteArray text = listStatement(db, m_statement, m_conn->textColumns()).toUtf8();
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &st, nullptr) != SQLITE_OK)
-        throw KorvexError(QString::fromUtf8(sqlite3_errmsg(db)));
-    m_stmt = st;
+    m_cursor = m_conn->select(listStatement(*m_conn, m_statement));
     std::fill(std::begin(m_columnIndex), std::end(m_columnIndex), -1);
     m_keyIndex = -1;
-    for (int i = 0; i < sqlite3_column_count(st); ++i) {
-        const QString name = QString::fromUtf8(sqlite3_column_name(st, i));
+    for (int i = 0; i < m_cursor->columnCount(); ++i) {
+        const QString name = m_cursor->columnName(i);
         if (name.compare(QLatin1String("index"), Qt::CaseInsensitive) == 0) m_keyIndex = i;
         const int c = columnOf(name);
         if (c >= 0 && m_columnIndex[c] < 0) m_columnIndex[c] = i;
     }
 }
 
-QString CardListModel::listStatement(sqlite3* db, const QString& statement,
-                                     const QSet<QString>& textColumns) {
-    const QString translated = translateSql(statement, {}, textColumns).text;
+QString CardListModel::listStatement(Connection& connection, const QString& statement) {
+    const QString translated = connection.translate(statement).text;
     // The statement as written, asked only for the columns the list shows: the engine then
     // sorts narrow rows, without the history texts (it folds the outer query into the
-    // statement and keeps the statement's order).
-    const QByteArray text = translated.toUtf8();
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &st, nullptr) != SQLITE_OK)
-        throw KorvexError(QString::fromUtf8(sqlite3_errmsg(db)));
+    // statement and keeps the statement's order). The file's engine names the columns
+    // without running the statement; the server is asked for none of its rows.
+    const std::unique_ptr<RowCursor> probe = connection.select(
+        connection.backend() == Connection::Backend::Server
+            ? QStringLiteral("SELECT * FROM (%1) AS list LIMIT 0").arg(translated)
+            : translated);
     QSet<QString> names;
-    for (int i = 0; i < sqlite3_column_count(st); ++i)
-        names.insert(QString::fromUtf8(sqlite3_column_name(st, i)).toLower());
-    sqlite3_finalize(st);
+    for (int i = 0; i < probe->columnCount(); ++i)
+        names.insert(probe->columnName(i).toLower());
     return shownColumnsOf(translated, names);
 }
 
@@ -119,12 +112,11 @@ QString CardListModel::shownColumnsOf(const QString& statement, const QSet<QStri
         if (columns.contains(QString::fromLatin1(c.field).toLower()))
             shown << QLatin1Char('"') + QLatin1String(c.field) + QLatin1Char('"');
     if (shown.isEmpty()) return statement;
-    return QStringLiteral("SELECT %1 FROM (%2)").arg(shown.join(QLatin1Char(',')), statement);
+    return QStringLiteral("SELECT %1 FROM (%2) AS list").arg(shown.join(QLatin1Char(',')), statement);
 }
 
 void CardListModel::finish() {
-    if (m_stmt) sqlite3_finalize(m_stmt);
-    m_stmt = nullptr;
+    m_cursor.reset(); // the read lock goes with the statement
 }
 
 int CardListModel::readRows(int max) {
@@ -134,63 +126,63 @@ int CardListModel::readRows(int max) {
 }
 
 void CardListModel::stepRows(int max, QVector<Row>& read) {
-    if (!m_stmt) return;
+    if (!m_cursor) return;
+    RowCursor& row = *m_cursor;
     // The range rule of each shown column: a value the program cannot read is shown blank.
     const ColumnInfo* ranges[ColumnCount];
     for (int c = 0; c < ColumnCount; ++c)
         ranges[c] = m_conn ? m_conn->column(QLatin1String(kShown[c].field)) : nullptr;
-    int rc = SQLITE_ROW;
-    for (int n = 0; n < max && (rc = sqlite3_step(m_stmt)) == SQLITE_ROW; ++n) {
-        Row r;
-        r.key = m_keyIndex >= 0 ? sqlite3_column_int64(m_stmt, m_keyIndex) : 0;
-        // Each cell's type first, and the row's size: the row is allocated once.
-        char types[ColumnCount];
-        const char* texts[ColumnCount];
-        qint32 lengths[ColumnCount];
-        qsizetype size = 0;
-        for (int c = 0; c < ColumnCount; ++c) {
-            const int i = m_columnIndex[c];
-            const int type = i >= 0 ? sqlite3_column_type(m_stmt, i) : SQLITE_NULL;
-            if (type == SQLITE_NULL || (ranges[c] && !valueInRange(*ranges[c], m_stmt, i))) {
-                types[c] = Null;
-                size += 1;
-            } else if (isTextColumn(c)) {
-                types[c] = Text;
-                texts[c] = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, i));
-                lengths[c] = sqlite3_column_bytes(m_stmt, i);
-                size += 1 + sizeof(qint32) + lengths[c];
-            } else {
-                types[c] = type == SQLITE_INTEGER ? Int : Real;
-                size += 1 + 8;
+    bool more = true;
+    try {
+        for (int n = 0; n < max && (more = row.next()); ++n) {
+            Row r;
+            r.key = m_keyIndex >= 0 ? row.integer(m_keyIndex) : 0;
+            // Each cell's type first, and the row's size: the row is allocated once.
+            char types[ColumnCount];
+            QByteArrayView texts[ColumnCount];
+            qsizetype size = 0;
+            for (int c = 0; c < ColumnCount; ++c) {
+                const int i = m_columnIndex[c];
+                const RowCursor::Type type = i >= 0 ? row.type(i) : RowCursor::Type::Null;
+                if (type == RowCursor::Type::Null || (ranges[c] && !row.inRange(*ranges[c], i))) {
+                    types[c] = Null;
+                    size += 1;
+                } else if (isTextColumn(c)) {
+                    types[c] = Text;
+                    texts[c] = row.text(i);
+                    size += 1 + sizeof(qint32) + texts[c].size();
+                } else {
+                    types[c] = type == RowCursor::Type::Integer ? Int : Real;
+                    size += 1 + 8;
+                }
             }
-        }
-        r.cells.resize(size);
-        char* p = r.cells.data();
-        for (int c = 0; c < ColumnCount; ++c) {
-            *p++ = types[c];
-            if (types[c] == Text) {
-                std::memcpy(p, &lengths[c], sizeof(qint32));
-                p += sizeof(qint32);
-                std::memcpy(p, texts[c], size_t(lengths[c]));
-                p += lengths[c];
-            } else if (types[c] == Int) {
-                const qint64 v = sqlite3_column_int64(m_stmt, m_columnIndex[c]);
-                std::memcpy(p, &v, 8);
-                p += 8;
-            } else if (types[c] == Real) {
-                const double v = sqlite3_column_double(m_stmt, m_columnIndex[c]);
-                std::memcpy(p, &v, 8);
-                p += 8;
+            r.cells.resize(size);
+            char* p = r.cells.data();
+            for (int c = 0; c < ColumnCount; ++c) {
+                *p++ = types[c];
+                if (types[c] == Text) {
+                    const qint32 length = qint32(texts[c].size());
+                    std::memcpy(p, &length, sizeof(qint32));
+                    p += sizeof(qint32);
+                    std::memcpy(p, texts[c].data(), size_t(length));
+                    p += length;
+                } else if (types[c] == Int) {
+                    const qint64 v = row.integer(m_columnIndex[c]);
+                    std::memcpy(p, &v, 8);
+                    p += 8;
+                } else if (types[c] == Real) {
+                    const double v = row.real(m_columnIndex[c]);
+                    std::memcpy(p, &v, 8);
+                    p += 8;
+                }
             }
+            read.append(std::move(r));
         }
-        read.append(std::move(r));
-    }
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
-        const QString why = QString::fromUtf8(sqlite3_errmsg(m_conn->nativeHandle()));
+    } catch (const KorvexError&) {
         finish();
-        throw KorvexError(why);
+        throw;
     }
-    if (rc == SQLITE_DONE) finish(); // the read lock goes with the statement
+    if (!more) finish(); // the read lock goes with the statement
 }
 
 int CardListModel::appendRows(QVector<Row>&& read) {
@@ -306,7 +298,7 @@ void CardListModel::startReading(int atLeast) {
     spent.start();
     QVector<Row> rows;
     stepRows(atLeast, rows);
-    while (m_stmt && !m_restHeld && spent.elapsed() < m_firstReadMs)
+    while (m_cursor && !m_restHeld && spent.elapsed() < m_firstReadMs)
         stepRows(kBatch, rows);
     m_rows = std::move(rows);
 }
@@ -354,7 +346,7 @@ void CardListModel::requery() {
         return;
     }
     // The card is gone: the one that took its place becomes current.
-    while (m_stmt && keptRow >= int(m_rows.size()))
+    while (m_cursor && keptRow >= int(m_rows.size()))
         readRows(kBatch);
     row = m_rows.isEmpty() ? -1 : std::min(std::max(keptRow, 0), int(m_rows.size()) - 1);
     m_currentKey = kNoKeyYet;
@@ -363,7 +355,7 @@ void CardListModel::requery() {
 
 void CardListModel::fetchAll() {
     QVector<Row> rows;
-    while (m_stmt)
+    while (m_cursor)
         stepRows(kBatch * 8, rows);
     appendRows(std::move(rows));
 }
@@ -379,7 +371,7 @@ void CardListModel::holdRest(bool held) {
 }
 
 void CardListModel::scheduleRest() {
-    if (!m_stmt || m_restScheduled || m_restHeld) return;
+    if (!m_cursor || m_restScheduled || m_restHeld) return;
     m_restScheduled = true;
     QTimer::singleShot(0, this, [this] {
         m_restScheduled = false;
@@ -390,7 +382,7 @@ void CardListModel::scheduleRest() {
         spent.start();
         CommandBoundary::Run([&] {
             QVector<Row> rows;
-            while (m_stmt && spent.elapsed() < kRestSliceMs)
+            while (m_cursor && spent.elapsed() < kRestSliceMs)
                 stepRows(64, rows); // small steps: the time is looked at often
             appendRows(std::move(rows));
         });
@@ -407,7 +399,7 @@ int CardListModel::rowOfKey(qint64 key) {
         for (int r = from; r < m_rows.size(); ++r)
             if (m_rows[r].key == key) return r;
         from = int(m_rows.size());
-        if (!m_stmt || readRows(kBatch * 8) == 0) return -1;
+        if (!m_cursor || readRows(kBatch * 8) == 0) return -1;
     }
 }
 
@@ -437,7 +429,7 @@ bool CardListModel::setCurrentKey(qint64 key) {
 bool CardListModel::locate(int column, const QString& prefix) {
     if (column < 0 || column >= ColumnCount) return false;
     for (int r = 0;; ++r) {
-        if (r >= m_rows.size() && (!m_stmt || readRows(kBatch * 8) == 0)) return false;
+        if (r >= m_rows.size() && (!m_cursor || readRows(kBatch * 8) == 0)) return false;
         const QVariant v = cell(m_rows[r], column);
         if (!v.isNull() && v.toString().startsWith(prefix, Qt::CaseSensitive)) {
             setCurrentRow(r);
@@ -500,7 +492,7 @@ QVariant CardListModel::headerData(int section, Qt::Orientation o, int role) con
 }
 
 bool CardListModel::canFetchMore(const QModelIndex& parent) const {
-    return !parent.isValid() && m_stmt != nullptr;
+    return !parent.isValid() && m_cursor != nullptr;
 }
 
 void CardListModel::fetchMore(const QModelIndex& parent) {

@@ -18,13 +18,13 @@
 #include <QPointer>
 #include <QSet>
 #include <QVector>
+#include <memory>
 
 #include "db/currentrowmodel.h"
 
 class Connection;
 class DataSet;
-struct sqlite3;
-struct sqlite3_stmt;
+class RowCursor;
 
 class CardListModel : public CurrentRowModel {
     Q_OBJECT
@@ -67,12 +67,11 @@ public:
     // Every card of the list (reads them all).
     int cardCount();
 
-    // The engine's text the list runs on `db` for a statement of the catalog: the dialect
-    // applied (`textColumns` sorted alphabetically), and the same rows in the same order asked
-    // for the key and the shown columns only. Throws KorvexError with the engine's message
-    // when the statement cannot be prepared.
-    static QString listStatement(sqlite3* db, const QString& statement,
-                                 const QSet<QString>& textColumns);
+    // The engine's text the list runs on `connection` for a statement of the catalog: the
+    // dialect applied (text columns sorted alphabetically), and the same rows in the same
+    // order asked for the key and the shown columns only. Throws KorvexError with the
+    // engine's message when the statement cannot be prepared.
+    static QString listStatement(Connection& connection, const QString& statement);
     // The column of a field (-1: not shown).
     static int columnOf(const QString& field);
     qint64 keyAt(int row) const;
@@ -129,7 +128,7 @@ private:
     DataSet* m_current;
     QString m_statement;
     bool m_open = false;
-    sqlite3_stmt* m_stmt = nullptr;
+    std::unique_ptr<RowCursor> m_cursor; // the rest of the list, while it is being read
     int m_columnIndex[ColumnCount]; // statement column of each shown column (-1: none)
     int m_keyIndex = -1;
     bool m_restScheduled = false;

@@ -238,7 +238,7 @@ QString quotedName(const QString& name) {
            QLatin1Char('"');
 }
 
-// The same rule as valueInRange, as an SQL condition that is true for a value out of range;
+// The same rule as RowCursor::inRange, as an SQL condition that is true for a value out of range;
 // empty when every value of the column can be read. The engine orders every text and blob
 // after every number and gives no answer for an empty field, so a range test alone finds
 // texts in number columns too (and costs a third of testing the type as well: the tables of
@@ -306,38 +306,6 @@ OutOfRangeValues FindValuesOutOfRange(const QSqlDatabase& db) {
     return findOutOfRange(db);
 }
 
-bool valueInRange(const ColumnInfo& c, sqlite3_stmt* st, int i) {
-    const int type = sqlite3_column_type(st, i);
-    if (type == SQLITE_NULL) return true;
-    switch (c.kind) {
-    case FieldKind::Integer:
-        if (type == SQLITE_INTEGER) {
-            const qint64 v = sqlite3_column_int64(st, i);
-            return !c.bounded || (v >= c.minValue && v <= c.maxValue);
-        }
-        if (type == SQLITE_FLOAT) {
-            const double v = sqlite3_column_double(st, i);
-            return !c.bounded || (v >= double(c.minValue) && v <= double(c.maxValue));
-        }
-        return false;
-    case FieldKind::Bool:
-        if (type != SQLITE_INTEGER && type != SQLITE_FLOAT) return false;
-        return sqlite3_column_double(st, i) == 0 || sqlite3_column_double(st, i) == 1;
-    case FieldKind::Float:
-    case FieldKind::DateTime:
-        return type == SQLITE_INTEGER || type == SQLITE_FLOAT;
-    case FieldKind::Text:
-        if (c.maxLength <= 0 || type != SQLITE_TEXT) return true;
-        // A UTF-8 text has at least one byte per character: short texts need no counting.
-        if (sqlite3_column_bytes(st, i) <= c.maxLength) return true;
-        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)),
-                                 sqlite3_column_bytes(st, i))
-                   .size() <= c.maxLength;
-    default:
-        return true;
-    }
-}
-
 QString OutOfRangeValues::describe(int maxLines) const {
     QStringList lines;
     for (const OutOfRangeRow& r : rows) {
@@ -372,6 +340,10 @@ QString Connection::BuildConnectionString(const QString& path) {
 }
 
 QString Connection::DataSourceOf(const QString& cs) {
+    return ValueOf(cs, QStringLiteral("Data Source"));
+}
+
+QString Connection::ValueOf(const QString& cs, const QString& wanted) {
     // Walk "name=value;" pairs; a value may be quoted with ' or " (a doubled quote is one).
     int i = 0;
     while (i < cs.size()) {
@@ -405,7 +377,7 @@ QString Connection::DataSourceOf(const QString& cs) {
             value = cs.mid(j, end - j).trimmed();
             i = semi < 0 ? cs.size() : semi + 1;
         }
-        if (name.compare(QLatin1String("Data Source"), Qt::CaseInsensitive) == 0) return value;
+        if (name.compare(wanted, Qt::CaseInsensitive) == 0) return value;
     }
     return {};
 }
@@ -418,8 +390,47 @@ QSqlDatabase Connection::database() const {
     return QSqlDatabase::database(m_connName, false);
 }
 
+QSqlDatabase Connection::databaseOfDriver(const QString& driver) {
+    if (QSqlDatabase::contains(m_connName)) {
+        QSqlDatabase db = QSqlDatabase::database(m_connName, false);
+        if (db.driverName() == driver) return db;
+        db = QSqlDatabase(); // the last database was of the other engine
+        QSqlDatabase::removeDatabase(m_connName);
+    }
+    return QSqlDatabase::addDatabase(driver, m_connName);
+}
+
 void Connection::Open() {
     Close();
+    const ServerAddress server = ServerOf(m_connectionString);
+    if (server.isValid())
+        openServer(server);
+    else
+        openFile();
+    // The refusal belongs to the database it was made for (opened again after a Save as, say).
+    if (displayName() != m_refusedFile) m_writesRefused.clear();
+    if (!m_writesRefused.isEmpty()) setWritesRefused(m_writesRefused);
+    try {
+        setUpSession();
+        readSchema();
+        for (const QString& table : std::as_const(m_requiredTables))
+            if (!m_tables.contains(table.toLower()))
+                throw KorvexError(
+                    (m_backend == Backend::Server
+                         ? tr("The database '%1' is not a database of this program: it has no "
+                              "table '%2'.")
+                         : tr("The file '%1' is not a database of this program: "
+                              "it has no table '%2'."))
+                        .arg(displayName(), table));
+        if (!m_requiredTables.isEmpty()) addMissingIndexes();
+    } catch (...) {
+        Close();
+        throw;
+    }
+    emit AfterConnect();
+}
+
+void Connection::openFile() {
     const QString path = DataSourceOf(m_connectionString);
     const QFileInfo fi(path);
     if (path.isEmpty() || !fi.exists() || !fi.isFile())
@@ -432,9 +443,7 @@ void Connection::Open() {
                              "the program. Open it again when that has finished.")
                               .arg(fi.absoluteFilePath()));
 
-    QSqlDatabase db = QSqlDatabase::contains(m_connName)
-                          ? QSqlDatabase::database(m_connName, false)
-                          : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connName);
+    QSqlDatabase db = databaseOfDriver(QStringLiteral("QSQLITE"));
     db.setDatabaseName(fi.absoluteFilePath());
     // A file marked read-only is opened read-only, also for a user whose rights would let the
     // engine write it anyway (an administrator): the mark is the user's wish to keep the file
@@ -463,24 +472,8 @@ void Connection::Open() {
         q.exec(QStringLiteral("PRAGMA synchronous=FULL"));
     }
     m_filePath = fi.absoluteFilePath();
+    m_backend = Backend::File;
     m_open = true;
-    // The refusal belongs to the file it was made for (opened again after a Save as, say).
-    if (m_filePath != m_refusedFile) m_writesRefused.clear();
-    if (!m_writesRefused.isEmpty()) setWritesRefused(m_writesRefused);
-    try {
-        setUpSession();
-        readSchema();
-        for (const QString& table : std::as_const(m_requiredTables))
-            if (!m_tables.contains(table.toLower()))
-                throw KorvexError(tr("The file '%1' is not a database of this program: "
-                                     "it has no table '%2'.")
-                                      .arg(m_filePath, table));
-        if (!m_requiredTables.isEmpty()) addMissingIndexes();
-    } catch (...) {
-        Close();
-        throw;
-    }
-    emit AfterConnect();
 }
 
 OutOfRangeValues Connection::CheckFile(const QString& path, FileCheck depth) {
@@ -580,6 +573,7 @@ void Connection::Close() {
     for (DataSet* ds : sets)
         ds->Close();
     finalizePrepared();
+    m_serverPrepared.clear();
     if (m_inTransaction) {
         database().rollback();
         m_inTransaction = false;
@@ -597,10 +591,15 @@ void Connection::Close() {
 
 void Connection::setWritesRefused(const QString& why) {
     m_writesRefused = why;
-    m_refusedFile = m_filePath;
+    m_refusedFile = displayName();
     if (!m_open) return;
     QSqlQuery q(database());
-    q.exec(why.isEmpty() ? QStringLiteral("PRAGMA query_only=0") : QStringLiteral("PRAGMA query_only=1"));
+    if (m_backend == Backend::Server)
+        q.exec(why.isEmpty() ? QStringLiteral("SET default_transaction_read_only = off")
+                             : QStringLiteral("SET default_transaction_read_only = on"));
+    else
+        q.exec(why.isEmpty() ? QStringLiteral("PRAGMA query_only=0")
+                             : QStringLiteral("PRAGMA query_only=1"));
 }
 
 void Connection::refuseWritesIfSet() {
@@ -612,7 +611,19 @@ void Connection::BeginTrans() {
     if (!m_open) throw KorvexError(tr("Operation is not allowed when the object is closed."));
     refuseWritesIfSet();
     QSqlQuery q(database());
-    if (!q.exec(QStringLiteral("BEGIN IMMEDIATE"))) throw KorvexError(engineMessage(q.lastError()));
+    if (m_backend == Backend::Server) {
+        // One writer at a time on the server too, as on a file: the transaction waits for the
+        // clinic-wide write lock, so what it reads before writing (the last card number, the
+        // last diagnosis number) is still true when it writes, on every workstation.
+        if (!database().transaction()) throw KorvexError(engineMessage(database().lastError()));
+        if (!q.exec(QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(kServerWriteLock))) {
+            const QString msg = engineMessage(q.lastError());
+            database().rollback();
+            throw KorvexError(msg);
+        }
+    } else if (!q.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
+        throw KorvexError(engineMessage(q.lastError()));
+    }
     m_inTransaction = true;
 }
 
@@ -635,6 +646,25 @@ void Connection::RollbackTrans() {
 qint64 Connection::ExecutePrepared(const QString& text, const QVariantList& values) {
     if (!m_open) throw KorvexError(tr("Operation is not allowed when the object is closed."));
     refuseWritesIfSet();
+    if (m_backend == Backend::Server) {
+        auto found = m_serverPrepared.find(text);
+        if (found == m_serverPrepared.end()) {
+            QSqlQuery q(database());
+            if (!q.prepare(engineText(text))) throw KorvexError(engineMessage(q.lastError()));
+            found = m_serverPrepared.insert(text, q);
+        }
+        QSqlQuery& q = *found;
+        for (int i = 0; i < values.size(); ++i)
+            q.bindValue(i, values[i]);
+        if (!q.exec()) throw KorvexError(engineMessage(q.lastError()));
+        q.finish();
+        if (!text.trimmed().startsWith(QLatin1String("INSERT"), Qt::CaseInsensitive)) return 0;
+        // The key the identity column gave the row, in this session.
+        QSqlQuery last(database());
+        return last.exec(QStringLiteral("SELECT lastval()")) && last.next()
+                   ? last.value(0).toLongLong()
+                   : 0;
+    }
     sqlite3* db = nativeHandle();
     sqlite3_stmt* st = m_prepared.value(text);
     if (!st) {
@@ -666,7 +696,7 @@ void Connection::finalizePrepared() {
 int Connection::Execute(const QString& sql, const QVariantHash& parameters) {
     if (!m_open) throw KorvexError(tr("Operation is not allowed when the object is closed."));
     refuseWritesIfSet();
-    const TranslatedSql t = translateSql(sql, parameters.keys(), m_textColumns);
+    const TranslatedSql t = translate(sql, parameters.keys());
     QSqlQuery q(database());
     if (!q.prepare(t.text)) throw KorvexError(engineMessage(q.lastError()));
     for (const QString& p : t.parameters)
@@ -705,6 +735,8 @@ FieldKind Connection::kindOfDeclaredType(const QString& declared, bool primaryKe
 // What every statement of this connection relies on: waiting for another program's lock
 // on the same file, and the alphabetical order of texts.
 sqlite3* Connection::nativeHandle() const {
+    if (m_backend == Backend::Server)
+        throw KorvexError(tr("This is a task for a database file, not for a server."));
     const QVariant handle = database().driver()->handle();
     sqlite3* db = nullptr;
     if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
@@ -714,6 +746,7 @@ sqlite3* Connection::nativeHandle() const {
 }
 
 void Connection::setUpSession() {
+    if (m_backend == Backend::Server) return; // the server's collation comes with its schema
     sqlite3* db = nativeHandle();
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
     auto* order = new TextOrder(textOrderLocale());
@@ -755,6 +788,7 @@ QStringList Connection::schemaIndexes() {
 // (another program holds the file, the disk is full) the file opens without them and the
 // next open tries again.
 void Connection::addMissingIndexes() {
+    if (m_backend == Backend::Server) return; // the server's schema is made whole, with them
     sqlite3* db = nativeHandle();
     if (sqlite3_db_readonly(db, "main") != 0) return;
     QSqlQuery q(database());
@@ -781,7 +815,8 @@ void Connection::addMissingIndexes() {
 }
 
 void Connection::readSchema() {
-    m_tables = readTables(database(), m_tableOrder);
+    m_tables = m_backend == Backend::Server ? readServerTables(m_tableOrder)
+                                            : readTables(database(), m_tableOrder);
     for (const QString& table : std::as_const(m_tableOrder))
         for (const ColumnInfo& c : m_tables.value(table.toLower())) {
             if (!m_columns.contains(c.name.toLower())) m_columns.insert(c.name.toLower(), c);

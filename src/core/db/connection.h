@@ -1,9 +1,11 @@
 #pragma once
-// The connection to one database file (SQLite through QtSql).
+// The connection to the patient database: one file (SQLite), or a clinic's shared PostgreSQL
+// server that several workstations use at once.
 //
 // It speaks the program's connection strings
 //   "Provider=Microsoft.Jet.OLEDB.4.0;Data Source='<path>';Persist Security Info=False"
-// and takes the file from "Data Source". Opening refuses a missing file, a file that is not
+// and takes the file from "Data Source"; a server's string names host, port, database and
+// user (BuildServerConnectionString), never the password. Opening refuses a missing file, a file that is not
 // a database or is cut short (SQLite would silently create, accept or half-read one), and,
 // when required tables are set, a database without them. Closing the connection closes the
 // data sets that work on it.
@@ -16,6 +18,10 @@
 #include <QVariant>
 
 #include "base/databaselock.h"
+#include "db/rowcursor.h"
+#include "db/sqldialect.h"
+
+#include <memory>
 
 class DataSet;
 struct sqlite3;
@@ -35,12 +41,6 @@ struct ColumnInfo {
     qint64 maxValue = 0;
 };
 
-// Whether a value the engine holds is one the program can read for this column: a number
-// in the column's width for integers (0 or 1 for yes/no), a number for floating-point and
-// dates, a text of at most its length for text(n). Files written by other tools or by older
-// versions can hold anything the engine stores (a byte of 300, a text in a number column); such
-// a value is out of range: shown blank and never written back.
-bool valueInRange(const ColumnInfo& column, sqlite3_stmt* st, int index);
 
 // Rows of a database file that hold values out of range, found before the file is opened.
 struct OutOfRangeRow {
@@ -62,9 +62,23 @@ struct OutOfRangeValues {
 // rows holding values out of range. Writes nothing; usable on any thread that owns `db`.
 OutOfRangeValues FindValuesOutOfRange(const QSqlDatabase& db);
 
+// Where a clinic's server database is.
+struct ServerAddress {
+    QString host; // a name, an address, or the folder of a local Unix socket
+    int port = 5432;
+    QString database;
+    QString user;
+    bool isValid() const { return !host.isEmpty() && !database.isEmpty() && !user.isEmpty(); }
+    // "user@host/database" (the port too when it is not the usual one).
+    QString display() const;
+    bool operator==(const ServerAddress&) const = default;
+};
+
 class Connection : public QObject {
     Q_OBJECT
 public:
+    enum class Backend { File, Server };
+
     explicit Connection(QObject* parent = nullptr);
     ~Connection() override;
 
@@ -73,6 +87,13 @@ public:
     static QString BuildConnectionString(const QString& path);
     // The file named by "Data Source" (quoted or not, blanks around it trimmed).
     static QString DataSourceOf(const QString& connectionString);
+
+    // "Provider=PostgreSQL;Host=...;Port=...;Database=...;User ID=..."
+    static QString BuildServerConnectionString(const ServerAddress& server);
+    // The server a connection string names; not valid for a file's string.
+    static ServerAddress ServerOf(const QString& connectionString);
+    // The value of one "name=value" pair of a connection string (quoted or not).
+    static QString ValueOf(const QString& connectionString, const QString& name);
 
     void setConnectionString(const QString& s);
     QString connectionString() const { return m_connectionString; }
@@ -83,7 +104,16 @@ public:
     void Open();
     void Close();
     bool Connected() const { return m_open; }
+    // The file open (or last opened); empty for a server.
     QString filePath() const { return m_filePath; }
+    Backend backend() const { return m_backend; }
+    SqlDialect dialect() const {
+        return m_backend == Backend::Server ? SqlDialect::Server : SqlDialect::File;
+    }
+    // What the caption and the status bar name: the file's path, or user@host/database.
+    QString displayName() const;
+    // The password for the server, kept in memory only; empty leaves it to libpq (~/.pgpass).
+    void setPassword(const QString& password) { m_password = password; }
 
     // How far CheckFile looks. Bounded: the header, the schema, the reference tables (points
     // and systems) and the first row of each other table, a cost that does not grow with the
@@ -137,11 +167,20 @@ public:
 
     // How long a statement waits for another connection's lock before it fails.
     static constexpr int kBusyTimeoutMs = 10000;
+    // The server's advisory lock that writing transactions take (any number the program owns).
+    static constexpr qint64 kServerWriteLock = 0x4b6f7276; // "Korv"
 
     QSqlDatabase database() const;
-    // The engine's own handle of the open connection (reading rows without Qt's per-value
-    // conversions); throws when there is none.
+    // The file engine's own handle of the open connection; throws when there is none (a
+    // server, or nothing open). Only file tasks (backups, page checks) use it.
     sqlite3* nativeHandle() const;
+    // A statement of the catalog in this connection's dialect, its text sorts collated.
+    TranslatedSql translate(const QString& catalogText, const QStringList& parameterNames = {}) const;
+    // Reads the rows of a statement: the engine's own text (as the file engine takes it, or
+    // as translate gives it), "?" values bound in order from `positional`, ":Name" values from
+    // `named`. Throws KorvexError with the engine's message.
+    std::unique_ptr<RowCursor> select(const QString& text, const QVariantList& positional = {},
+                                      const QVariantHash& named = {});
     // Runs a write (engine's own text, positional "?" values) on a statement prepared once and
     // kept while the connection stays open; returns the id of the row it inserted, if any.
     // Throws KorvexError with the engine's message.
@@ -162,11 +201,21 @@ signals:
     void AfterDisconnect();
 
 private:
+    // The connection's Qt database on `driver`, made anew when the last one was another engine.
+    QSqlDatabase databaseOfDriver(const QString& driver);
+    void openFile();
+    void openServer(const ServerAddress& server);
+    // The server's text of a statement written for the file engine.
+    QString engineText(const QString& text) const;
     void readSchema();
+    QHash<QString, QList<ColumnInfo>> readServerTables(QStringList& order) const;
     void setUpSession();
     void addMissingIndexes();
 
     QString m_connectionString;
+    QString m_password;
+    Backend m_backend = Backend::File;
+    ServerAddress m_server;
     QString m_connName;
     // Held while the connection is open: no other copy replaces the file meanwhile.
     DatabaseLock m_lock;
@@ -179,6 +228,7 @@ private:
     QHash<QString, ColumnInfo> m_columns;       // lower-case column name
     QSet<QString> m_textColumns;
     QHash<QString, sqlite3_stmt*> m_prepared;
+    QHash<QString, QSqlQuery> m_serverPrepared;
     void finalizePrepared();
     QList<DataSet*> m_dataSets;
     QString m_writesRefused;

@@ -65,7 +65,8 @@ QList<Token> tokenize(const QString& s) {
 
 // Appends COLLATE kTextCollation to the ORDER BY terms that are a text column: `col`,
 // `t.col`, `"col"`, each optionally followed by ASC or DESC. Expressions are left alone.
-QString collateTextSorts(const QString& s, const QSet<QString>& textColumns) {
+QString collateTextSorts(const QString& s, const QSet<QString>& textColumns,
+                         const char* collation) {
     if (textColumns.isEmpty()) return s;
     const QList<Token> tokens = tokenize(s);
     const int n = int(tokens.size());
@@ -127,13 +128,14 @@ QString collateTextSorts(const QString& s, const QSet<QString>& textColumns) {
     }
     QString out = s;
     for (auto it = inserts.crbegin(); it != inserts.crend(); ++it)
-        out.insert(*it, QStringLiteral(" COLLATE ") + QLatin1String(kTextCollation));
+        out.insert(*it, QStringLiteral(" COLLATE ") + QLatin1String(collation));
     return out;
 }
 } // namespace
 
 TranslatedSql translateSql(const QString& sql, const QStringList& parameterNames,
-                           const QSet<QString>& textColumns) {
+                           const QSet<QString>& textColumns, SqlDialect dialect) {
+    const bool server = dialect == SqlDialect::Server;
     TranslatedSql out;
     out.text.reserve(sql.size() + 16);
     int i = 0;
@@ -144,7 +146,16 @@ TranslatedSql translateSql(const QString& sql, const QStringList& parameterNames
             c == QLatin1Char('[')) {
             const QChar close = c == QLatin1Char('[') ? QLatin1Char(']') : c;
             const int end = skipQuoted(sql, i, close);
-            out.text += QStringView(sql).mid(i, end - i);
+            if (server && c != QLatin1Char('\'')) {
+                // A quoted name: the server knows it in lower case, and only in double quotes.
+                QString name = sql.mid(i + 1, end - i - 2);
+                if (c != QLatin1Char('[')) name.replace(QString(2, close), QString(close));
+                out.text += QLatin1Char('"') +
+                            name.toLower().replace(QLatin1Char('"'), QLatin1String("\"\"")) +
+                            QLatin1Char('"');
+            } else {
+                out.text += QStringView(sql).mid(i, end - i);
+            }
             prevSignificant = close;
             i = end;
             continue;
@@ -174,7 +185,11 @@ TranslatedSql translateSql(const QString& sql, const QStringList& parameterNames
                 ++j;
             const QString word = sql.mid(i, j - i);
             if (word.compare(QLatin1String("index"), Qt::CaseInsensitive) == 0) {
-                out.text += QLatin1Char('"') + word + QLatin1Char('"');
+                out.text += QLatin1Char('"') + (server ? word.toLower() : word) + QLatin1Char('"');
+            } else if (server && prevSignificant != QLatin1Char('.') &&
+                       (word.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 ||
+                        word.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)) {
+                out.text += word.size() == 4 ? QLatin1Char('1') : QLatin1Char('0');
             } else if (prevSignificant != QLatin1Char('.') &&
                        parameterNames.contains(word, Qt::CaseInsensitive)) {
                 QString canonical;
@@ -193,7 +208,8 @@ TranslatedSql translateSql(const QString& sql, const QStringList& parameterNames
         if (!c.isSpace()) prevSignificant = c;
         ++i;
     }
-    out.text = collateTextSorts(out.text, textColumns);
+    out.text = collateTextSorts(out.text, textColumns,
+                                server ? kServerTextCollation : kTextCollation);
     return out;
 }
 

@@ -2,18 +2,16 @@
 
 #include "base/korvexerror.h"
 #include "db/connection.h"
-#include "db/nativevalues.h"
 
 #include <QHash>
 #include <QMap>
 #include <memory>
-#include <sqlite3.h>
 
 namespace {
 
 // The patient's diagnoses in ascending number.
 const char* const kDiagnoses = "SELECT Nomer_Izm, Data_Izmer, Utest FROM Table_Date_Krv "
-                               "WHERE Ind_Kl = ?1 ORDER BY Nomer_Izm, \"index\"";
+                               "WHERE Ind_Kl = ? ORDER BY Nomer_Izm, \"index\"";
 // The points, to be joined with the measurement rows by point number here: the point table
 // has no index on the number, and the engine would read it once per measurement row.
 const char* const kPoints =
@@ -21,33 +19,8 @@ const char* const kPoints =
 // The measurement rows of all the patient's diagnoses in one read (not one per diagnosis),
 // each diagnosis's rows in ascending point number.
 const char* const kMeasurements =
-    "SELECT Ind_izmer, Ind_Toch, Base_Left, Base_Right FROM Tabl_Izmer_Krv WHERE Ind_kl = ?1 "
+    "SELECT Ind_izmer, Ind_Toch, Base_Left, Base_Right FROM Tabl_Izmer_Krv WHERE Ind_kl = ? "
     "ORDER BY Ind_izmer, Ind_Toch, \"Index\"";
-
-using Statement = std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)>;
-
-// Prepares a statement and gives its parameter ?1, if it has one, the patient's index.
-Statement prepare(sqlite3* db, const char* sql, qint64 patient) {
-    sqlite3_stmt* raw = nullptr;
-    if (sqlite3_prepare_v2(db, sql, -1, &raw, nullptr) != SQLITE_OK)
-        throw KorvexError(QString::fromUtf8(sqlite3_errmsg(db)));
-    Statement st(raw, sqlite3_finalize);
-    if (sqlite3_bind_parameter_count(raw) > 0) sqlite3_bind_int64(raw, 1, patient);
-    return st;
-}
-
-// Steps to the next row; false at the end, throws on an engine error.
-bool nextRow(sqlite3* db, sqlite3_stmt* st) {
-    const int rc = sqlite3_step(st);
-    if (rc == SQLITE_ROW) return true;
-    if (rc == SQLITE_DONE) return false;
-    throw KorvexError(QString::fromUtf8(sqlite3_errmsg(db)));
-}
-
-// A stored whole number; an empty field reads as 0, as the product's fields do.
-int wholeNumber(sqlite3_stmt* st, int column) {
-    return sqlite3_column_type(st, column) == SQLITE_NULL ? 0 : sqlite3_column_int(st, column);
-}
 
 struct MeasurementRow {
     StatsModel::Point point;
@@ -66,17 +39,14 @@ void StatsModel::Clear() {
 
 void StatsModel::Load(Connection& connection, qint64 patient) {
     Clear();
-    sqlite3* db = connection.nativeHandle();
-
     QVector<Diagnosis> diagnoses;
     {
-        const Statement st = prepare(db, kDiagnoses, patient);
-        while (nextRow(db, st.get())) {
+        const std::unique_ptr<RowCursor> row = connection.select(QLatin1String(kDiagnoses), {patient});
+        while (row->next()) {
             Diagnosis d;
-            d.number = wholeNumber(st.get(), 0);
-            if (sqlite3_column_type(st.get(), 1) != SQLITE_NULL)
-                d.date = fromStoredDate(sqlite3_column_double(st.get(), 1));
-            d.utest = nativevalues::columnValue(st.get(), 2);
+            d.number = row->wholeNumber(0);
+            if (row->type(1) != RowCursor::Type::Null) d.date = fromStoredDate(row->real(1));
+            d.utest = row->value(2);
             if (d.utest.toString().isEmpty()) d.utest = QVariant();
             diagnoses << d;
         }
@@ -85,14 +55,14 @@ void StatsModel::Load(Connection& connection, qint64 patient) {
     // Point number -> the points of that number (a measurement row joins each of them).
     QHash<int, QVector<Point>> points;
     {
-        const Statement st = prepare(db, kPoints, patient);
-        while (nextRow(db, st.get())) {
-            if (sqlite3_column_type(st.get(), 0) == SQLITE_NULL) continue;
+        const std::unique_ptr<RowCursor> row = connection.select(QLatin1String(kPoints));
+        while (row->next()) {
+            if (row->type(0) == RowCursor::Type::Null) continue;
             Point p;
-            p.number = sqlite3_column_int(st.get(), 0);
-            p.name = nativevalues::columnValue(st.get(), 1).toString();
-            p.system = wholeNumber(st.get(), 2);
-            p.express = wholeNumber(st.get(), 3) != 0;
+            p.number = row->wholeNumber(0);
+            p.name = row->value(1).toString();
+            p.system = row->wholeNumber(2);
+            p.express = row->wholeNumber(3) != 0;
             points[p.number] << p;
         }
     }
@@ -101,16 +71,16 @@ void StatsModel::Load(Connection& connection, qint64 patient) {
     // of no known point, are not part of the comparison.
     QHash<int, QVector<MeasurementRow>> byDiagnosis;
     {
-        const Statement st = prepare(db, kMeasurements, patient);
-        while (nextRow(db, st.get())) {
-            if (sqlite3_column_type(st.get(), 0) == SQLITE_NULL ||
-                sqlite3_column_type(st.get(), 1) == SQLITE_NULL)
+        const std::unique_ptr<RowCursor> row =
+            connection.select(QLatin1String(kMeasurements), {patient});
+        while (row->next()) {
+            if (row->type(0) == RowCursor::Type::Null || row->type(1) == RowCursor::Type::Null)
                 continue;
-            const auto found = points.constFind(sqlite3_column_int(st.get(), 1));
+            const auto found = points.constFind(row->wholeNumber(1));
             if (found == points.cend()) continue;
-            QVector<MeasurementRow>& rows = byDiagnosis[sqlite3_column_int(st.get(), 0)];
+            QVector<MeasurementRow>& rows = byDiagnosis[row->wholeNumber(0)];
             for (const Point& p : *found)
-                rows << MeasurementRow{p, wholeNumber(st.get(), 2), wholeNumber(st.get(), 3)};
+                rows << MeasurementRow{p, row->wholeNumber(2), row->wholeNumber(3)};
         }
     }
 
