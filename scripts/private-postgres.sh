@@ -4,7 +4,8 @@
 # PostgreSQL refuses to run as root: when started as root, the cluster belongs to the
 # package's `postgres` user.
 #   private-postgres.sh start DIR [OWNER]
-#                                 initdb in DIR/data (trust on the socket only), start the server
+#                                 initdb in DIR/data afresh (a cluster already there is stopped
+#                                 and removed; trust on the socket only), start the server
 #                                 on DIR/.s.PGSQL.5432; with OWNER (a process id) the server
 #                                 stops when that process ends, also when it dies without stop
 #   private-postgres.sh stop DIR  stop that server
@@ -29,8 +30,24 @@ stop() {
 
 case "$cmd" in
 start)
+  # A cluster left in DIR by an earlier run (stopped or not) is thrown away.
+  stop
+  rm -rf "$dir/data"
   mkdir -p "$dir"
-  [ "$(id -u)" = 0 ] && chown postgres: "$dir"
+  if [ "$(id -u)" = 0 ]; then
+    chown postgres: "$dir"
+    if ! runuser -u postgres -- test -w "$dir"; then
+      # The postgres user cannot reach DIR (a home folder closed to others, as in CI): the
+      # cluster lives in a folder of its own under /tmp, and DIR becomes a link to it, so that
+      # clients still connect with host=DIR.
+      real=$(mktemp -d /tmp/korvex-pg.XXXXXX)
+      chown postgres: "$real"
+      rm -f "$dir"/initdb.log "$dir"/server.log "$dir"/.s.PGSQL.5432 "$dir"/.s.PGSQL.5432.lock
+      rmdir "$dir"
+      ln -s "$real" "$dir"
+      dir=$real
+    fi
+  fi
   as_owner "$bin/initdb" -D "$dir/data" -U postgres --auth=trust -E UTF8 --locale=C.UTF-8 \
     >"$dir/initdb.log" 2>&1 || { cat "$dir/initdb.log" >&2; exit 1; }
   as_owner "$bin/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w \

@@ -1,0 +1,81 @@
+#include "serverdb.h"
+
+#include <QAtomicInteger>
+#include <QCoreApplication>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUuid>
+#include <stdexcept>
+
+#include "db/serverschema.h"
+
+namespace {
+
+QSqlDatabase openOn(const QString& database, const QString& connectionName) {
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connectionName);
+    db.setHostName(ServerDb::host());
+    db.setUserName(QStringLiteral("postgres"));
+    db.setDatabaseName(database);
+    if (!db.open())
+        throw std::runtime_error(
+            QStringLiteral("cannot connect to %1 on %2: %3")
+                .arg(database, ServerDb::host(), db.lastError().text())
+                .toStdString());
+    return db;
+}
+
+// Runs `sql` on the cluster's maintenance database, on a connection of its own.
+void administer(const QString& sql) {
+    const QString name = QUuid::createUuid().toString();
+    {
+        QSqlDatabase db = openOn(QStringLiteral("postgres"), name);
+        QSqlQuery q(db);
+        if (!q.exec(sql))
+            throw std::runtime_error(
+                (sql + QStringLiteral(": ") + q.lastError().text()).toStdString());
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+} // namespace
+
+QString ServerDb::host() {
+    return qEnvironmentVariable("KORVEX_TEST_PGHOST");
+}
+
+ServerDb::ServerDb() {
+    static QAtomicInteger<int> made;
+    m_name = QStringLiteral("korvex_%1_%2_%3")
+                 .arg(QCoreApplication::applicationPid())
+                 .arg(made.fetchAndAddRelaxed(1))
+                 .arg(QUuid::createUuid().toString(QUuid::Id128).left(8));
+    administer(QStringLiteral("CREATE DATABASE ") + m_name);
+    QSqlDatabase db = openOn(m_name, m_name);
+    m_connections << m_name;
+    QSqlQuery q(db);
+    for (const QString& statement : ServerSchemaStatements())
+        if (!q.exec(statement))
+            throw std::runtime_error(
+                (statement + QStringLiteral(": ") + q.lastError().text()).toStdString());
+}
+
+ServerDb::~ServerDb() {
+    for (const QString& connection : std::as_const(m_connections)) {
+        QSqlDatabase::database(connection, false).close();
+        QSqlDatabase::removeDatabase(connection);
+    }
+    try {
+        administer(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_name));
+    } catch (const std::exception& e) {
+        qWarning("%s", e.what()); // a leftover database dies with the cluster
+    }
+}
+
+QSqlDatabase ServerDb::database() const {
+    return QSqlDatabase::database(m_name, false);
+}
+
+QSqlDatabase ServerDb::openAnother(const QString& connectionName) {
+    m_connections << connectionName;
+    return openOn(m_name, connectionName);
+}

@@ -1,0 +1,40 @@
+#pragma once
+// A fresh database with the program's tables on the tests' throw-away PostgreSQL cluster.
+//
+// CTest starts the cluster before the tests that need it (scripts/private-postgres.sh) and
+// names its socket folder in KORVEX_TEST_PGHOST. Each ServerDb creates a database of its own
+// with a unique name (user postgres, trusted on the socket), opens a QPSQL connection to it,
+// and drops it again when it goes.
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QtTest/qtestcase.h>
+
+// Skips the test when no cluster was started for it; under CTest there always is one.
+#define SKIP_WITHOUT_SERVER()                                                                     \
+    do {                                                                                          \
+        if (ServerDb::host().isEmpty())                                                           \
+            QSKIP("KORVEX_TEST_PGHOST is not set: no PostgreSQL cluster to test on (ctest "       \
+                  "starts one)");                                                                 \
+    } while (false)
+
+class ServerDb {
+public:
+    // Throws std::runtime_error when the database cannot be made.
+    ServerDb();
+    ~ServerDb();
+    ServerDb(const ServerDb&) = delete;
+    ServerDb& operator=(const ServerDb&) = delete;
+
+    // The socket folder of the cluster; empty when none was started.
+    static QString host();
+
+    QString name() const { return m_name; }
+    QSqlDatabase database() const;
+    // Another connection to the same database (what a second program on the server sees).
+    QSqlDatabase openAnother(const QString& connectionName);
+
+private:
+    QString m_name;
+    QStringList m_connections;
+};
