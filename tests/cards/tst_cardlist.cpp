@@ -13,6 +13,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+
+#include "support/serverdb.h"
 #include <QTest>
 #include <QUuid>
 
@@ -59,6 +61,7 @@ class TestCardList : public QObject {
     Q_OBJECT
     QTemporaryDir* m_dir = nullptr;
     QString m_path;
+    TestDatabase* m_db = nullptr;
     Connection* m_conn = nullptr;
     DataSet* m_current = nullptr;
     CardListModel* m_list = nullptr;
@@ -67,8 +70,9 @@ private slots:
     void init() {
         m_dir = new QTemporaryDir;
         m_path = makeManyCards(m_dir->filePath(QStringLiteral("many.vlm")));
+        m_db = new TestDatabase(m_path);
         m_conn = new Connection;
-        m_conn->setConnectionString(Connection::BuildConnectionString(m_path));
+        m_conn->setConnectionString(m_db->connectionString());
         m_conn->Open();
         m_current = new DataSet(m_conn, QStringLiteral("ADODataSet1"), m_conn);
         m_list = new CardListModel(m_conn, m_current, m_conn);
@@ -76,6 +80,7 @@ private slots:
     }
     void cleanup() {
         delete m_conn; // the list and the data set with it
+        delete m_db;
         delete m_dir;
     }
 
@@ -87,16 +92,19 @@ private slots:
         QCOMPARE(m_list->index(0, CardListModel::Number).data().toInt(), 1);
         QCOMPARE(m_list->index(0, CardListModel::Surname).data().toString(), "Card1");
         // While the statement is being read it holds the file's read lock: another program
-        // cannot store a card.
-        QVERIFY(!writeElsewhere(m_path, "UPDATE Card_Index SET Tel = '1' WHERE Number = 1")
-                     .isEmpty());
+        // cannot store a card. (The server hands its rows over whole, holding no lock.)
+        const bool file = !OnServerBackend();
+        if (file)
+            QVERIFY(!writeElsewhere(m_path, "UPDATE Card_Index SET Tel = '1' WHERE Number = 1")
+                         .isEmpty());
         m_list->fetchMore({});
         QCOMPARE(m_list->rowCount(), 2 * CardListModel::kBatch);
         // The rest comes without anybody scrolling, and the lock goes with the statement.
         QTRY_VERIFY(!m_list->canFetchMore());
         QCOMPARE(m_list->rowCount(), kCards);
-        QCOMPARE(writeElsewhere(m_path, "UPDATE Card_Index SET Tel = '1' WHERE Number = 1"),
-                 QString());
+        if (file)
+            QCOMPARE(writeElsewhere(m_path, "UPDATE Card_Index SET Tel = '1' WHERE Number = 1"),
+                     QString());
         QList<qint64> expected;
         for (int k = 1; k <= kCards; ++k)
             expected << k;

@@ -6,6 +6,7 @@
 #include "db/sqldialect.h"
 #include "db/statements.h"
 #include "dbfixture.h"
+#include "support/serverdb.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -32,19 +33,21 @@ private slots:
 
 private:
     QTemporaryDir* m_dir = nullptr;
+    TestDatabase* m_db = nullptr;
     Connection* m_conn = nullptr;
 };
 
 void TestDialect::init() {
     m_dir = new QTemporaryDir;
-    const QString path = makeSmallDatabase(m_dir->filePath("small.vlm"));
+    m_db = new TestDatabase(makeSmallDatabase(m_dir->filePath("small.vlm")));
     m_conn = new Connection;
-    m_conn->setConnectionString(Connection::BuildConnectionString(path));
+    m_conn->setConnectionString(m_db->connectionString());
     m_conn->Open();
 }
 
 void TestDialect::cleanup() {
     delete m_conn;
+    delete m_db;
     delete m_dir;
 }
 
@@ -196,8 +199,13 @@ void TestDialect::parametersAreBoundNeverPasted() {
     DataSet ds(m_conn, "ds");
     ds.setCommandText("select TN.Famili from Card_Index TN WHERE ( TN.index = Id_Klient )");
     ds.setParameter("Id_Klient", "1) OR (1=1");
-    ds.Open();
-    QCOMPARE(ds.RecordCount(), 0);
+    if (OnServerBackend()) {
+        // The server types its parameters: the text is refused as a number, whole.
+        QVERIFY_THROWS_EXCEPTION(KorvexError, ds.Open());
+    } else {
+        ds.Open();
+        QCOMPARE(ds.RecordCount(), 0);
+    }
     ds.Close();
     // A parameter without a value is an error, not a silent NULL.
     ds.clearParameters();
@@ -207,24 +215,44 @@ void TestDialect::parametersAreBoundNeverPasted() {
 void TestDialect::translation_data() {
     QTest::addColumn<QString>("sql");
     QTest::addColumn<QString>("expected");
+    QTest::addColumn<QString>("onServer");
     QTest::newRow("bare index") << "select index from T"
+                                << "select \"index\" from T"
                                 << "select \"index\" from T";
     QTest::newRow("qualified Index") << "where TI.Index = 1"
-                                     << "where TI.\"Index\" = 1";
-    QTest::newRow("literal untouched") << "where Name = 'index Id_Klient'"
-                                       << "where Name = 'index Id_Klient'";
+                                     << "where TI.\"Index\" = 1"
+                                     << "where TI.\"index\" = 1";
+    QTest::newRow("quoted names") << "UPDATE T SET a = ? WHERE \"Index\" = ? AND [Ind_Kl] = `X`"
+                                  << "UPDATE T SET a = ? WHERE \"Index\" = ? AND [Ind_Kl] = `X`"
+                                  << "UPDATE T SET a = ? WHERE \"index\" = ? AND \"ind_kl\" = \"x\"";
+    QTest::newRow("literal untouched") << "where Name = 'index Id_Klient TRUE \"Q\"'"
+                                       << "where Name = 'index Id_Klient TRUE \"Q\"'"
+                                       << "where Name = 'index Id_Klient TRUE \"Q\"'";
     QTest::newRow("parameter") << "where a = Id_Klient"
+                               << "where a = :Id_Klient"
                                << "where a = :Id_Klient";
     QTest::newRow("column named like a parameter after a dot") << "where t.N_Diag = 1"
+                                                               << "where t.N_Diag = 1"
                                                                << "where t.N_Diag = 1";
     QTest::newRow("word containing index") << "select reindexed, indexes"
+                                           << "select reindexed, indexes"
                                            << "select reindexed, indexes";
+    // Yes/no columns hold 0 and 1 on both engines; the server will not compare them with its
+    // own booleans.
+    QTest::newRow("booleans") << "where Express = true and Pol=False and t.true_x = 1"
+                              << "where Express = true and Pol=False and t.true_x = 1"
+                              << "where Express = 1 and Pol=0 and t.true_x = 1";
 }
 
 void TestDialect::translation() {
     QFETCH(QString, sql);
     QFETCH(QString, expected);
+    QFETCH(QString, onServer);
     QCOMPARE(translateSql(sql, {"Id_Klient", "N_Diag"}).text, expected);
+    QCOMPARE(translateSql(sql, {"Id_Klient", "N_Diag"}, {}, SqlDialect::Server).text, onServer);
+    // Texts already made for the server stay as they are (the server's cursor translates the
+    // engine texts it is given once more).
+    QCOMPARE(translateSql(onServer, {}, {}, SqlDialect::Server).text, onServer);
 }
 
 void TestDialect::textSortsCollate_data() {
@@ -264,6 +292,12 @@ void TestDialect::textSortsCollate() {
     QFETCH(QString, sql);
     QFETCH(QString, expected);
     QCOMPARE(translateSql(sql, {"Id_Klient"}, {"famili", "name"}).text, expected);
+    // The server sorts the same terms with its own collation.
+    QString onServer = expected;
+    onServer.replace(QLatin1String(kTextCollation), QLatin1String(kServerTextCollation));
+    onServer.replace(QLatin1String("\"Famili\""), QLatin1String("\"famili\""));
+    QCOMPARE(translateSql(sql, {"Id_Klient"}, {"famili", "name"}, SqlDialect::Server).text,
+             onServer);
 }
 
 QTEST_GUILESS_MAIN(TestDialect)

@@ -6,7 +6,11 @@
 #include "stats/statsmodel.h"
 #include "support/fixtures.h"
 
+#include <QSqlQuery>
 #include <QTemporaryDir>
+#include <memory>
+
+#include "support/serverdb.h"
 #include <QTest>
 
 namespace {
@@ -44,10 +48,12 @@ QString measurement(int card, int number, int point, int left, int right) {
 struct Database {
     QTemporaryDir dir;
     QString path;
+    std::unique_ptr<TestDatabase> db;
     Connection connection;
     explicit Database(const QStringList& sql) {
         path = fixtures::makeDatabase(dir.filePath(QStringLiteral("stats.vlm")), sql);
-        connection.setConnectionString(Connection::BuildConnectionString(path));
+        db = std::make_unique<TestDatabase>(path);
+        connection.setConnectionString(db->connectionString());
         connection.Open();
     }
 };
@@ -182,7 +188,11 @@ private slots:
 
         m.Load(db.connection, 1);
         db.connection.Close();
-        fixtures::damageTable(db.path, QStringLiteral("Tabl_Izmer_Krv"));
+        if (db.db->server())
+            QSqlQuery(db.db->server()->database()).exec(QStringLiteral("DROP TABLE tabl_izmer_krv"));
+        else
+            fixtures::damageTable(db.path, QStringLiteral("Tabl_Izmer_Krv"));
+        db.connection.setRequiredTables({});
         db.connection.Open();
         QVERIFY_THROWS_EXCEPTION(KorvexError, m.Load(db.connection, 1));
         QCOMPARE(m.DiagnosisCount(), 0);

@@ -7,6 +7,8 @@
 #include <QUuid>
 #include <stdexcept>
 
+#include "db/connection.h"
+#include "db/databasetransfer.h"
 #include "db/serverschema.h"
 
 namespace {
@@ -78,4 +80,35 @@ QSqlDatabase ServerDb::database() const {
 QSqlDatabase ServerDb::openAnother(const QString& connectionName) {
     m_connections << connectionName;
     return openOn(m_name, connectionName);
+}
+
+bool OnServerBackend() {
+    return qEnvironmentVariable("KORVEX_TEST_BACKEND") == QLatin1String("server");
+}
+
+TestDatabase::TestDatabase(const QString& file) : m_file(file) {
+    if (!OnServerBackend()) return;
+    if (ServerDb::host().isEmpty())
+        throw std::runtime_error("KORVEX_TEST_BACKEND=server without KORVEX_TEST_PGHOST");
+    m_server = std::make_unique<ServerDb>();
+    const QString name = QUuid::createUuid().toString();
+    {
+        QSqlDatabase source = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        source.setDatabaseName(file);
+        if (!source.open()) throw std::runtime_error("cannot open " + file.toStdString());
+        CopyDatabase(source, m_server->database());
+        source.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+TestDatabase::~TestDatabase() = default;
+
+QString TestDatabase::connectionString() const {
+    if (!m_server) return Connection::BuildConnectionString(m_file);
+    ServerAddress a;
+    a.host = ServerDb::host();
+    a.database = m_server->name();
+    a.user = QStringLiteral("postgres");
+    return Connection::BuildServerConnectionString(a);
 }

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <QtTest/qtestcase.h>
+#include <memory>
 
 // Skips the test when no cluster was started for it; under CTest there always is one.
 #define SKIP_WITHOUT_SERVER()                                                                     \
@@ -17,6 +18,29 @@
             QSKIP("KORVEX_TEST_PGHOST is not set: no PostgreSQL cluster to test on (ctest "       \
                   "starts one)");                                                                 \
     } while (false)
+
+class ServerDb;
+
+// The engine a test runs on: the file's, or the server's when ctest runs it as <name>_server
+// (KORVEX_TEST_BACKEND=server).
+bool OnServerBackend();
+
+// The database a test works on, made from the file `file`: on the file's engine the file
+// itself; on the server a fresh database holding the file's rows (dropped with this).
+class TestDatabase {
+public:
+    explicit TestDatabase(const QString& file);
+    ~TestDatabase();
+    TestDatabase(const TestDatabase&) = delete;
+    TestDatabase& operator=(const TestDatabase&) = delete;
+    // What Connection::setConnectionString takes.
+    QString connectionString() const;
+    ServerDb* server() const { return m_server.get(); }
+
+private:
+    QString m_file;
+    std::unique_ptr<ServerDb> m_server;
+};
 
 class ServerDb {
 public:

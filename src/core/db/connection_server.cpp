@@ -2,6 +2,7 @@
 #include "base/korvexerror.h"
 #include "db/connection.h"
 #include "db/enginecursors.h"
+#include "db/serverschema.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -77,52 +78,22 @@ void Connection::openServer(const ServerAddress& server) {
     m_open = true;
 }
 
-// The server's tables and columns: what is there, read from the catalog. The kinds follow the
-// server's types; the program's own schema says which of its small whole numbers are yes/no
-// and which doubles are dates.
+// The server's tables, in the order the program's schema makes them, with their columns as
+// the schema declares them (the server's types do not tell a yes/no or a date from a number).
 QHash<QString, QList<ColumnInfo>> Connection::readServerTables(QStringList& order) const {
     QSqlQuery q(database());
-    q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral(
-            "SELECT c.table_name, c.column_name, c.data_type, c.character_maximum_length, "
-            "c.is_identity, c.column_default FROM information_schema.columns c "
-            "JOIN information_schema.tables t ON t.table_schema = c.table_schema AND "
-            "t.table_name = c.table_name WHERE c.table_schema = current_schema() AND "
-            "t.table_type = 'BASE TABLE' ORDER BY c.table_name, c.ordinal_position")))
+    if (!q.exec(QStringLiteral("SELECT table_name FROM information_schema.tables WHERE "
+                               "table_schema = current_schema() AND table_type = 'BASE TABLE'")))
         throw KorvexError(engineMessage(q.lastError()));
+    QStringList present;
+    while (q.next())
+        present << q.value(0).toString().toLower();
+    for (const QString& table : SchemaTables())
+        if (present.removeAll(table.toLower()) > 0) order << table;
+    order << present;
     QHash<QString, QList<ColumnInfo>> tables;
-    while (q.next()) {
-        const QString table = q.value(0).toString();
-        ColumnInfo c;
-        c.name = q.value(1).toString();
-        const QString type = q.value(2).toString();
-        if (q.value(4).toString() == QLatin1String("YES")) {
-            c.kind = FieldKind::AutoNumber;
-            c.primaryKey = true;
-        } else if (type == QLatin1String("integer") || type == QLatin1String("smallint") ||
-                   type == QLatin1String("bigint")) {
-            c.kind = FieldKind::Integer;
-            c.bounded = type != QLatin1String("bigint");
-            c.minValue = type == QLatin1String("integer") ? -2147483648LL : -32768;
-            c.maxValue = type == QLatin1String("integer") ? 2147483647LL : 32767;
-        } else if (type == QLatin1String("double precision") || type == QLatin1String("real") ||
-                   type == QLatin1String("numeric")) {
-            c.kind = FieldKind::Float;
-        } else if (type == QLatin1String("character varying")) {
-            c.kind = FieldKind::Text;
-            c.maxLength = q.value(3).toInt();
-        } else {
-            c.kind = FieldKind::Memo;
-        }
-        if (!q.isNull(5) && c.kind != FieldKind::AutoNumber) {
-            bool ok = false;
-            const QString d = q.value(5).toString().section(QLatin1String("::"), 0, 0);
-            const double v = d.toDouble(&ok);
-            if (ok) c.defaultValue = c.kind == FieldKind::Float ? QVariant(v) : QVariant(qlonglong(v));
-        }
-        if (!tables.contains(table.toLower())) order << table;
-        tables[table.toLower()] << c;
-    }
+    for (const QString& table : std::as_const(order))
+        tables.insert(table.toLower(), ServerTableColumns(database(), table));
     return tables;
 }
 

@@ -136,7 +136,10 @@ std::unique_ptr<RowCursor> fileCursor(sqlite3* db, const QString& text,
 std::unique_ptr<RowCursor> serverCursor(const QSqlDatabase& db, const QString& text,
                                         const QVariantList& positional, const QVariantHash& named) {
     QSqlQuery q(db);
-    q.setForwardOnly(true);
+    // The whole result at once: Qt's driver reads a forward-only result row by row from the
+    // server and drops the rest of it when the next statement runs on the connection (the
+    // current card is read while the card list is still being read).
+    q.setForwardOnly(false);
     if (!q.prepare(text)) throw KorvexError(ServerCursor::engineMessage(q.lastError()));
     for (const QVariant& v : positional)
         q.addBindValue(v);

@@ -1,4 +1,5 @@
 #include "db/serverschema.h"
+#include "db/sqldialect.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -253,7 +254,12 @@ const Schema& schema() {
 } // namespace
 
 QStringList ServerSchemaStatements() {
-    return schema().statements;
+    // The text sorts' order, which a file's connection registers with its engine: case
+    // ignored, the common Unicode alphabet (ICU's root order at its second strength).
+    return QStringList{QStringLiteral("CREATE COLLATION IF NOT EXISTS %1 (provider = icu, "
+                                      "locale = 'und-u-ks-level2', deterministic = false)")
+                           .arg(QLatin1String(kServerTextCollation))} +
+           schema().statements;
 }
 
 QStringList ServerSchemaStatements(const QString& schemaSql) {

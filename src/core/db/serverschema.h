@@ -19,7 +19,8 @@
 
 #include "db/connection.h"
 
-// The CREATE TABLE and CREATE INDEX statements for PostgreSQL, in schema order.
+// The CREATE TABLE and CREATE INDEX statements for PostgreSQL, in schema order, after the
+// collation the text sorts use there.
 QStringList ServerSchemaStatements();
 // The same for the schema text `schemaSql` (how a changed data/schema.sql would translate).
 QStringList ServerSchemaStatements(const QString& schemaSql);
