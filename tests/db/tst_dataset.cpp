@@ -5,6 +5,7 @@
 #include "diagnosis/diagnosislistmodel.h"
 #include "diagnosis/pointtablemodel.h"
 #include "dbfixture.h"
+#include "support/serverdb.h"
 #include "base/korvexerror.h"
 
 #include <QAbstractItemModelTester>
@@ -33,6 +34,7 @@ private slots:
 private:
     QStringList record(DataSet& ds);
     QTemporaryDir* m_dir = nullptr;
+    TestDatabase* m_db = nullptr;
     Connection* m_conn = nullptr;
     QString m_path;
 };
@@ -40,13 +42,15 @@ private:
 void TestDataSet::init() {
     m_dir = new QTemporaryDir;
     m_path = makeSmallDatabase(m_dir->filePath("small.vlm"));
+    m_db = new TestDatabase(m_path);
     m_conn = new Connection;
-    m_conn->setConnectionString(Connection::BuildConnectionString(m_path));
+    m_conn->setConnectionString(m_db->connectionString());
     m_conn->Open();
 }
 
 void TestDataSet::cleanup() {
     delete m_conn;
+    delete m_db;
     delete m_dir;
 }
 
@@ -220,15 +224,23 @@ void TestDataSet::listModelsKeepTheirViewsRight() {
 
     // The points of diagnosis 1 of card 1 in point order; the point that has no row in the
     // point table is not among them. A value out of range reads as none.
-    m_conn->Execute("PRAGMA ignore_check_constraints = ON");
-    m_conn->Execute("UPDATE Tabl_Izmer_Krv SET Base_Right = 300 WHERE Ind_Toch = 3 AND Ind_izmer = 1 "
-                    "AND Ind_kl = 1");
+    // (A file written elsewhere can hold one; the server's checks refuse it.)
+    const bool file = !OnServerBackend();
+    if (file) {
+        m_conn->Execute("PRAGMA ignore_check_constraints = ON");
+        m_conn->Execute("UPDATE Tabl_Izmer_Krv SET Base_Right = 300 WHERE Ind_Toch = 3 AND "
+                        "Ind_izmer = 1 AND Ind_kl = 1");
+    }
     points.show(statements::PointSetOfDiagnosis(1, 1));
     QCOMPARE(points.count(), 4);
     QCOMPARE(points.at(1).name, QString("Lung"));
     QCOMPARE(points.score(0, PointTableModel::Right), 6);
-    QVERIFY(points.at(2).right.isNull());
-    QCOMPARE(points.index(2, PointTableModel::Right).data().toString(), QString());
+    if (file) {
+        QVERIFY(points.at(2).right.isNull());
+        QCOMPARE(points.index(2, PointTableModel::Right).data().toString(), QString());
+    } else {
+        QCOMPARE(points.score(2, PointTableModel::Right), 51);
+    }
     QCOMPARE(points.at(2).x, 110);
     QVERIFY(points.storeScore(3, PointTableModel::Left, 1, 1, 12));
     QVERIFY(!points.storeScore(3, PointTableModel::Left, 1, 2, 13)); // another diagnosis
