@@ -39,6 +39,8 @@ PACKAGES=(
   # the clinic's shared database: Qt's PostgreSQL driver, and a PostgreSQL server for a
   # throw-away cluster of the tests (scripts/private-postgres.sh)
   libqt6sql6-psql postgresql
+  # the servers' passwords in the desktop's key store
+  qtkeychain-qt6-dev
 )
 
 installed() {

@@ -92,6 +92,10 @@ public:
     static QString BuildServerConnectionString(const ServerAddress& server);
     // The server a connection string names; not valid for a file's string.
     static ServerAddress ServerOf(const QString& connectionString);
+    // Opens `db` (a QPSQL database) on `server`; throws KorvexError naming the server and
+    // the reason when it cannot.
+    static void OpenServerDatabase(QSqlDatabase& db, const ServerAddress& server,
+                                   const QString& password);
     // The value of one "name=value" pair of a connection string (quoted or not).
     static QString ValueOf(const QString& connectionString, const QString& name);
 

@@ -49,6 +49,26 @@ ServerAddress Connection::ServerOf(const QString& cs) {
     return s;
 }
 
+void Connection::OpenServerDatabase(QSqlDatabase& db, const ServerAddress& server,
+                                    const QString& password) {
+    db.setHostName(server.host);
+    db.setPort(server.port);
+    db.setDatabaseName(server.database);
+    db.setUserName(server.user);
+    db.setPassword(password);
+    // A workstation that dies (or loses the network) lets go of its session, and with it of
+    // its locks, within a minute: the server asks a quiet connection after 20 s, 4 times.
+    db.setConnectOptions(QStringLiteral("connect_timeout=%1;application_name=korvex;"
+                                        "keepalives_idle=20;keepalives_interval=10;"
+                                        "keepalives_count=4")
+                             .arg(kConnectTimeoutS));
+    // Sums and averages come back as numbers, not as texts of arbitrary precision.
+    db.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+    if (!db.open())
+        throw KorvexError(tr("Cannot connect to the database server %1: %2")
+                              .arg(server.display(), engineMessage(db.lastError())));
+}
+
 QString Connection::displayName() const {
     return m_backend == Backend::Server ? m_server.display() : m_filePath;
 }
@@ -57,18 +77,7 @@ void Connection::openServer(const ServerAddress& server) {
     QSqlDatabase db = databaseOfDriver(QStringLiteral("QPSQL"));
     if (!db.isValid())
         throw KorvexError(tr("The PostgreSQL driver of Qt is not installed (libqt6sql6-psql)."));
-    db.setHostName(server.host);
-    db.setPort(server.port);
-    db.setDatabaseName(server.database);
-    db.setUserName(server.user);
-    db.setPassword(m_password);
-    db.setConnectOptions(QStringLiteral("connect_timeout=%1;application_name=korvex")
-                             .arg(kConnectTimeoutS));
-    // Sums and averages come back as numbers, not as texts of arbitrary precision.
-    db.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
-    if (!db.open())
-        throw KorvexError(tr("Cannot connect to the database server %1: %2")
-                              .arg(server.display(), engineMessage(db.lastError())));
+    OpenServerDatabase(db, server, m_password);
     QSqlQuery q(db);
     // A statement waiting for another workstation's lock gives up as a file's does.
     q.exec(QStringLiteral("SET lock_timeout = %1").arg(kBusyTimeoutMs));

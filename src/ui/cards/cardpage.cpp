@@ -147,7 +147,7 @@ void CardPage::SetDialogs(TForm2* newCard, TForm3* deleteCard, TForm4* search, T
 
 void CardPage::Show() {
     m_line.Send('R');
-    m_frame.SetCaption(tr("Velmora PC KORVEX - ") + m_database.Db_Path);
+    m_frame.SetCaption(tr("Velmora PC KORVEX - ") + m_database.ShownName());
     if (m_line.State().NoFrameSinceStart()) m_frame.SetStatus(0, DeviceLine::NoConnectionText());
 
     const bool any = hasCards(m_cards);

@@ -10,6 +10,7 @@
 #include "db/connection.h"
 #include "db/databasebackup.h"
 #include "db/integritycheck.h"
+#include "db/passwordstore.h"
 #include "db/dataset.h"
 #include "db/filecompress.h"
 #include "db/restoredialog.h"
@@ -115,7 +116,8 @@ void DatabaseFiles::rememberChecked(const QString& file) {
 
 void DatabaseFiles::StartPageCheck() {
     stopPageCheck();
-    if (!ADOConnection1->Connected()) return;
+    // A server looks after its own pages.
+    if (!ADOConnection1->Connected() || OnServer()) return;
     const QString file = ADOConnection1->filePath();
     if (file == m_soundFile || Damaged()) return;
     m_stopPageCheck = false;
@@ -246,7 +248,10 @@ void DatabaseFiles::OpenCurrentDatabase() {
     m_afterConnectError = nullptr;
     try {
         ADOConnection1->Close();
-        ADOConnection1->setConnectionString(Connection::BuildConnectionString(Db_Path));
+        ADOConnection1->setConnectionString(OnServer()
+                                                ? Connection::BuildServerConnectionString(Server)
+                                                : Connection::BuildConnectionString(Db_Path));
+        ADOConnection1->setPassword(m_password);
         ADOConnection1->Open();
         if (m_afterConnectError)
             std::rethrow_exception(std::exchange(m_afterConnectError, nullptr));
@@ -327,6 +332,22 @@ void DatabaseFiles::SwitchDatabase(const QString& file) {
 }
 
 void DatabaseFiles::CheckDatabaseAtStart() {
+    if (OnServer()) {
+        QString reason;
+        try {
+            m_password = passwordstore::Read(Server.display());
+            OpenCurrentDatabase();
+            return;
+        } catch (const KorvexError& e) {
+            reason = e.message();
+        }
+        // The clinic's setting stays: the next start tries the server again.
+        const ServerAddress unreachable = Server;
+        Server = ServerAddress();
+        m_password.clear();
+        openDefaultDatabase(unreachable.display(), reason, true);
+        return;
+    }
     const QString configured = Db_Path;
     const bool hasFolder =
         Db_Path.contains(QLatin1Char('/')) || Db_Path.contains(QLatin1Char('\\'));
@@ -356,7 +377,8 @@ void DatabaseFiles::CheckDatabaseAtStart() {
     openDefaultDatabase(configured, reason);
 }
 
-void DatabaseFiles::openDefaultDatabase(const QString& configured, const QString& reason) {
+void DatabaseFiles::openDefaultDatabase(const QString& configured, const QString& reason,
+                                        bool server) {
     m_reg.OpenKey(SettingsStore::MainKey, true);
     QString programDir = m_reg.ReadString(QStringLiteral("WorkDir"));
     if (programDir.isEmpty()) programDir = StartDir;
@@ -375,7 +397,13 @@ void DatabaseFiles::openDefaultDatabase(const QString& configured, const QString
                               .arg(shownDefault, reason));
 
     QString text;
-    if (reason.isEmpty()) {
+    if (server) {
+        text = tr("The database server %1 cannot be reached:\n%2\n\nThe program starts with "
+                  "the database default.vlm in its root folder; what is entered now stays in "
+                  "that file. The next start tries the server again.\n")
+                   .arg(configured, reason) +
+               shownDefault;
+    } else if (reason.isEmpty()) {
         text = tr("The program found no detail from the database") + configured;
         text += defaultExists ? tr(".\nThe database default.vlm, that is in the root folder of "
                                    "the program, will be opened:\n") +
@@ -426,6 +454,10 @@ void enterFolderOf(const QString& path) {
 } // namespace
 
 void DatabaseFiles::N4Click() {
+    if (OnServer()) {
+        importIntoServer();
+        return;
+    }
     const QString chosen = Prompts::instance().openFileName(m_frame.Window(), tr("Open"),
                                                             QStringLiteral("data.vlm"), kFilter);
     if (chosen.isEmpty()) return;
@@ -436,6 +468,10 @@ void DatabaseFiles::N4Click() {
 }
 
 void DatabaseFiles::N5Click() {
+    if (OnServer()) {
+        exportFromServer();
+        return;
+    }
     ADOConnection1->Close();
     const QString chosen = Prompts::instance().saveFileName(
         m_frame.Window(), tr("Save as"), QString(), kFilter, QStringLiteral("vlm"));
@@ -477,6 +513,11 @@ void DatabaseFiles::N5Click() {
 }
 
 void DatabaseFiles::N11Click() {
+    if (OnServer()) {
+        // On a server, a new base is another server database.
+        NServerClick();
+        return;
+    }
     // A new name: the dialog takes a file that does not exist yet, adds no extension of its
     // own (".vlm" is always appended below) and does not ask about an existing name.
     const QString chosen = Prompts::instance().saveFileName(
@@ -520,6 +561,10 @@ void DatabaseFiles::N11Click() {
 }
 
 void DatabaseFiles::N18Click() {
+    if (OnServer()) {
+        compressServer();
+        return;
+    }
     // The file is named once, before the working folder moves: a relative path with a folder
     // part would resolve a second time from inside that folder.
     const QString file = QFileInfo(Db_Path).absoluteFilePath();
@@ -596,8 +641,9 @@ void DatabaseFiles::N18Click() {
 }
 
 void DatabaseFiles::BackupAtClose() {
-    // A file the program could not open is left alone: its copies are what may save it.
-    if (!ADOConnection1->Connected()) return;
+    // A file the program could not open is left alone: its copies are what may save it. A
+    // server's copies are its administrator's (pg_dump), not one workstation's.
+    if (!ADOConnection1->Connected() || OnServer()) return;
     const QString file = ADOConnection1->filePath();
     // A copy of a damaged file would push a sound one out of the rotation.
     if (file != m_soundFile && !Damaged()) {
@@ -632,6 +678,13 @@ void DatabaseFiles::BackupAtClose() {
 void DatabaseFiles::NRestoreClick() {
     // The File menu is closed while a diagnosis runs; a key or a script may still get here.
     if (!m_frame.Allows(SessionCommand::FileCommands)) return;
+    if (OnServer()) {
+        ShowMessage(tr("The program works on the database server %1. Its copies are made and "
+                       "restored on the server by its administrator.")
+                        .arg(Server.display()),
+                    m_frame.Window());
+        return;
+    }
     const QString current = ADOConnection1->Connected() ? ADOConnection1->filePath()
                                                         : QFileInfo(Db_Path).absoluteFilePath();
     // A damaged database the start had to leave for default.vlm cannot be opened to restore

@@ -6,6 +6,9 @@
 #include <QString>
 #include <atomic>
 #include <exception>
+#include <functional>
+
+#include "db/connection.h"
 
 namespace pagecheck { struct Result; }
 class QThread;
@@ -14,8 +17,9 @@ class CardListModel;
 class Command;
 class DiagnosisListModel;
 class PointTableModel;
-class Connection;
 class DataSet;
+class QSqlDatabase;
+struct ServerLogin;
 class Frame;
 class SettingsStore;
 
@@ -39,6 +43,12 @@ public:
     // The database file in use, as the settings name it.
     QString Db_Path = QStringLiteral("data.vlm");
     QString StartDir;
+    // The clinic's server the program works on (the setting Server); when not valid, the
+    // program works on the file Db_Path.
+    ServerAddress Server;
+    bool OnServer() const { return Server.isValid(); }
+    // What the caption and the status bar name: the file, or user@host/database.
+    QString ShownName() const;
 
     void CheckDatabaseAtStart(); // the file checked before anything reads it
     // Close, connection string for Db_Path, open (the after-connect step included). On any
@@ -58,6 +68,9 @@ public:
 
     // Restore from backup: a copy chosen from the backup folder replaces the database.
     void NRestoreClick();
+    // Clinic server...: the program works on a server database from now on (or on its file
+    // again). All or nothing, as Open.
+    void NServerClick();
 
     // The daily copy of the open database, made when the program closes. A failure is said
     // once in the status bar and logged; it never keeps the program from closing.
@@ -93,10 +106,27 @@ private:
     void readDiagnosesOfCurrentCard();
     bool m_connecting = false; // inside afterConnect
     qint64 m_diagnosesCard = -1; // the card whose diagnoses ADODataSet2 holds
-    // The start on default.vlm of the program's folder when the configured file is missing
+    // The start on default.vlm of the program's folder when the configured database is missing
     // (`reason` empty) or cannot be used (`reason` says why); the message comes first.
-    void openDefaultDatabase(const QString& configured, const QString& reason);
+    // `server`: `configured` is a server that could not be reached.
+    void openDefaultDatabase(const QString& configured, const QString& reason,
+                             bool server = false);
     QString programFolder();
+    QString templateFile();
+
+    // The server side of the file commands (serverfiles.cpp).
+    QString m_password; // of Server, in memory only
+    // The server `login` names, looked at and given the program's tables when it has none;
+    // then the current database. Throws KorvexError; the program stays where it was.
+    void switchToServer(const ServerLogin& login);
+    void switchToFile();
+    void importIntoServer(); // Open on a server: a file's cards replace the server's
+    void exportFromServer(); // Save as on a server: the server's cards into a new file
+    void compressServer();   // Compress on a server
+    // Copies every table from `source` to `destination`, all or nothing, with a progress
+    // window that can cancel it; false when cancelled.
+    bool copyWithProgress(const QSqlDatabase& source, const QSqlDatabase& destination,
+                          const QString& label);
     Frame& m_frame;
     SettingsStore& m_reg;
     std::exception_ptr m_afterConnectError; // raised inside the after-connect step

@@ -462,7 +462,7 @@ void DiagnosisCommands::ShowStoreFailed(int point, PointSide side, const QString
                   "open. Make room on the disk: the next points are stored as "
                   "soon as that is possible, and Save stores the diagnosis.")
                    .arg(point)
-                   .arg(sideText, QDir::toNativeSeparators(m_database.Db_Path), reason),
+                   .arg(sideText, QDir::toNativeSeparators(m_database.ShownName()), reason),
                m_frame.Window());
 }
 

@@ -31,6 +31,7 @@
 #include <QDir>
 #include <QTimer>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLocale>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -63,6 +64,12 @@ TForm1::TForm1(QWidget* parent, LinkFactory links) : QMainWindow(parent) {
     Reg = m_reg.get();
     buildFrame();
     buildPages(std::move(links));
+    if (auto* database = findChild<QLabel*>(QStringLiteral("DatabaseName")))
+        connect(Files->ADOConnection1, &Connection::AfterConnect, database, [this, database] {
+            database->setText(Files->OnServer()
+                                  ? tr("Server: %1").arg(Files->ShownName())
+                                  : QDir::toNativeSeparators(Files->ADOConnection1->filePath()));
+        });
     // The window sees every key before its controls (hot keys).
     qApp->installEventFilter(this);
 
@@ -76,9 +83,10 @@ TForm1::TForm1(QWidget* parent, LinkFactory links) : QMainWindow(parent) {
     if (!Reg->KeyHasValues(SettingsStore::MainKey, {QStringLiteral("Language")}))
         Reg->WriteFirstStartDefaults();
 
-    // The database the doctor used last.
+    // The database the doctor used last: a file, or the clinic's server.
     Reg->OpenKey(SettingsStore::MainKey, true);
     Files->Db_Path = Reg->ReadString(QStringLiteral("Path"));
+    Files->Server = Connection::ServerOf(Reg->ReadString(QStringLiteral("Server")));
 
     // The card list opens in the order the doctor chose last, read when the file connects.
     Cards->Sort_Key = Reg->ReadString(QStringLiteral("SortMet"));
@@ -202,6 +210,10 @@ void TForm1::buildFrame() {
     auto* sb = new QStatusBar(this);
     sb->setSizeGripEnabled(false); // the last panel needs the room; the window is maximised
     sb->addWidget(StatusBar1, 1);
+    // Which database the program works on: the file, or the clinic's server.
+    auto* database = new QLabel(sb);
+    database->setObjectName(QStringLiteral("DatabaseName"));
+    sb->addPermanentWidget(database);
     setStatusBar(sb);
 
     Shell = new Frame(*this, *PageControl1, *StatusBar1, this);
@@ -411,6 +423,9 @@ void TForm1::N5Click() {
 }
 void TForm1::NRestoreClick() {
     Files->NRestoreClick();
+}
+void TForm1::NServerClick() {
+    Files->NServerClick();
 }
 void TForm1::N18Click() {
     Files->N18Click();

@@ -115,6 +115,8 @@ public slots:
 
     // Restore from backup
     void NRestoreClick();
+    // Clinic server...
+    void NServerClick();
 
     void ShowHotKeysHelp();
     // The user manual at `chapter` ("routes.html", "card-index.html#history"), in its own

@@ -93,6 +93,7 @@ void TForm1::buildMenus() {
     item(file, "N4", tr("&Open"), 0, &TForm1::N4Click);
     item(file, "N5", tr("Save &as"), 2, &TForm1::N5Click);
     item(file, "NRestore", tr("Restore from &backup..."), -1, &TForm1::NRestoreClick);
+    item(file, "NServer", tr("Clinic &server..."), -1, &TForm1::NServerClick);
     separator(file, "N6");
     item(file, "N38", tr("Settings of the &report"), -1, &TForm1::N38Click);
     separator(file, "N36");

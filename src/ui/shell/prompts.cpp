@@ -1,4 +1,5 @@
 #include "shell/prompts.h"
+#include "db/serverdialog.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -120,6 +121,14 @@ QString Prompts::fileName(QWidget* parent, const FileDialogRequest& request) {
     const auto dlg = makeFileDialog(parent, request);
     if (dlg->exec() != QDialog::Accepted || dlg->selectedFiles().isEmpty()) return {};
     return dlg->selectedFiles().first();
+}
+
+bool Prompts::serverLogin(QWidget* parent, ServerLogin& login, bool onServer) {
+    if (headless()) return false;
+    ServerDialog dialog(login, onServer, parent);
+    if (dialog.exec() != QDialog::Accepted) return false;
+    login = dialog.login();
+    return true;
 }
 
 QString Prompts::openFileName(QWidget* parent, const QString& title, const QString& dir,

@@ -11,6 +11,7 @@
 
 class QFileDialog;
 class QWidget;
+struct ServerLogin;
 
 // What a command asks of a file dialog. The kind decides which names the dialog takes:
 // Open takes only a file that exists; Save takes a new name as well (New base, Save as).
@@ -51,6 +52,10 @@ public:
     // A new or existing name; the dialog does not ask before an existing one is chosen.
     QString saveFileName(QWidget* parent, const QString& title, const QString& dir,
                          const QString& filter, const QString& defaultSuffix);
+
+    // The clinic's server to connect to (`login` comes filled with the last one); false when
+    // cancelled. `onServer`: the program works on a server now.
+    virtual bool serverLogin(QWidget* parent, ServerLogin& login, bool onServer);
 
     // The real dialog the default service shows for a request.
     static std::unique_ptr<QFileDialog> makeFileDialog(QWidget* parent,
