@@ -47,8 +47,9 @@ QString templateCopy(const QString& path) {
     return path;
 }
 
-// The small database with what a copy could get wrong: texts with quotes, line breaks,
-// Cyrillic and at their full length, empty texts beside nulls, dates with a time, fractions
+// The small database with what a copy could get wrong: texts with quotes, backslashes, line
+// breaks, Cyrillic and at their full length, empty texts beside nulls, a text "NULL", a text
+// that looks like an array, dates with a time, fractions
 // that have no short decimal form, and the ends of every integer width.
 QString makeRichDatabase(const QString& path) {
     makeSmallDatabase(path);
@@ -68,6 +69,7 @@ QString makeRichDatabase(const QString& path) {
          "WHERE \"index\" = 2",
          "INSERT INTO Tabl_Izmer_Krv (\"Index\", Ind_kl, Ind_izmer, Base_Left, Base_Right, "
          "Ind_Toch, Flag_Izmer) VALUES (40, 9, 255, 255, 0, NULL, 1)",
+         "UPDATE Card_Index SET Prof = 'NULL', Adres = '{1,\"2\"}', Name = ' ' WHERE \"index\" = 3",
          "UPDATE Table_Toch_Krv SET Place = 'Ладья ушной раковины, «верх»', Location = 1 "
          "WHERE Nomer_Toch = 2"});
     return path;
