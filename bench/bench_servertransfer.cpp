@@ -48,8 +48,8 @@ struct Files {
     QString full;
     QString empty;
     QSqlDatabase open(const QString& path) {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"),
-                                                    QUuid::createUuid().toString());
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QUuid::createUuid().toString());
         db.setDatabaseName(path);
         db.open();
         return db;
@@ -71,8 +71,8 @@ Files& files(int cards) {
 
 void report(benchmark::State& state, qint64 rows) {
     state.counters["rows"] = double(rows);
-    state.counters["rows/s"] = benchmark::Counter(double(rows) * double(state.iterations()),
-                                                  benchmark::Counter::kIsRate);
+    state.counters["rows/s"] =
+        benchmark::Counter(double(rows) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 void BM_FileToServer(benchmark::State& state) {
@@ -104,9 +104,17 @@ void BM_ServerToFile(benchmark::State& state) {
     report(state, rows);
 }
 
-BENCHMARK(BM_FileToServer)->Arg(1000)->Arg(10000)->Iterations(1)->Unit(benchmark::kSecond)
+BENCHMARK(BM_FileToServer)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
     ->UseRealTime();
-BENCHMARK(BM_ServerToFile)->Arg(1000)->Arg(10000)->Iterations(1)->Unit(benchmark::kSecond)
+BENCHMARK(BM_ServerToFile)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
     ->UseRealTime();
 
 } // namespace

@@ -27,7 +27,8 @@ inline QString make(const QString& path, int cards) {
     exec(db, schema.readAll().constData());
     exec(db, "BEGIN");
     const QByteArray cardRows =
-        QByteArrayLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ") +
+        QByteArrayLiteral(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ") +
         QByteArray::number(cards) +
         QByteArrayLiteral(
             ") INSERT INTO Card_Index (Number, Famili, Name, Otches, God, Adres, Tel, Prof, "

@@ -31,8 +31,8 @@ QString sqlName(const QString& name) {
     if (table.isEmpty())
         throw KorvexError(
             QCoreApplication::translate("Database", "Copying the database failed: %1").arg(why));
-    throw KorvexError(QCoreApplication::translate("Database", "Copying the table %1 failed: %2")
-                          .arg(table, why));
+    throw KorvexError(
+        QCoreApplication::translate("Database", "Copying the table %1 failed: %2").arg(table, why));
 }
 
 void exec(QSqlQuery& q, const QString& table, const QString& sql = {}) {
@@ -45,9 +45,9 @@ class Transaction {
 public:
     explicit Transaction(QSqlDatabase db) : m_db(std::move(db)) {
         if (!m_db.transaction())
-            throw KorvexError(QCoreApplication::translate("Database",
-                                                          "Cannot begin a transaction: %1")
-                                  .arg(m_db.lastError().text()));
+            throw KorvexError(
+                QCoreApplication::translate("Database", "Cannot begin a transaction: %1")
+                    .arg(m_db.lastError().text()));
     }
     ~Transaction() {
         if (!m_done) m_db.rollback();
@@ -55,8 +55,7 @@ public:
     void commit() {
         m_done = true;
         if (!m_db.commit())
-            throw KorvexError(QCoreApplication::translate("Database",
-                                                          "Cannot commit the copy: %1")
+            throw KorvexError(QCoreApplication::translate("Database", "Cannot commit the copy: %1")
                                   .arg(m_db.lastError().text()));
     }
     Transaction(const Transaction&) = delete;
@@ -84,10 +83,16 @@ QString serverInsertStatement(const QString& table, const QList<ColumnInfo>& col
         names << sqlName(c.name);
         switch (c.kind) {
         case FieldKind::Text:
-        case FieldKind::Memo: arrays << QStringLiteral("?::text[]"); break;
+        case FieldKind::Memo:
+            arrays << QStringLiteral("?::text[]");
+            break;
         case FieldKind::Float:
-        case FieldKind::DateTime: arrays << QStringLiteral("?::float8[]"); break;
-        default: arrays << QStringLiteral("?::bigint[]"); break;
+        case FieldKind::DateTime:
+            arrays << QStringLiteral("?::float8[]");
+            break;
+        default:
+            arrays << QStringLiteral("?::bigint[]");
+            break;
         }
     }
     return QStringLiteral("INSERT INTO %1 (%2) SELECT * FROM unnest(%3)")
@@ -113,8 +118,8 @@ class TableCopy {
 public:
     TableCopy(const QSqlDatabase& destination, const QString& table,
               const QList<ColumnInfo>& columns)
-        : m_db(destination), m_table(table), m_server(isServer(destination)),
-          m_full(destination), m_last(destination) {
+        : m_table(table), m_server(isServer(destination)), m_full(destination),
+          m_last(destination) {
         for (const ColumnInfo& c : columns)
             m_columns << sqlName(c.name);
         if (!m_full.prepare(m_server ? serverInsertStatement(table, columns)
@@ -154,7 +159,6 @@ public:
     }
 
 private:
-    QSqlDatabase m_db;
     QString m_table;
     bool m_server;
     QStringList m_columns;
@@ -174,7 +178,8 @@ bool CopyDatabase(const QSqlDatabase& source, const QSqlDatabase& destination,
     Transaction reading(source);
     if (isServer(source)) {
         QSqlQuery q(source);
-        exec(q, QString(), QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ, READ ONLY"));
+        exec(q, QString(),
+             QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ, READ ONLY"));
     }
     qint64 total = 0;
     for (const QString& table : tables) {
