@@ -19,10 +19,9 @@ QSqlDatabase openOn(const QString& database, const QString& connectionName) {
     db.setUserName(QStringLiteral("postgres"));
     db.setDatabaseName(database);
     if (!db.open())
-        throw std::runtime_error(
-            QStringLiteral("cannot connect to %1 on %2: %3")
-                .arg(database, ServerDb::host(), db.lastError().text())
-                .toStdString());
+        throw std::runtime_error(QStringLiteral("cannot connect to %1 on %2: %3")
+                                     .arg(database, ServerDb::host(), db.lastError().text())
+                                     .toStdString());
     return db;
 }
 

@@ -12,11 +12,11 @@
 #include <memory>
 
 // Skips the test when no cluster was started for it; under CTest there always is one.
-#define SKIP_WITHOUT_SERVER()                                                                     \
-    do {                                                                                          \
-        if (ServerDb::host().isEmpty())                                                           \
-            QSKIP("KORVEX_TEST_PGHOST is not set: no PostgreSQL cluster to test on (ctest "       \
-                  "starts one)");                                                                 \
+#define SKIP_WITHOUT_SERVER()                                                                      \
+    do {                                                                                           \
+        if (ServerDb::host().isEmpty())                                                            \
+            QSKIP("KORVEX_TEST_PGHOST is not set: no PostgreSQL cluster to test on (ctest "        \
+                  "starts one)");                                                                  \
     } while (false)
 
 class ServerDb;

@@ -1,6 +1,7 @@
 #include "db/databasetransfer.h"
 
 #include <QCoreApplication>
+#include <QLocale>
 #include <QMap>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -11,8 +12,8 @@
 
 namespace {
 
-// Rows per INSERT statement: one round trip to the server for each, well under both engines'
-// limits on the values of one statement (SQLite 32766, PostgreSQL 65535).
+// Rows per INSERT statement: one round trip to the server for each; into a file, well under the
+// engine's limit on the values of one statement (32766).
 constexpr int kRowsPerStatement = 200;
 
 bool isServer(const QSqlDatabase& db) {
@@ -30,8 +31,8 @@ QString sqlName(const QString& name) {
     if (table.isEmpty())
         throw KorvexError(
             QCoreApplication::translate("Database", "Copying the database failed: %1").arg(why));
-    throw KorvexError(QCoreApplication::translate("Database", "Copying the table %1 failed: %2")
-                          .arg(table, why));
+    throw KorvexError(
+        QCoreApplication::translate("Database", "Copying the table %1 failed: %2").arg(table, why));
 }
 
 void exec(QSqlQuery& q, const QString& table, const QString& sql = {}) {
@@ -44,9 +45,9 @@ class Transaction {
 public:
     explicit Transaction(QSqlDatabase db) : m_db(std::move(db)) {
         if (!m_db.transaction())
-            throw KorvexError(QCoreApplication::translate("Database",
-                                                          "Cannot begin a transaction: %1")
-                                  .arg(m_db.lastError().text()));
+            throw KorvexError(
+                QCoreApplication::translate("Database", "Cannot begin a transaction: %1")
+                    .arg(m_db.lastError().text()));
     }
     ~Transaction() {
         if (!m_done) m_db.rollback();
@@ -54,8 +55,7 @@ public:
     void commit() {
         m_done = true;
         if (!m_db.commit())
-            throw KorvexError(QCoreApplication::translate("Database",
-                                                          "Cannot commit the copy: %1")
+            throw KorvexError(QCoreApplication::translate("Database", "Cannot commit the copy: %1")
                                   .arg(m_db.lastError().text()));
     }
     Transaction(const Transaction&) = delete;
@@ -73,17 +73,59 @@ QString insertStatement(const QString& table, const QStringList& columns, int ro
         .arg(sqlName(table), columns.join(u','), QStringList(rows, row).join(u','));
 }
 
+// The server takes a batch as one array per column: parsing arrays costs it a fraction of
+// parsing the same values as rows of literals (a quarter of the time for the measurements).
+// The arrays are of the widest type of each kind; the server converts on insert and refuses
+// what does not fit the column, as for any insert.
+QString serverInsertStatement(const QString& table, const QList<ColumnInfo>& columns) {
+    QStringList names, arrays;
+    for (const ColumnInfo& c : columns) {
+        names << sqlName(c.name);
+        switch (c.kind) {
+        case FieldKind::Text:
+        case FieldKind::Memo:
+            arrays << QStringLiteral("?::text[]");
+            break;
+        case FieldKind::Float:
+        case FieldKind::DateTime:
+            arrays << QStringLiteral("?::float8[]");
+            break;
+        default:
+            arrays << QStringLiteral("?::bigint[]");
+            break;
+        }
+    }
+    return QStringLiteral("INSERT INTO %1 (%2) SELECT * FROM unnest(%3)")
+        .arg(sqlName(table), names.join(u','), arrays.join(u','));
+}
+
+// One value as an element of a server array literal: texts quoted, doubles in their shortest
+// exact form.
+QString arrayElement(const QVariant& v) {
+    if (v.isNull()) return QStringLiteral("NULL");
+    if (v.typeId() == QMetaType::Double)
+        return QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
+    if (v.typeId() != QMetaType::QString && v.canConvert<qlonglong>()) return v.toString();
+    QString text = v.toString();
+    text.replace(u'\\', QLatin1String("\\\\")).replace(u'"', QLatin1String("\\\""));
+    return u'"' + text + u'"';
+}
+
 // The rows of one table, written in batches. The server frees its prepared statements when
 // the object goes: it must outlive a failed transaction's rollback, since a server refuses
 // every command of a failed transaction but the rollback.
 class TableCopy {
 public:
-    TableCopy(const QSqlDatabase& destination, const QString& table, const QStringList& columns)
-        : m_db(destination), m_table(table), m_columns(columns), m_full(destination),
+    TableCopy(const QSqlDatabase& destination, const QString& table,
+              const QList<ColumnInfo>& columns)
+        : m_table(table), m_server(isServer(destination)), m_full(destination),
           m_last(destination) {
-        if (!m_full.prepare(insertStatement(table, columns, kRowsPerStatement)))
+        for (const ColumnInfo& c : columns)
+            m_columns << sqlName(c.name);
+        if (!m_full.prepare(m_server ? serverInsertStatement(table, columns)
+                                     : insertStatement(table, m_columns, kRowsPerStatement)))
             fail(table, m_full.lastError().text());
-        m_values.reserve(kRowsPerStatement * columns.size());
+        m_values.reserve(kRowsPerStatement * m_columns.size());
     }
     // Adds a row; returns the rows written to the destination by this call.
     int add(const QSqlQuery& source) {
@@ -93,24 +135,35 @@ public:
     }
     // Writes the rows still held; returns how many.
     int flush() {
-        const int rows = m_values.size() / m_columns.size();
+        const int columns = m_columns.size();
+        const int rows = m_values.size() / columns;
         if (rows == 0) return 0;
-        QSqlQuery& q = rows == kRowsPerStatement ? m_full : m_last;
-        if (&q == &m_last && !m_last.prepare(insertStatement(m_table, m_columns, rows)))
-            fail(m_table, m_last.lastError().text());
-        for (int i = 0; i < m_values.size(); ++i)
-            q.bindValue(i, m_values.at(i));
-        exec(q, m_table);
+        if (m_server) {
+            for (int c = 0; c < columns; ++c) {
+                QStringList elements;
+                for (int r = 0; r < rows; ++r)
+                    elements << arrayElement(m_values.at(r * columns + c));
+                m_full.bindValue(c, u'{' + elements.join(u',') + u'}');
+            }
+            exec(m_full, m_table);
+        } else {
+            QSqlQuery& q = rows == kRowsPerStatement ? m_full : m_last;
+            if (&q == &m_last && !m_last.prepare(insertStatement(m_table, m_columns, rows)))
+                fail(m_table, m_last.lastError().text());
+            for (int i = 0; i < m_values.size(); ++i)
+                q.bindValue(i, m_values.at(i));
+            exec(q, m_table);
+        }
         m_values.clear();
         return rows;
     }
 
 private:
-    QSqlDatabase m_db;
     QString m_table;
+    bool m_server;
     QStringList m_columns;
     QSqlQuery m_full;
-    QSqlQuery m_last; // the rows of the last, shorter batch
+    QSqlQuery m_last; // the rows of the last, shorter batch (a file)
     QVariantList m_values;
 };
 
@@ -125,7 +178,8 @@ bool CopyDatabase(const QSqlDatabase& source, const QSqlDatabase& destination,
     Transaction reading(source);
     if (isServer(source)) {
         QSqlQuery q(source);
-        exec(q, QString(), QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ, READ ONLY"));
+        exec(q, QString(),
+             QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ, READ ONLY"));
     }
     qint64 total = 0;
     for (const QString& table : tables) {
@@ -168,7 +222,7 @@ bool CopyDatabase(const QSqlDatabase& source, const QSqlDatabase& destination,
              QStringLiteral("SELECT %1 FROM %2%3")
                  .arg(columns.join(u','), sqlName(table),
                       key.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + sqlName(key)));
-        copy.emplace(destination, table, columns);
+        copy.emplace(destination, table, declared.value(table.toLower()));
         for (;;) {
             const bool more = rows.next();
             if (!more && rows.lastError().isValid()) fail(table, rows.lastError().text());
