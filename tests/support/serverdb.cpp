@@ -44,7 +44,7 @@ QString ServerDb::host() {
     return qEnvironmentVariable("KORVEX_TEST_PGHOST");
 }
 
-ServerDb::ServerDb() {
+ServerDb::ServerDb(bool withTables) {
     static QAtomicInteger<int> made;
     m_name = QStringLiteral("korvex_%1_%2_%3")
                  .arg(QCoreApplication::applicationPid())
@@ -54,7 +54,7 @@ ServerDb::ServerDb() {
     QSqlDatabase db = openOn(m_name, m_name);
     m_connections << m_name;
     QSqlQuery q(db);
-    for (const QString& statement : ServerSchemaStatements())
+    for (const QString& statement : withTables ? ServerSchemaStatements() : QStringList())
         if (!q.exec(statement))
             throw std::runtime_error(
                 (statement + QStringLiteral(": ") + q.lastError().text()).toStdString());
@@ -105,9 +105,13 @@ TestDatabase::~TestDatabase() = default;
 
 QString TestDatabase::connectionString() const {
     if (!m_server) return Connection::BuildConnectionString(m_file);
+    return Connection::BuildServerConnectionString(m_server->address());
+}
+
+ServerAddress ServerDb::address() const {
     ServerAddress a;
-    a.host = ServerDb::host();
-    a.database = m_server->name();
+    a.host = host();
+    a.database = m_name;
     a.user = QStringLiteral("postgres");
-    return Connection::BuildServerConnectionString(a);
+    return a;
 }

@@ -11,6 +11,8 @@
 #include <QtTest/qtestcase.h>
 #include <memory>
 
+#include "db/connection.h"
+
 // Skips the test when no cluster was started for it; under CTest there always is one.
 #define SKIP_WITHOUT_SERVER()                                                                      \
     do {                                                                                           \
@@ -44,8 +46,9 @@ private:
 
 class ServerDb {
 public:
-    // Throws std::runtime_error when the database cannot be made.
-    ServerDb();
+    // Throws std::runtime_error when the database cannot be made. `withTables`: the
+    // program's tables are made in it (otherwise it is empty, as a clinic's new database).
+    explicit ServerDb(bool withTables = true);
     ~ServerDb();
     ServerDb(const ServerDb&) = delete;
     ServerDb& operator=(const ServerDb&) = delete;
@@ -54,6 +57,8 @@ public:
     static QString host();
 
     QString name() const { return m_name; }
+    // Where the program finds it (user postgres, trusted on the socket).
+    ServerAddress address() const;
     QSqlDatabase database() const;
     // Another connection to the same database (what a second program on the server sees).
     QSqlDatabase openAnother(const QString& connectionName);

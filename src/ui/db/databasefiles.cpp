@@ -398,10 +398,13 @@ void DatabaseFiles::openDefaultDatabase(const QString& configured, const QString
 
     QString text;
     if (server) {
-        text = tr("The database server %1 cannot be reached:\n%2\n\nThe program starts with "
-                  "the database default.vlm in its root folder; what is entered now stays in "
-                  "that file. The next start tries the server again.\n")
-                   .arg(configured, reason) +
+        // The connection's own message names the server already.
+        text = (reason.contains(configured)
+                    ? reason
+                    : tr("The database server %1 cannot be used:\n%2").arg(configured, reason)) +
+               tr("\n\nThe program starts with the database default.vlm in its root folder; "
+                  "what is entered now stays in that file. The next start tries the server "
+                  "again.\n") +
                shownDefault;
     } else if (reason.isEmpty()) {
         text = tr("The program found no detail from the database") + configured;

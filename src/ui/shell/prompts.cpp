@@ -1,5 +1,4 @@
 #include "shell/prompts.h"
-#include "db/serverdialog.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -204,6 +203,13 @@ void Prompts::notice(QWidget* parent, Kind, const QString& caption, const QStrin
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::NonModal);
     box->show();
+}
+
+bool ScriptedPrompts::serverLogin(QWidget*, ServerLogin& login, bool) {
+    loginPresets << login;
+    if (logins.isEmpty()) return false;
+    login = logins.takeFirst();
+    return true;
 }
 
 void ScriptedPrompts::notice(QWidget*, Kind kind, const QString& caption, const QString& text) {

@@ -9,9 +9,10 @@
 #include <functional>
 #include <memory>
 
+#include "db/serverdialog.h"
+
 class QFileDialog;
 class QWidget;
-struct ServerLogin;
 
 // What a command asks of a file dialog. The kind decides which names the dialog takes:
 // Open takes only a file that exists; Save takes a new name as well (New base, Save as).
@@ -97,6 +98,8 @@ public:
     QString fileName(QWidget* parent, const FileDialogRequest& request) override;
     // Recorded with the messages; nothing waits.
     void notice(QWidget* parent, Kind kind, const QString& caption, const QString& text) override;
+    // The next of `logins`; none left: cancelled.
+    bool serverLogin(QWidget* parent, ServerLogin& login, bool onServer) override;
 
     QList<Message> messages;
     QList<QMessageBox::StandardButton> answers; // taken in order; default button when empty
@@ -104,4 +107,6 @@ public:
     QStringList fileDialogTitles;
     QList<FileDialogRequest> fileRequests;         // every file dialog asked for, in order
     std::function<void(const Message&)> onMessage; // runs inside the box, before it answers
+    QList<ServerLogin> logins;                     // server dialog answers in order
+    QList<ServerLogin> loginPresets;               // what each server dialog showed first
 };

@@ -1,0 +1,178 @@
+// The program on a clinic's database server, through the real main window: connecting (a new
+// database gets the program's tables), the start on an unreachable server, a file's cards
+// brought onto the server and written back to a file, and the way back to the file.
+#include "base/korvexerror.h"
+#include "cards/cardlistmodel.h"
+#include "db/connection.h"
+#include "db/databasefiles.h"
+#include "support/serverdb.h"
+#include "support/windowfixture.h"
+#include "support/windowparts.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlRecord>
+#include <QLabel>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTest>
+#include <QUuid>
+
+namespace {
+// Rows of a table on a database, in key order, as text.
+QStringList rowsOf(const QSqlDatabase& db, const QString& sql) {
+    QStringList out;
+    QSqlQuery q(db);
+    if (!q.exec(sql)) return {QStringLiteral("error: ") + q.lastError().text()};
+    while (q.next()) {
+        QStringList values;
+        for (int i = 0; i < q.record().count(); ++i)
+            values << q.value(i).toString();
+        out << values.join(QLatin1Char('|'));
+    }
+    return out;
+}
+
+QStringList rowsOfFile(const QString& file, const QString& sql) {
+    const QString name = QUuid::createUuid().toString();
+    QStringList out;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(file);
+        db.open();
+        out = rowsOf(db, sql);
+    }
+    QSqlDatabase::removeDatabase(name);
+    return out;
+}
+
+const QString kCards = QStringLiteral(
+    "SELECT Number, Famili, Name, Date, Pol FROM Card_Index ORDER BY Number");
+
+ServerLogin loginTo(const ServerDb& server, const QString& password = {}) {
+    ServerLogin l;
+    l.server = server.address();
+    l.password = password;
+    l.remember = !password.isEmpty();
+    return l;
+}
+} // namespace
+
+class TestServerFiles : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { SKIP_WITHOUT_SERVER(); }
+
+    // A clinic's new, empty database: the program makes its tables (with the template's points
+    // and systems) and works on it; the caption and the status bar name it; the password goes
+    // nowhere near the settings file.
+    void connectsToANewDatabaseAndMakesItReady() {
+        ServerDb server(false);
+        WindowFixture f;
+        DatabaseFiles* db = files(f.w);
+        f.prompts.logins << loginTo(server, QStringLiteral("not-in-the-ini-8d2f"));
+        f.prompts.answers << QMessageBox::Yes; // create the tables
+        db->NServerClick();
+        QVERIFY(db->OnServer());
+        QCOMPARE(db->ADOConnection1->backend(), Connection::Backend::Server);
+        QCOMPARE(db->CardList->rowCount(), 0);
+        QCOMPARE(rowsOf(server.database(), "SELECT count(*) FROM Table_Toch_Krv"),
+                 rowsOfFile(f.file("etalon.ett"), "SELECT count(*) FROM Table_Toch_Krv"));
+        QVERIFY2(f.w->windowTitle().contains(server.address().display()),
+                 qPrintable(f.w->windowTitle()));
+        QVERIFY(f.w->findChild<QLabel*>("DatabaseName")->text().contains(server.name()));
+        QCOMPARE(Connection::ServerOf(f.setting("Server")), server.address());
+        QFile ini(f.file("settings.ini"));
+        QVERIFY(ini.open(QIODevice::ReadOnly));
+        QVERIFY(!ini.readAll().contains("not-in-the-ini-8d2f"));
+
+        // Back to the file it had.
+        ServerLogin toFile;
+        toFile.toFile = true;
+        f.prompts.logins << toFile;
+        db->NServerClick();
+        QVERIFY(!db->OnServer());
+        QCOMPARE(db->ADOConnection1->filePath(), f.file("data.vlm"));
+        QCOMPARE(db->CardList->rowCount(), 3);
+        QCOMPARE(f.setting("Server"), QString());
+    }
+
+    // A database of something else is refused, and the program stays on its file.
+    void aForeignDatabaseIsRefused() {
+        ServerDb server(false);
+        QSqlQuery(server.database()).exec("CREATE TABLE card_index (x integer)");
+        WindowFixture f;
+        DatabaseFiles* db = files(f.w);
+        f.prompts.logins << loginTo(server);
+        QVERIFY_THROWS_EXCEPTION(KorvexError, db->NServerClick());
+        QVERIFY(!db->OnServer());
+        QVERIFY(db->ADOConnection1->Connected());
+        QCOMPARE(db->CardList->rowCount(), 3);
+        QCOMPARE(f.setting("Server"), QString());
+    }
+
+    // Open on a server brings a file's cards onto it, Save as writes them to a new file: the
+    // same rows all the way.
+    void fileCardsGoToTheServerAndBack() {
+        ServerDb server;
+        WindowFixture f;
+        DatabaseFiles* db = files(f.w);
+        f.prompts.logins << loginTo(server);
+        db->NServerClick();
+        QVERIFY(db->OnServer());
+        QCOMPARE(db->CardList->rowCount(), 0);
+
+        f.prompts.files << f.file("data.vlm");
+        f.prompts.answers << QMessageBox::Yes; // replace the server's cards
+        db->N4Click();
+        QCOMPARE(db->CardList->rowCount(), 3);
+        const QStringList original = rowsOfFile(f.file("data.vlm"), kCards);
+        QCOMPARE(rowsOf(server.database(), kCards), original);
+
+        // Cancelled at the question: nothing changes.
+        f.prompts.files << f.file("data.vlm");
+        f.prompts.answers << QMessageBox::No;
+        QSqlQuery(server.database()).exec("DELETE FROM card_index WHERE number = 3");
+        db->N4Click();
+        QCOMPARE(rowsOf(server.database(), kCards).size(), 2);
+
+        f.prompts.files << f.file("copy.vlm");
+        db->N5Click();
+        QCOMPARE(rowsOfFile(f.file("copy.vlm"), kCards), original.mid(0, 2));
+        QVERIFY(f.messageTexts().last().contains("saved successfully"));
+    }
+
+    // The server cannot be reached at start: the doctor is told which server and why, and
+    // works on default.vlm; the setting stays for the next start.
+    void unreachableServerAtStartFallsBackToDefault() {
+        ServerAddress nowhere;
+        nowhere.host = QDir::temp().filePath(QStringLiteral("no-server-here"));
+        nowhere.database = QStringLiteral("clinic");
+        nowhere.user = QStringLiteral("doctor");
+        const QString setting = Connection::BuildServerConnectionString(nowhere);
+        QStringList told;
+        WindowFixture f(WindowFixture::threeCards(), [&](WindowFixture& fixture) {
+            fixture.prompts.onMessage = [&](const Prompts::Message& m) { told << m.text; };
+            SettingsStore s;
+            s.WriteFirstStartDefaults();
+            s.OpenKey(SettingsStore::MainKey, true);
+            s.WriteString(QStringLiteral("Server"), setting);
+        });
+        f.prompts.onMessage = {};
+        // Said once, naming the server, the reason and the file the program works on instead.
+        const QStringList aboutServer = told.filter(nowhere.display());
+        QCOMPARE(aboutServer.size(), 1);
+        QVERIFY2(aboutServer[0].contains("default.vlm") &&
+                     aboutServer[0].contains("No such file or directory"),
+                 qPrintable(aboutServer[0]));
+        DatabaseFiles* db = files(f.w);
+        QVERIFY(!db->OnServer());
+        QVERIFY(db->ADOConnection1->Connected());
+        QCOMPARE(QFileInfo(db->ADOConnection1->filePath()).fileName(), QString("default.vlm"));
+        QCOMPARE(f.setting("Server"), setting);
+    }
+};
+
+QTEST_MAIN(TestServerFiles)
+#include "tst_serverfiles.moc"
