@@ -25,6 +25,7 @@ private slots:
     void appendTakesColumnDefaultsAndKey();
     void editInJoinWritesItsFirstTable();
     void refusedWriteKeepsRowsAndRaises();
+    void aCardChangedElsewhereIsNotOverwritten();
     void locateByPrefixWithCaseAsTyped();
     void datesRoundTripAndOrder();
     void listModelsKeepTheirViewsRight();
@@ -158,6 +159,42 @@ void TestDataSet::refusedWriteKeepsRowsAndRaises() {
     ds.Close();
     ds.Open();
     QCOMPARE(ds.asInteger("Base_Left"), 5);
+}
+
+// Two workstations (two connections) edit the same card: the one that stores second is
+// refused, and what the first stored stays; read again, the second can store its change.
+void TestDataSet::aCardChangedElsewhereIsNotOverwritten() {
+    Connection other;
+    other.setConnectionString(m_db->connectionString());
+    other.Open();
+    const QString card = QStringLiteral("select * from Card_Index WHERE index = 2");
+    DataSet mine(m_conn, "mine");
+    DataSet theirs(&other, "theirs");
+    for (DataSet* ds : {&mine, &theirs}) {
+        ds->setCommandText(card);
+        ds->Open();
+        ds->Edit();
+    }
+    theirs.setValue("Anam", QStringLiteral("allergic to penicillin"));
+    theirs.Post();
+    mine.setValue("Famili", QStringLiteral("Zueva-Orlova"));
+    QVERIFY_THROWS_EXCEPTION(KorvexError, mine.Post());
+    QCOMPARE(mine.state(), DataSet::State::Browse);
+
+    DataSet stored(m_conn, "stored");
+    stored.setCommandText(card);
+    stored.Open();
+    QCOMPARE(stored.asString("Famili"), QStringLiteral("Zueva"));
+    QCOMPARE(stored.asString("Anam"), QStringLiteral("allergic to penicillin"));
+
+    mine.Close();
+    mine.Open();
+    mine.Edit();
+    mine.setValue("Famili", QStringLiteral("Zueva-Orlova"));
+    mine.Post();
+    stored.Requery();
+    QCOMPARE(stored.asString("Famili"), QStringLiteral("Zueva-Orlova"));
+    QCOMPARE(stored.asString("Anam"), QStringLiteral("allergic to penicillin"));
 }
 
 void TestDataSet::locateByPrefixWithCaseAsTyped() {

@@ -106,7 +106,7 @@ void TestFrame::menuTree() {
     QCOMPARE(actionNames(bar->actions()), (QStringList{"N1", "N15", "N25", "N2", "N9", "N29"}));
     auto menu = [&](const char* name) { return f.w->findChild<QMenu*>(QLatin1String(name)); };
     QCOMPARE(actionNames(menu("N1")->actions()),
-             (QStringList{"N11", "N4", "N5", "NRestore", "-N6", "N38", "-N36", "N7"}));
+             (QStringList{"N11", "N4", "N5", "NRestore", "NServer", "-N6", "N38", "-N36", "N7"}));
     QCOMPARE(actionNames(menu("N15")->actions()),
              (QStringList{"N16", "N17", "N19", "N20", "N21", "N22", "N23"}));
     QCOMPARE(actionNames(menu("N25")->actions()),

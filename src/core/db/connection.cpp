@@ -643,7 +643,8 @@ void Connection::RollbackTrans() {
     database().rollback();
 }
 
-qint64 Connection::ExecutePrepared(const QString& text, const QVariantList& values) {
+qint64 Connection::ExecutePrepared(const QString& text, const QVariantList& values,
+                                   int* changed) {
     if (!m_open) throw KorvexError(tr("Operation is not allowed when the object is closed."));
     refuseWritesIfSet();
     if (m_backend == Backend::Server) {
@@ -657,6 +658,7 @@ qint64 Connection::ExecutePrepared(const QString& text, const QVariantList& valu
         for (int i = 0; i < values.size(); ++i)
             q.bindValue(i, values[i]);
         if (!q.exec()) throw KorvexError(engineMessage(q.lastError()));
+        if (changed) *changed = q.numRowsAffected();
         q.finish();
         if (!text.trimmed().startsWith(QLatin1String("INSERT"), Qt::CaseInsensitive)) return 0;
         // The key the identity column gave the row, in this session.
@@ -683,6 +685,7 @@ qint64 Connection::ExecutePrepared(const QString& text, const QVariantList& valu
     sqlite3_reset(st);
     sqlite3_clear_bindings(st);
     if (!error.isEmpty()) throw KorvexError(error);
+    if (changed) *changed = sqlite3_changes(db);
     return sqlite3_last_insert_rowid(db);
 }
 

@@ -13,6 +13,7 @@
 #include <QObject>
 #include <QSet>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlQuery>
 #include <QStringList>
 #include <QVariant>
@@ -173,6 +174,10 @@ public:
     static constexpr int kBusyTimeoutMs = 10000;
     // The server's advisory lock that writing transactions take (any number the program owns).
     static constexpr qint64 kServerWriteLock = 0x4b6f7276; // "Korv"
+    // The first key of the cards' leases (the second is the card's index).
+    static constexpr int kCardLease = 0x4b6f;
+    // The channel the workstations tell each other their changes on.
+    static constexpr char kChangesChannel[] = "korvex_changes";
 
     QSqlDatabase database() const;
     // The file engine's own handle of the open connection; throws when there is none (a
@@ -186,12 +191,28 @@ public:
     std::unique_ptr<RowCursor> select(const QString& text, const QVariantList& positional = {},
                                       const QVariantHash& named = {});
     // Runs a write (engine's own text, positional "?" values) on a statement prepared once and
-    // kept while the connection stays open; returns the id of the row it inserted, if any.
-    // Throws KorvexError with the engine's message.
-    qint64 ExecutePrepared(const QString& sqliteText, const QVariantList& values);
+    // kept while the connection stays open; returns the id of the row it inserted, if any, and
+    // the number of rows it changed in `changed`. Throws KorvexError with the engine's message.
+    qint64 ExecutePrepared(const QString& sqliteText, const QVariantList& values,
+                           int* changed = nullptr);
 
     void attach(DataSet* ds);
     void detach(DataSet* ds);
+
+    // A card whose diagnosis is being measured here. On a server this is a lease of this
+    // workstation's session: another workstation can neither start a diagnosis on the card
+    // nor delete its diagnoses until ReleaseCard, or until the session ends (a workstation
+    // that died lets go as soon as the server finds its connection gone, within a minute).
+    // False: another workstation holds it. A file has one user: always true.
+    bool HoldCard(qint64 card);
+    void ReleaseCard(qint64 card);
+    // The cards of `cards` that another workstation holds now.
+    QSet<qint64> CardsHeldElsewhere(const QList<qint64>& cards);
+
+    // Tells the other workstations on the server what changed (`what`: a table's lower-case
+    // name, with ":<card>" for one card's rows). Inside a transaction it goes out with the
+    // commit, and not at all on a rollback. Nothing on a file.
+    void Notify(const QString& what);
 
     static FieldKind kindOfDeclaredType(const QString& declared, bool primaryKey, int* maxLength);
 
@@ -203,8 +224,12 @@ signals:
     // Before the connection closes, while its statements can still be finished.
     void BeforeDisconnect();
     void AfterDisconnect();
+    // Another workstation stored a change (what it named in Notify).
+    void ChangedElsewhere(const QString& what);
 
 private:
+    void serverNotification(const QString& channel, QSqlDriver::NotificationSource source,
+                            const QVariant& payload);
     // The connection's Qt database on `driver`, made anew when the last one was another engine.
     QSqlDatabase databaseOfDriver(const QString& driver);
     void openFile();

@@ -4,6 +4,7 @@
 #include "db/enginecursors.h"
 #include "db/serverschema.h"
 
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -81,6 +82,18 @@ void Connection::openServer(const ServerAddress& server) {
     QSqlQuery q(db);
     // A statement waiting for another workstation's lock gives up as a file's does.
     q.exec(QStringLiteral("SET lock_timeout = %1").arg(kBusyTimeoutMs));
+    // The server finds a workstation gone silent (a cable pulled) within a minute and ends its
+    // session, and with it the card it held.
+    q.exec(QStringLiteral("SET tcp_keepalives_idle = 20"));
+    q.exec(QStringLiteral("SET tcp_keepalives_interval = 10"));
+    q.exec(QStringLiteral("SET tcp_keepalives_count = 4"));
+    // ... also while one of its statements runs.
+    q.exec(QStringLiteral("SET client_connection_check_interval = 10000"));
+    // The other workstations' changes arrive while the event loop runs.
+    QSqlDriver* driver = db.driver();
+    if (driver->subscribeToNotification(QLatin1String(kChangesChannel)))
+        connect(driver, &QSqlDriver::notification, this, &Connection::serverNotification,
+                Qt::UniqueConnection);
     m_server = server;
     m_filePath.clear();
     m_backend = Backend::Server;
@@ -104,6 +117,59 @@ QHash<QString, QList<ColumnInfo>> Connection::readServerTables(QStringList& orde
     for (const QString& table : std::as_const(order))
         tables.insert(table.toLower(), ServerTableColumns(database(), table));
     return tables;
+}
+
+void Connection::serverNotification(const QString&, QSqlDriver::NotificationSource source,
+                                    const QVariant& payload) {
+    if (source == QSqlDriver::OtherSource) emit ChangedElsewhere(payload.toString());
+}
+
+bool Connection::HoldCard(qint64 card) {
+    if (!m_open || m_backend != Backend::Server) return true;
+    QSqlQuery q(database());
+    q.prepare(QStringLiteral("SELECT pg_try_advisory_lock(?, ?)"));
+    q.addBindValue(kCardLease);
+    q.addBindValue(int(card));
+    if (!q.exec() || !q.next()) throw KorvexError(engineMessage(q.lastError()));
+    return q.value(0).toBool();
+}
+
+void Connection::ReleaseCard(qint64 card) {
+    if (!m_open || m_backend != Backend::Server) return;
+    QSqlQuery q(database());
+    q.prepare(QStringLiteral("SELECT pg_advisory_unlock(?, ?)"));
+    q.addBindValue(kCardLease);
+    q.addBindValue(int(card));
+    q.exec(); // a session that is gone has let go already
+}
+
+QSet<qint64> Connection::CardsHeldElsewhere(const QList<qint64>& cards) {
+    QSet<qint64> held;
+    if (!m_open || m_backend != Backend::Server || cards.isEmpty()) return held;
+    QStringList keys;
+    for (qint64 c : cards)
+        keys << QString::number(c);
+    QSqlQuery q(database());
+    q.prepare(QStringLiteral("SELECT objid FROM pg_locks WHERE locktype = 'advisory' AND "
+                             "classid = ? AND objsubid = 2 AND granted AND "
+                             "pid <> pg_backend_pid() AND database = (SELECT oid FROM "
+                             "pg_database WHERE datname = current_database()) AND "
+                             "objid::bigint = ANY (string_to_array(?, ',')::bigint[])"));
+    q.addBindValue(kCardLease);
+    q.addBindValue(keys.join(QLatin1Char(',')));
+    if (!q.exec()) throw KorvexError(engineMessage(q.lastError()));
+    while (q.next())
+        held.insert(q.value(0).toLongLong());
+    return held;
+}
+
+void Connection::Notify(const QString& what) {
+    if (!m_open || m_backend != Backend::Server) return;
+    QSqlQuery q(database());
+    q.prepare(QStringLiteral("SELECT pg_notify(?, ?)"));
+    q.addBindValue(QLatin1String(kChangesChannel));
+    q.addBindValue(what);
+    q.exec(); // the others read it again at their next look anyway
 }
 
 QString Connection::engineText(const QString& text) const {

@@ -316,16 +316,39 @@ void DataSet::Post() {
             values << m_buffer[i];
         }
         if (!sets.isEmpty()) {
-            const QString text = QStringLiteral("UPDATE \"%1\" SET %2 WHERE \"%3\"=?")
-                                     .arg(m_table, sets.join(QLatin1Char(',')), m_fields[kc].name);
-            values << m_rows[m_editRow][kc];
-            m_conn->ExecutePrepared(text, values);
+            // The row must still be as it was read: a card that another workstation (or
+            // another program on the file) stored since is not overwritten. Values out of
+            // range were never read, so they are not compared.
+            const Row& read = m_rows[m_editRow];
+            const QString same = m_conn->dialect() == SqlDialect::Server
+                                     ? QStringLiteral(" AND \"%1\" IS NOT DISTINCT FROM ?")
+                                     : QStringLiteral(" AND \"%1\" IS ?");
+            QString unchanged;
+            values << read[kc];
+            for (int i = 0; i < m_fields.size(); ++i) {
+                if (i == kc || !m_fields[i].writable || isOutOfRange(read[i])) continue;
+                unchanged += same.arg(m_fields[i].name);
+                values << read[i];
+            }
+            const QString text = QStringLiteral("UPDATE \"%1\" SET %2 WHERE \"%3\"=?%4")
+                                     .arg(m_table, sets.join(QLatin1Char(',')), m_fields[kc].name,
+                                          unchanged);
+            int changed = 0;
+            m_conn->ExecutePrepared(text, values, &changed);
+            if (changed == 0) {
+                Cancel();
+                throw KorvexError(
+                    tr("This record was changed or deleted elsewhere (on another workstation) "
+                       "after it was read here. Your changes were not stored, so that nothing "
+                       "is overwritten; read it again and enter them once more."));
+            }
         }
         m_rows[m_editRow] = m_buffer;
         m_state = State::Browse;
         m_modified = false;
     }
     m_buffer.clear();
+    m_conn->Notify(m_table.toLower());
     CommandBoundary::Emit([this] { emit AfterPost(); });
 }
 
@@ -346,6 +369,7 @@ void DataSet::Delete() {
     m_conn->ExecutePrepared(
         QStringLiteral("DELETE FROM \"%1\" WHERE \"%2\"=?").arg(m_table, m_fields[kc].name),
         {m_rows[m_current][kc]});
+    m_conn->Notify(m_table.toLower());
     const int row = m_current;
     m_rows.removeAt(row);
     if (m_rows.isEmpty()) {

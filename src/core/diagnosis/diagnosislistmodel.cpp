@@ -5,6 +5,7 @@
 #include "db/statementrows.h"
 #include "db/statements.h"
 
+#include <algorithm>
 #include <QCoreApplication>
 #include <QLocale>
 
@@ -56,6 +57,11 @@ void DiagnosisListModel::load(qint64 card, int keepNumber, int fallbackRow) {
             d.memo = r[memo].toString();
             m_rows << d;
         }
+        // A diagnosis being measured elsewhere is its card's newest.
+        if (!m_rows.isEmpty() && card != 0 && !m_conn->CardsHeldElsewhere({card}).isEmpty())
+            std::max_element(m_rows.begin(), m_rows.end(), [](const Diagnosis& a, const Diagnosis& b) {
+                return a.number < b.number;
+            })->inProgress = true;
         m_open = true;
     } catch (...) {
         endResetModel();
@@ -166,6 +172,7 @@ QVariant DiagnosisListModel::data(const QModelIndex& index, int role) const {
     case Date:
         return d.date.isValid() ? shownDateTime(d.date) : QString();
     case Utest:
+        if (d.inProgress) return tr("in progress");
         return d.utest.isNull() ? QString() : QLocale().toString(d.utest.toDouble(), 'g', 15);
     }
     return {};

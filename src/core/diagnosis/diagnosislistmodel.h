@@ -25,6 +25,9 @@ public:
         QDateTime date;  // Data_Izmer; invalid when empty
         QVariant utest;  // Utest in volts; null when empty
         QString memo;    // Memo, as stored
+        // Being measured on another workstation now (the card's newest diagnosis while
+        // another workstation holds the card).
+        bool inProgress = false;
     };
 
     explicit DiagnosisListModel(Connection* connection, QObject* parent = nullptr);

@@ -27,6 +27,7 @@ void DiagnosisPointStore::Begin(qint64 card, int number, bool utestKnown) {
 }
 
 void DiagnosisPointStore::End() {
+    if (m_card != 0) m_records.Release(m_card);
     m_failing = false;
     m_complete = false;
     m_card = 0;

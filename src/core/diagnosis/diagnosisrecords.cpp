@@ -1,5 +1,7 @@
 #include "diagnosis/diagnosisrecords.h"
 #include "base/korvexerror.h"
+
+#include <QCoreApplication>
 #include "db/connection.h"
 #include "db/statements.h"
 #include "diagnosis/diagnosislistmodel.h"
@@ -29,6 +31,14 @@ int DiagnosisRecords::PointNumberAt(int row) const {
     return m_points->at(row).point;
 }
 
+void DiagnosisRecords::Release(qint64 card) {
+    m_connection->ReleaseCard(card);
+}
+
+QString DiagnosisRecords::changeOf(qint64 card) {
+    return QStringLiteral("table_date_krv:%1").arg(card);
+}
+
 int DiagnosisRecords::CurrentNumber() const {
     return m_list->currentNumber();
 }
@@ -52,6 +62,11 @@ int DiagnosisRecords::LastNumber(qint64 card) const {
 int DiagnosisRecords::Create(qint64 card, const QDate& today) {
     // What is pending on the list goes first, outside the new diagnosis's change.
     m_list->storePending();
+    if (!m_connection->HoldCard(card))
+        throw KorvexError(QCoreApplication::translate(
+            "DiagnosisRecords", "A diagnosis of this patient is being measured on another "
+                                "workstation. A new one can be started when that one has been "
+                                "saved or cancelled."));
     // The number is read inside the transaction, which holds the write lock: nothing can take
     // it between the look and the insert.
     m_connection->BeginTrans();
@@ -62,9 +77,11 @@ int DiagnosisRecords::Create(qint64 card, const QDate& today) {
                                       {card, number, toStoredDate(today)});
         for (int point = 1; point <= PointCount; ++point)
             m_connection->ExecutePrepared(statements::InsertMeasurement(), {card, number, point});
+        m_connection->Notify(changeOf(card));
         m_connection->CommitTrans();
     } catch (...) {
         m_connection->RollbackTrans();
+        m_connection->ReleaseCard(card);
         throw;
     }
     // Another copy of the program may have added a diagnosis of this card since: the new
@@ -90,6 +107,7 @@ bool DiagnosisRecords::SelectNumber(int number) {
 
 void DiagnosisRecords::StoreUtest(qint64 card, int number, double utest) {
     m_connection->ExecutePrepared(statements::StoreDiagnosisUtest(), {utest, card, number});
+    m_connection->Notify(changeOf(card));
     // The list shows what the file holds, with the diagnosis still current.
     if (m_list->isOpen() && m_list->card() == card) {
         m_list->requery();
@@ -104,10 +122,16 @@ bool DiagnosisRecords::StoreScore(qint64 card, int number, int row, int column, 
 void DiagnosisRecords::Remove(qint64 card, int number) {
     // The notes typed for it go with it; those of another diagnosis are stored first.
     if (m_list->card() == card && m_list->currentNumber() != number) m_list->storePending();
+    if (!m_connection->CardsHeldElsewhere({card}).isEmpty())
+        throw KorvexError(QCoreApplication::translate(
+            "DiagnosisRecords", "A diagnosis of this patient is being measured on another "
+                                "workstation: no diagnosis of the patient can be deleted until "
+                                "it has been saved or cancelled."));
     m_connection->BeginTrans();
     try {
         m_connection->Execute(statements::DeleteDiagnosisMeasurements(number, card));
         m_connection->ExecutePrepared(statements::DeleteDiagnosisRow(), {card, number});
+        m_connection->Notify(changeOf(card));
         m_connection->CommitTrans();
     } catch (...) {
         // All or nothing: the diagnosis is back with all its rows.

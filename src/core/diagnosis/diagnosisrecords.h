@@ -40,7 +40,9 @@ public:
 
     // Creates the next diagnosis of `card` dated `today` with its measurement rows for points
     // 1..PointCount, as one change; the list is read again with the new diagnosis current (it
-    // has the highest number, so it is the last row). Returns its number.
+    // has the highest number, so it is the last row). Returns its number. The card is held
+    // (Connection::HoldCard) until Release; throws KorvexError when another workstation is
+    // measuring a diagnosis of it.
     int Create(qint64 card, const QDate& today);
 
     // Stores what is still being edited: the notes of the list's current diagnosis.
@@ -63,8 +65,15 @@ public:
     // as RemoveCurrent's does.
     void Remove(qint64 card, int number);
 
+    // The diagnosis of `card` measured here has ended (saved, cancelled or given up): other
+    // workstations may start one on the card again.
+    void Release(qint64 card);
+
     // The highest diagnosis number of `card` in the file; 0 when it has none.
     int LastNumber(qint64 card) const;
+
+    // What Connection::Notify tells the other workstations when a diagnosis of `card` changes.
+    static QString changeOf(qint64 card);
 
 private:
     Connection* m_connection;

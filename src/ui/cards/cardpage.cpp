@@ -276,6 +276,10 @@ void CardPage::AfterPost() {
 void CardPage::DeleteCurrentCard() {
     const QVariant card = m_cards->value(QStringLiteral("index"));
     const QVariantHash key{{QStringLiteral("Card"), card}};
+    if (!m_connection->CardsHeldElsewhere({card.toLongLong()}).isEmpty())
+        throw KorvexError(tr("A diagnosis of this patient is being measured on another "
+                             "workstation: the card cannot be deleted until it has been saved "
+                             "or cancelled."));
     m_connection->BeginTrans();
     try {
         m_connection->Execute(statements::DeleteCardMeasurements(), key);

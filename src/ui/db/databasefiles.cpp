@@ -37,6 +37,8 @@
 
 namespace {
 constexpr int kPageCheckPauseMs = 3000;
+// How soon a change made elsewhere is looked at again while the doctor is entering something.
+constexpr int kRefreshRetryMs = 1000;
 
 // Said once per check that found them: where the values are that the program shows blank.
 // Nothing is changed in the file; the doctor (or whoever wrote the file) can mend them. Found
@@ -199,6 +201,11 @@ void DatabaseFiles::createDataSets() {
          QStringLiteral("Tabl_Izmer_Krv"), QStringLiteral("Table_Toch_Krv"),
          QStringLiteral("Table_Sys_Krv")});
     connect(ADOConnection1, &Connection::AfterConnect, this, &DatabaseFiles::afterConnect);
+    connect(ADOConnection1, &Connection::ChangedElsewhere, this, &DatabaseFiles::changedElsewhere);
+    m_refreshLater = new QTimer(this);
+    m_refreshLater->setSingleShot(true);
+    m_refreshLater->setInterval(kRefreshRetryMs);
+    CommandBoundary::Connect(m_refreshLater, &QTimer::timeout, this, [this] { refreshWhenIdle(); });
     // The check holds a read lock on the file for as long as it runs (seconds on a large
     // practice), and a commit waits for it: a write stops it, and it starts again once the
     // writes have paused.
@@ -275,6 +282,31 @@ void DatabaseFiles::afterConnect() {
     } catch (...) {
         m_afterConnectError = std::current_exception();
     }
+}
+
+void DatabaseFiles::changedElsewhere(const QString& what) {
+    if (what.startsWith(QLatin1String("card_index")))
+        m_staleCards = true;
+    else if (what.startsWith(QLatin1String("table_date_krv:")) &&
+             what.section(QLatin1Char(':'), 1).toLongLong() == m_diagnosesCard)
+        m_staleDiagnoses = true;
+    else
+        return;
+    refreshWhenIdle();
+}
+
+void DatabaseFiles::refreshWhenIdle() {
+    if (!m_staleCards && !m_staleDiagnoses) return;
+    if (!ADOConnection1->Connected() || !m_frame.Allows(SessionCommand::FileCommands) ||
+        ADODataSet1->state() != DataSet::State::Browse || QApplication::activeModalWidget() ||
+        ADODataSet2->hasPendingMemo()) {
+        m_refreshLater->start();
+        return;
+    }
+    // The same card and diagnosis stay current when they are still there.
+    if (m_staleCards) CardList->requery();
+    if (m_staleCards || m_staleDiagnoses) ADODataSet2->requery();
+    m_staleCards = m_staleDiagnoses = false;
 }
 
 void DatabaseFiles::readDiagnosesOfCurrentCard() {

@@ -12,6 +12,7 @@
 
 namespace pagecheck { struct Result; }
 class QThread;
+class QTimer;
 
 class CardListModel;
 class Command;
@@ -113,6 +114,15 @@ private:
                              bool server = false);
     QString programFolder();
     QString templateFile();
+
+    // Another workstation's change (Connection::ChangedElsewhere): the lists read it again
+    // once nothing here is being entered (no diagnosis running, no card being edited, no
+    // dialog open); until then it waits.
+    void changedElsewhere(const QString& what);
+    void refreshWhenIdle();
+    bool m_staleCards = false;
+    bool m_staleDiagnoses = false;
+    QTimer* m_refreshLater = nullptr;
 
     // The server side of the file commands (serverfiles.cpp).
     QString m_password; // of Server, in memory only
