@@ -5,6 +5,7 @@
 #include "cards/cardlistmodel.h"
 #include "db/connection.h"
 #include "db/databasefiles.h"
+#include "db/dataset.h"
 #include "support/serverdb.h"
 #include "support/windowfixture.h"
 #include "support/windowparts.h"
@@ -141,6 +142,36 @@ private slots:
         db->N5Click();
         QCOMPARE(rowsOfFile(f.file("copy.vlm"), kCards), original.mid(0, 2));
         QVERIFY(f.messageTexts().last().contains("saved successfully"));
+    }
+
+    // A card stored on another workstation appears in the list without anybody asking; while
+    // a card is being edited here, the list waits for it.
+    void listsFollowTheOtherWorkstations() {
+        ServerDb server;
+        WindowFixture f;
+        DatabaseFiles* db = files(f.w);
+        f.prompts.logins << loginTo(server);
+        db->NServerClick();
+        QCOMPARE(db->CardList->rowCount(), 0);
+        Connection other;
+        other.setConnectionString(Connection::BuildServerConnectionString(server.address()));
+        other.Open();
+        const auto addCard = [&](const QString& name) {
+            other.BeginTrans();
+            other.ExecutePrepared("INSERT INTO Card_Index (Number, Famili) VALUES (?, ?)",
+                                  {name.size(), name});
+            other.Notify(QStringLiteral("card_index"));
+            other.CommitTrans();
+        };
+        addCard(QStringLiteral("Orlova"));
+        QTRY_COMPARE(db->CardList->rowCount(), 1);
+
+        db->ADODataSet1->Edit();
+        addCard(QStringLiteral("Petrov-Vodkin"));
+        QTest::qWait(300);
+        QCOMPARE(db->CardList->rowCount(), 1);
+        db->ADODataSet1->Cancel();
+        QTRY_COMPARE(db->CardList->rowCount(), 2);
     }
 
     // The server cannot be reached at start: the doctor is told which server and why, and
