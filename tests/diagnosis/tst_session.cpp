@@ -20,6 +20,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include "support/serverdb.h"
 #include <memory>
 
 namespace {
@@ -49,6 +51,7 @@ struct Rig : SessionView {
     TimeServiceScope scope{clock};
     QTemporaryDir dir;
     QString path;
+    std::unique_ptr<TestDatabase> db; // the file, or a server database with its rows
     Connection conn;
     DiagnosisListModel list{&conn};
     PointTableModel points{&conn};
@@ -70,7 +73,8 @@ struct Rig : SessionView {
             qFatal("no template: build the etalon target");
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
         fixtures::execSql(path, savedDiagnoses());
-        conn.setConnectionString(Connection::BuildConnectionString(path));
+        db = std::make_unique<TestDatabase>(path);
+        conn.setConnectionString(db->connectionString());
         conn.Open();
         records.OpenList(1);
         records.ShowCurrent(1);
@@ -136,12 +140,12 @@ struct Rig : SessionView {
                                        diagnoses + QStringLiteral(" ORDER BY Nomer_Izm"),
                                    QStringLiteral("SELECT * FROM Tabl_Izmer_Krv WHERE ") + rows +
                                        QStringLiteral(" ORDER BY Ind_izmer, Ind_Toch")})
-            for (const QVariantList& row : fixtures::queryRows(path, sql))
+            for (const QVariantList& row : db->rows(sql))
                 for (const QVariant& v : row)
                     out += v.toString() + QLatin1Char('|');
         return out;
     }
-    QVariant value(const QString& sql) const { return fixtures::queryValue(path, sql); }
+    QVariant value(const QString& sql) const { return db->value(sql); }
     int diagnosisCount() const {
         return value(QStringLiteral("SELECT count(*) FROM Table_Date_Krv")).toInt();
     }
@@ -482,9 +486,13 @@ void TestSession::failedStoresAreSaidOnceAndTheRowWaits() {
     Rig rig;
     QVERIFY(runTo(rig, Moment::Measuring));
     rig.touch(4);
-    fixtures::execSql(rig.path,
-                      {QStringLiteral("CREATE TRIGGER full BEFORE UPDATE ON Tabl_Izmer_Krv BEGIN "
-                                      "SELECT RAISE(ABORT, 'database or disk is full'); END")});
+    rig.db->exec({QStringLiteral("CREATE TRIGGER disk_is_full BEFORE UPDATE ON Tabl_Izmer_Krv BEGIN "
+                                 "SELECT RAISE(ABORT, 'database or disk is full'); END")},
+                 {QStringLiteral("CREATE FUNCTION disk_full() RETURNS trigger LANGUAGE plpgsql "
+                                 "AS $$ BEGIN RAISE EXCEPTION 'could not extend file: No space "
+                                 "left on device'; END $$"),
+                  QStringLiteral("CREATE TRIGGER disk_is_full BEFORE UPDATE ON tabl_izmer_krv FOR EACH "
+                                 "ROW EXECUTE FUNCTION disk_full()")});
     rig.touch(5);
     rig.touch(6);
     QCOMPARE(rig.events.filter(QStringLiteral("not stored")),
@@ -494,7 +502,8 @@ void TestSession::failedStoresAreSaidOnceAndTheRowWaits() {
     QCOMPARE(rig.points.score(1, PointTableModel::Left), 0);
     QCOMPARE(rig.session->State(), SessionState::Measuring);
 
-    fixtures::execSql(rig.path, {QStringLiteral("DROP TRIGGER full")});
+    rig.db->exec({QStringLiteral("DROP TRIGGER disk_is_full")},
+                 {QStringLiteral("DROP TRIGGER disk_is_full ON tabl_izmer_krv")});
     rig.touch(7);
     QVERIFY(rig.events.contains(QStringLiteral("stored again")));
     QCOMPARE(rig.score(3, 1).toInt(), 4);

@@ -4,10 +4,12 @@
 #include <QCoreApplication>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QUuid>
 #include <stdexcept>
 
 #include "db/connection.h"
+#include "fixtures.h"
 #include "db/databasetransfer.h"
 #include "db/serverschema.h"
 
@@ -114,4 +116,35 @@ ServerAddress ServerDb::address() const {
     a.database = m_name;
     a.user = QStringLiteral("postgres");
     return a;
+}
+
+void TestDatabase::exec(const QStringList& statements, const QStringList& onServer) const {
+    if (!m_server) {
+        fixtures::execSql(m_file, statements);
+        return;
+    }
+    QSqlQuery q(m_server->database());
+    for (const QString& sql : onServer.isEmpty() ? statements : onServer)
+        if (!q.exec(sql))
+            throw std::runtime_error((sql + QStringLiteral(": ") + q.lastError().text()).toStdString());
+}
+
+QList<QVariantList> TestDatabase::rows(const QString& sql) const {
+    if (!m_server) return fixtures::queryRows(m_file, sql);
+    QList<QVariantList> out;
+    QSqlQuery q(m_server->database());
+    if (!q.exec(sql))
+        throw std::runtime_error((sql + QStringLiteral(": ") + q.lastError().text()).toStdString());
+    while (q.next()) {
+        QVariantList row;
+        for (int i = 0; i < q.record().count(); ++i)
+            row << q.value(i);
+        out << row;
+    }
+    return out;
+}
+
+QVariant TestDatabase::value(const QString& sql) const {
+    const QList<QVariantList> r = rows(sql);
+    return r.isEmpty() || r[0].isEmpty() ? QVariant() : r[0][0];
 }

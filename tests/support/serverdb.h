@@ -37,6 +37,12 @@ public:
     TestDatabase& operator=(const TestDatabase&) = delete;
     // What Connection::setConnectionString takes.
     QString connectionString() const;
+    // Runs statements on the database, from outside the program (as fixtures::execSql on a
+    // file); `onServer` instead of `statements` when the test runs on the server.
+    void exec(const QStringList& statements, const QStringList& onServer = {}) const;
+    // The rows of a query (as fixtures::queryRows on a file).
+    QList<QVariantList> rows(const QString& sql) const;
+    QVariant value(const QString& sql) const;
     ServerDb* server() const { return m_server.get(); }
 
 private:
