@@ -155,6 +155,32 @@ private slots:
         QVERIFY(other.connection.HoldCard(7));
     }
 
+    // The server drops a workstation's connection (it was restarted, the network was cut):
+    // the next statement connects again, the card being measured is held again, and the
+    // score is stored.
+    void aLostConnectionIsMadeAgain() {
+        ServerDb server;
+        const QString cs = Connection::BuildServerConnectionString(server.address());
+        QSqlQuery(server.database()).exec("INSERT INTO card_index (number, famili) VALUES (1, 'Orlova')");
+        QSqlQuery(server.database()).exec("INSERT INTO table_toch_krv (nomer_toch, name_toch) VALUES (1, 'Shen Men')");
+        Workstation room1(cs), room2(cs);
+        const int number = room1.records.Create(1, QDate(2026, 12, 18));
+        room1.points.show(statements::PointSetOfDiagnosis(1, number));
+        QCOMPARE(room1.points.rowCount(), 1);
+        const QString pid =
+            scalar(room1.connection.database(), QStringLiteral("SELECT pg_backend_pid()"));
+        QCOMPARE(scalar(server.database(), "SELECT pg_terminate_backend(" + pid + ")"),
+                 QString("true"));
+        QVERIFY(room1.points.storeScore(0, PointTableModel::Left, 1, number, 42));
+        QCOMPARE(scalar(server.database(),
+                        QStringLiteral("SELECT base_left FROM tabl_izmer_krv WHERE ind_kl = 1 AND "
+                                       "ind_izmer = %1 AND ind_toch = 1")
+                            .arg(number)),
+                 QString("42"));
+        QVERIFY(scalar(room1.connection.database(), QStringLiteral("SELECT pg_backend_pid()")) != pid);
+        QCOMPARE(room2.connection.CardsHeldElsewhere({1}), QSet<qint64>{1});
+    }
+
     // A change stored on one workstation reaches the others while their event loop runs; the
     // workstation itself is not told of its own.
     void theOthersAreToldOfAChange() {

@@ -582,6 +582,7 @@ void Connection::Close() {
     db.close();
     m_lock.release(); // after the engine's close: see DatabaseLock
     m_open = false;
+    m_heldCards.clear();
     m_tables.clear();
     m_columns.clear();
     m_textColumns.clear();
@@ -615,7 +616,8 @@ void Connection::BeginTrans() {
         // One writer at a time on the server too, as on a file: the transaction waits for the
         // clinic-wide write lock, so what it reads before writing (the last card number, the
         // last diagnosis number) is still true when it writes, on every workstation.
-        if (!database().transaction()) throw KorvexError(engineMessage(database().lastError()));
+        if (!database().transaction() && !(reconnectIfLost() && database().transaction()))
+            throw KorvexError(engineMessage(database().lastError()));
         if (!q.exec(QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(kServerWriteLock))) {
             const QString msg = engineMessage(q.lastError());
             database().rollback();
@@ -648,18 +650,26 @@ qint64 Connection::ExecutePrepared(const QString& text, const QVariantList& valu
     if (!m_open) throw KorvexError(tr("Operation is not allowed when the object is closed."));
     refuseWritesIfSet();
     if (m_backend == Backend::Server) {
-        auto found = m_serverPrepared.find(text);
-        if (found == m_serverPrepared.end()) {
-            QSqlQuery q(database());
-            if (!q.prepare(engineText(text))) throw KorvexError(engineMessage(q.lastError()));
-            found = m_serverPrepared.insert(text, q);
+        const auto run = [&] {
+            auto found = m_serverPrepared.find(text);
+            if (found == m_serverPrepared.end()) {
+                QSqlQuery q(database());
+                if (!q.prepare(engineText(text))) throw KorvexError(engineMessage(q.lastError()));
+                found = m_serverPrepared.insert(text, q);
+            }
+            QSqlQuery& q = *found;
+            for (int i = 0; i < values.size(); ++i)
+                q.bindValue(i, values[i]);
+            if (!q.exec()) throw KorvexError(engineMessage(q.lastError()));
+            if (changed) *changed = q.numRowsAffected();
+            q.finish();
+        };
+        try {
+            run();
+        } catch (const KorvexError&) {
+            if (!reconnectIfLost()) throw;
+            run();
         }
-        QSqlQuery& q = *found;
-        for (int i = 0; i < values.size(); ++i)
-            q.bindValue(i, values[i]);
-        if (!q.exec()) throw KorvexError(engineMessage(q.lastError()));
-        if (changed) *changed = q.numRowsAffected();
-        q.finish();
         if (!text.trimmed().startsWith(QLatin1String("INSERT"), Qt::CaseInsensitive)) return 0;
         // The key the identity column gave the row, in this session.
         QSqlQuery last(database());
@@ -700,12 +710,20 @@ int Connection::Execute(const QString& sql, const QVariantHash& parameters) {
     if (!m_open) throw KorvexError(tr("Operation is not allowed when the object is closed."));
     refuseWritesIfSet();
     const TranslatedSql t = translate(sql, parameters.keys());
-    QSqlQuery q(database());
-    if (!q.prepare(t.text)) throw KorvexError(engineMessage(q.lastError()));
-    for (const QString& p : t.parameters)
-        q.bindValue(QLatin1Char(':') + p, parameters.value(p));
-    if (!q.exec()) throw KorvexError(engineMessage(q.lastError()));
-    return q.numRowsAffected();
+    const auto run = [&] {
+        QSqlQuery q(database());
+        if (!q.prepare(t.text)) throw KorvexError(engineMessage(q.lastError()));
+        for (const QString& p : t.parameters)
+            q.bindValue(QLatin1Char(':') + p, parameters.value(p));
+        if (!q.exec()) throw KorvexError(engineMessage(q.lastError()));
+        return q.numRowsAffected();
+    };
+    try {
+        return run();
+    } catch (const KorvexError&) {
+        if (!reconnectIfLost()) throw;
+    }
+    return run();
 }
 
 FieldKind Connection::kindOfDeclaredType(const QString& declared, bool primaryKey, int* maxLength) {

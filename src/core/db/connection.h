@@ -230,6 +230,13 @@ signals:
 private:
     void serverNotification(const QString& channel, QSqlDriver::NotificationSource source,
                             const QVariant& payload);
+    // What every server session of the program sets up (lock waits, keep-alives, notices).
+    void setUpServerSession(QSqlDatabase& db);
+    // After a failed statement outside a transaction: when the server's connection is gone
+    // (the server restarted, the network came back), connects again, with the cards held
+    // here held again; true when the statement can be run once more.
+    bool reconnectIfLost();
+    QSet<qint64> m_heldCards;
     // The connection's Qt database on `driver`, made anew when the last one was another engine.
     QSqlDatabase databaseOfDriver(const QString& driver);
     void openFile();

@@ -79,6 +79,14 @@ void Connection::openServer(const ServerAddress& server) {
     if (!db.isValid())
         throw KorvexError(tr("The PostgreSQL driver of Qt is not installed (libqt6sql6-psql)."));
     OpenServerDatabase(db, server, m_password);
+    setUpServerSession(db);
+    m_server = server;
+    m_filePath.clear();
+    m_backend = Backend::Server;
+    m_open = true;
+}
+
+void Connection::setUpServerSession(QSqlDatabase& db) {
     QSqlQuery q(db);
     // A statement waiting for another workstation's lock gives up as a file's does.
     q.exec(QStringLiteral("SET lock_timeout = %1").arg(kBusyTimeoutMs));
@@ -94,10 +102,31 @@ void Connection::openServer(const ServerAddress& server) {
     if (driver->subscribeToNotification(QLatin1String(kChangesChannel)))
         connect(driver, &QSqlDriver::notification, this, &Connection::serverNotification,
                 Qt::UniqueConnection);
-    m_server = server;
-    m_filePath.clear();
-    m_backend = Backend::Server;
-    m_open = true;
+}
+
+bool Connection::reconnectIfLost() {
+    if (m_backend != Backend::Server || !m_open || m_inTransaction) return false;
+    QSqlDatabase db = database();
+    {
+        QSqlQuery probe(db);
+        if (probe.exec(QStringLiteral("SELECT 1"))) return false; // the statement's own error
+    }
+    m_serverPrepared.clear();
+    db.close();
+    try {
+        OpenServerDatabase(db, m_server, m_password);
+    } catch (const KorvexError&) {
+        return false; // still away: the caller says so, and the next statement tries again
+    }
+    setUpServerSession(db);
+    QSqlQuery hold(db);
+    for (qint64 card : std::as_const(m_heldCards)) {
+        hold.prepare(QStringLiteral("SELECT pg_try_advisory_lock(?, ?)"));
+        hold.addBindValue(kCardLease);
+        hold.addBindValue(int(card));
+        hold.exec();
+    }
+    return true;
 }
 
 // The server's tables, in the order the program's schema makes them, with their columns as
@@ -131,10 +160,13 @@ bool Connection::HoldCard(qint64 card) {
     q.addBindValue(kCardLease);
     q.addBindValue(int(card));
     if (!q.exec() || !q.next()) throw KorvexError(engineMessage(q.lastError()));
-    return q.value(0).toBool();
+    const bool held = q.value(0).toBool();
+    if (held) m_heldCards.insert(card);
+    return held;
 }
 
 void Connection::ReleaseCard(qint64 card) {
+    m_heldCards.remove(card);
     if (!m_open || m_backend != Backend::Server) return;
     QSqlQuery q(database());
     q.prepare(QStringLiteral("SELECT pg_advisory_unlock(?, ?)"));
@@ -185,7 +217,11 @@ TranslatedSql Connection::translate(const QString& catalogText,
 std::unique_ptr<RowCursor> Connection::select(const QString& text, const QVariantList& positional,
                                               const QVariantHash& named) {
     if (!m_open) throw KorvexError(tr("Operation is not allowed when the object is closed."));
-    if (m_backend == Backend::Server)
+    if (m_backend != Backend::Server) return fileCursor(nativeHandle(), text, positional, named);
+    try {
         return serverCursor(database(), engineText(text), positional, named);
-    return fileCursor(nativeHandle(), text, positional, named);
+    } catch (const KorvexError&) {
+        if (!reconnectIfLost()) throw;
+    }
+    return serverCursor(database(), engineText(text), positional, named);
 }
