@@ -155,6 +155,10 @@ Delete that file to reset them: the program starts with the default settings aga
         <source>Velmora PC KORVEX - </source>
         <translation>Velmora ПК KORVEX - </translation>
     </message>
+    <message>
+        <source>A diagnosis of this patient is being measured on another workstation: the card cannot be deleted until it has been saved or cancelled.</source>
+        <translation>Диагностика этого пациента сейчас проводится на другом рабочем месте: карточку нельзя удалить, пока она не будет сохранена или отменена.</translation>
+    </message>
 </context>
 <context>
     <name>Cards</name>
@@ -234,6 +238,22 @@ Delete that file to reset them: the program starts with the default settings aga
         <source>The database engine gave no connection handle.</source>
         <translation>Ядро базы данных не выдало дескриптор соединения.</translation>
     </message>
+    <message>
+        <source>The database &apos;%1&apos; is not a database of this program: it has no table &apos;%2&apos;.</source>
+        <translation>База данных &apos;%1&apos; не является базой данных этой программы: в ней нет таблицы &apos;%2&apos;.</translation>
+    </message>
+    <message>
+        <source>This is a task for a database file, not for a server.</source>
+        <translation>Это действие для файла базы данных, а не для сервера.</translation>
+    </message>
+    <message>
+        <source>Cannot connect to the database server %1: %2</source>
+        <translation>Не удаётся подключиться к серверу базы данных %1: %2</translation>
+    </message>
+    <message>
+        <source>The PostgreSQL driver of Qt is not installed (libqt6sql6-psql).</source>
+        <translation>Драйвер PostgreSQL для Qt не установлен (libqt6sql6-psql).</translation>
+    </message>
 </context>
 <context>
     <name>DataSet</name>
@@ -276,6 +296,10 @@ Delete that file to reset them: the program starts with the default settings aga
     <message>
         <source>%1: Dataset not in edit or insert mode</source>
         <translation>%1: Набор данных не находится в режиме редактирования или вставки</translation>
+    </message>
+    <message>
+        <source>This record was changed or deleted elsewhere (on another workstation) after it was read here. Your changes were not stored, so that nothing is overwritten; read it again and enter them once more.</source>
+        <translation>Эта запись была изменена или удалена в другом месте (на другом рабочем месте) после того, как была прочитана здесь. Ваши изменения не сохранены, чтобы ничего не затереть; прочитайте запись заново и введите их ещё раз.</translation>
     </message>
 </context>
 <context>
@@ -398,33 +422,25 @@ They are shown blank and are left in the file as they are. Everything else in th
         <source>The database file &apos;%1&apos; cannot be used: %2</source>
         <translation>Файл базы данных &apos;%1&apos; нельзя использовать: %2</translation>
     </message>
+    <message>
+        <source>Copying the database failed: %1</source>
+        <translation>Копирование базы данных не удалось: %1</translation>
+    </message>
+    <message>
+        <source>Copying the table %1 failed: %2</source>
+        <translation>Копирование таблицы %1 не удалось: %2</translation>
+    </message>
+    <message>
+        <source>Cannot begin a transaction: %1</source>
+        <translation>Не удаётся начать транзакцию: %1</translation>
+    </message>
+    <message>
+        <source>Cannot commit the copy: %1</source>
+        <translation>Не удаётся завершить копирование: %1</translation>
+    </message>
 </context>
 <context>
     <name>DatabaseFiles</name>
-    <message>
-        <source>Number</source>
-        <translation>Номер</translation>
-    </message>
-    <message>
-        <source>Date</source>
-        <translation>Дата</translation>
-    </message>
-    <message>
-        <source>U test</source>
-        <translation>U тест</translation>
-    </message>
-    <message>
-        <source>Point name</source>
-        <translation>Название точки</translation>
-    </message>
-    <message>
-        <source>Left side</source>
-        <translation>Левая сторона</translation>
-    </message>
-    <message>
-        <source>Rigth side</source>
-        <translation>Правая сторона</translation>
-    </message>
     <message>
         <source>
 
@@ -607,6 +623,92 @@ The program writes nothing more to this file. Restore it from a backup with File
         <source>No backup was made: the database %1 is damaged.</source>
         <translation>Резервная копия не создана: база данных %1 повреждена.</translation>
     </message>
+    <message>
+        <source>The database server %1 cannot be used:
+%2</source>
+        <translation>Сервер базы данных %1 нельзя использовать:
+%2</translation>
+    </message>
+    <message>
+        <source>
+
+The program starts with the database default.vlm in its root folder; what is entered now stays in that file. The next start tries the server again.
+</source>
+        <translation>
+
+Программа запускается с базой данных default.vlm в своей корневой папке; всё, что вводится сейчас, остаётся в этом файле. При следующем запуске программа снова попробует подключиться к серверу.
+</translation>
+    </message>
+    <message>
+        <source>The program works on the database server %1. Its copies are made and restored on the server by its administrator.</source>
+        <translation>Программа работает с сервером базы данных %1. Его копии делает и восстанавливает администратор сервера.</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Отмена</translation>
+    </message>
+    <message>
+        <source>The database %1 has none of the program&apos;s tables yet.
+Create them, with the points and systems, and work on it?</source>
+        <translation>В базе данных %1 ещё нет таблиц программы.
+Создать их вместе с точками и системами и работать с ней?</translation>
+    </message>
+    <message>
+        <source>The tables were not created on %1:
+%2</source>
+        <translation>Таблицы не созданы на %1:
+%2</translation>
+    </message>
+    <message>
+        <source>Points and systems are copied...</source>
+        <translation>Копируются точки и системы...</translation>
+    </message>
+    <message>
+        <source>The database %1 is not a database of this program: it has only the tables %2.</source>
+        <translation>База данных %1 не является базой данных этой программы: в ней есть только таблицы %2.</translation>
+    </message>
+    <message>
+        <source>The password was not kept: %1
+The program asks for it at the next start; or put it into the file ~/.pgpass.</source>
+        <translation>Пароль не сохранён: %1
+Программа спросит его при следующем запуске; или запишите его в файл ~/.pgpass.</translation>
+    </message>
+    <message>
+        <source>Open a file into the server</source>
+        <translation>Открыть файл на сервере</translation>
+    </message>
+    <message>
+        <source>The cards on the server %1 (%2) are replaced by those of the file %3 (%4), on every workstation.
+Replace them?</source>
+        <translation>Карточки на сервере %1 (%2) будут заменены карточками файла %3 (%4) на всех рабочих местах.
+Заменить их?</translation>
+    </message>
+    <message>
+        <source>The file is copied to the server...</source>
+        <translation>Файл копируется на сервер...</translation>
+    </message>
+    <message>
+        <source>The server&apos;s cards were left as they were.
+%1</source>
+        <translation>Карточки на сервере остались без изменений.
+%1</translation>
+    </message>
+    <message>
+        <source>Cancelled: the server&apos;s cards were left as they were.</source>
+        <translation>Отменено: карточки на сервере остались без изменений.</translation>
+    </message>
+    <message>
+        <source>The cards of the file are on the server now.</source>
+        <translation>Карточки файла теперь на сервере.</translation>
+    </message>
+    <message>
+        <source>The server&apos;s cards are copied...</source>
+        <translation>Копируются карточки сервера...</translation>
+    </message>
+    <message>
+        <source>Cancelled: no file was written.</source>
+        <translation>Отменено: файл не записан.</translation>
+    </message>
 </context>
 <context>
     <name>Device</name>
@@ -738,6 +840,13 @@ Diagnosis %1 of %2</source>
     </message>
 </context>
 <context>
+    <name>DiagnosisListModel</name>
+    <message>
+        <source>in progress</source>
+        <translation>идёт</translation>
+    </message>
+</context>
+<context>
     <name>DiagnosisPage</name>
     <message>
         <source>Number</source>
@@ -766,6 +875,17 @@ Diagnosis %1 of %2</source>
     <message>
         <source>Rigth side</source>
         <translation>Правая сторона</translation>
+    </message>
+</context>
+<context>
+    <name>DiagnosisRecords</name>
+    <message>
+        <source>A diagnosis of this patient is being measured on another workstation. A new one can be started when that one has been saved or cancelled.</source>
+        <translation>Диагностика этого пациента сейчас проводится на другом рабочем месте. Новую можно начать, когда та будет сохранена или отменена.</translation>
+    </message>
+    <message>
+        <source>A diagnosis of this patient is being measured on another workstation: no diagnosis of the patient can be deleted until it has been saved or cancelled.</source>
+        <translation>Диагностика этого пациента сейчас проводится на другом рабочем месте: диагностики пациента нельзя удалять, пока она не будет сохранена или отменена.</translation>
     </message>
 </context>
 <context>
@@ -1284,6 +1404,49 @@ Save the report as a PDF file instead?</source>
     </message>
 </context>
 <context>
+    <name>ServerDialog</name>
+    <message>
+        <source>Clinic database server</source>
+        <translation>Сервер базы данных клиники</translation>
+    </message>
+    <message>
+        <source>Several workstations of a clinic can share one card index on a PostgreSQL server. A database without the program&apos;s tables gets them, with the points and systems.</source>
+        <translation>Несколько рабочих мест клиники могут вести одну картотеку на сервере PostgreSQL. База данных без таблиц программы получит их вместе с точками и системами.</translation>
+    </message>
+    <message>
+        <source>Keep the password in the desktop&apos;s key store</source>
+        <translation>Хранить пароль в хранилище ключей рабочего стола</translation>
+    </message>
+    <message>
+        <source>Server (name or address):</source>
+        <translation>Сервер (имя или адрес):</translation>
+    </message>
+    <message>
+        <source>Port:</source>
+        <translation>Порт:</translation>
+    </message>
+    <message>
+        <source>Database:</source>
+        <translation>База данных:</translation>
+    </message>
+    <message>
+        <source>User:</source>
+        <translation>Пользователь:</translation>
+    </message>
+    <message>
+        <source>Password:</source>
+        <translation>Пароль:</translation>
+    </message>
+    <message>
+        <source>Connect</source>
+        <translation>Подключить</translation>
+    </message>
+    <message>
+        <source>Work on the file again</source>
+        <translation>Снова работать с файлом</translation>
+    </message>
+</context>
+<context>
     <name>SexColumnDelegate</name>
     <message>
         <source>Male</source>
@@ -1710,6 +1873,14 @@ To commence verification, press the button</source>
     <message>
         <source>Restore from &amp;backup...</source>
         <translation>Восстановить из &amp;резервной копии...</translation>
+    </message>
+    <message>
+        <source>Server: %1</source>
+        <translation>Сервер: %1</translation>
+    </message>
+    <message>
+        <source>Clinic &amp;server...</source>
+        <translation>&amp;Сервер клиники...</translation>
     </message>
 </context>
 <context>
