@@ -2,7 +2,7 @@
 // and 87 measurement rows in one transaction, then the diagnosis list and the point set read
 // again, as DiagnosisRecords::Create does it) on a practice of 1,000 cards with ten diagnoses
 // each, and the list of 10,000 cards opened and read whole (CardListModel), by number and
-// alphabetical.
+// alphabetical. A yardstick writes the new diagnosis's rows with one statement instead of 87.
 //
 // Each round does the same work on the file and then on the server, so that whatever else
 // the machine is doing falls on both alike. The server does its share in another process, so
@@ -194,8 +194,41 @@ bool newDiagnosis(benchmark::State& state, DiagnosisData& data, Side& side, Side
     return whole;
 }
 
-// Arg 0: both as the program works (each commit waits for the disk); 1: neither waits.
-void newDiagnosisRounds(benchmark::State& state) {
+// The yardstick: the same transaction with the 87 measurement rows written by one statement
+// over the points instead of one statement a row, and no reading after it. On the server
+// every statement is a round trip to another process; this is the new diagnosis with one
+// round trip for its rows.
+bool rowsAtOnce(benchmark::State& state, DiagnosisData& data, Side& side, Side&) {
+    Connection& c = data.connection;
+    int number = 0, rows = 0;
+    side.time([&] {
+        c.BeginTrans();
+        try {
+            number = data.records.LastNumber(kCard) + 1;
+            c.ExecutePrepared(statements::InsertDiagnosis(),
+                              {kCard, number, toStoredDate(QDate::currentDate())});
+            rows = c.Execute(QStringLiteral("INSERT INTO Tabl_Izmer_Krv (Ind_kl, Ind_izmer, "
+                                            "Ind_Toch, Base_Left, Base_Right) SELECT %1, %2, "
+                                            "Nomer_Toch, 0, 0 FROM Table_Toch_Krv WHERE "
+                                            "Nomer_Toch BETWEEN 1 AND %3")
+                                 .arg(kCard)
+                                 .arg(number)
+                                 .arg(DiagnosisRecords::PointCount));
+            c.CommitTrans();
+        } catch (...) {
+            c.RollbackTrans();
+            throw;
+        }
+    });
+    state.PauseTiming();
+    data.records.Remove(kCard, number);
+    state.ResumeTiming();
+    return rows == DiagnosisRecords::PointCount;
+}
+
+// Rounds of `round` on the file and then on the server. Arg 0: both as the program works
+// (each commit waits for the disk); 1: neither waits.
+template <class Round> void diagnosisRounds(benchmark::State& state, Round&& round) {
     if (!g_practice) g_practice = std::make_unique<Practice>();
     Practice& p = *g_practice;
     const bool unsynced = state.range(0) == 1;
@@ -215,8 +248,8 @@ void newDiagnosisRounds(benchmark::State& state) {
     Side file, server, fileReread, serverReread;
     server.pid = serverReread.pid = backendPid(p.onServer.connection);
     for (auto _ : state) {
-        if (!newDiagnosis(state, p.file, file, fileReread) ||
-            !newDiagnosis(state, p.onServer, server, serverReread)) {
+        if (!round(state, p.file, file, fileReread) ||
+            !round(state, p.onServer, server, serverReread)) {
             state.SkipWithError("the new diagnosis is not the tenth with 87 points");
             break;
         }
@@ -227,7 +260,7 @@ void newDiagnosisRounds(benchmark::State& state) {
             .exec(QStringLiteral("SET synchronous_commit = on"));
     }
     report(state, file, server);
-    if (state.iterations() == 0) return;
+    if (state.iterations() == 0 || fileReread.wallMs == 0) return;
     state.counters["file_reread_ms"] = fileReread.wallMs / double(state.iterations());
     state.counters["server_reread_ms"] = serverReread.wallMs / double(state.iterations());
 }
@@ -243,7 +276,11 @@ template <class Rounds> void guarded(benchmark::State& state, Rounds&& rounds) {
 }
 
 void BM_NewDiagnosis(benchmark::State& state) {
-    guarded(state, newDiagnosisRounds);
+    guarded(state, [](benchmark::State& s) { diagnosisRounds(s, newDiagnosis); });
+}
+
+void BM_NewDiagnosisRowsAtOnce(benchmark::State& state) {
+    guarded(state, [](benchmark::State& s) { diagnosisRounds(s, rowsAtOnce); });
 }
 
 // ---- the card list ----
@@ -300,6 +337,7 @@ void BM_CardList(benchmark::State& state) {
 }
 
 BENCHMARK(BM_NewDiagnosis)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NewDiagnosisRowsAtOnce)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CardList)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
