@@ -4,11 +4,11 @@
 // socket, with fsync off like the tests' one.
 #include "db/databasetransfer.h"
 #include "fulldatabase.h"
+#include "privatecluster.h"
 #include "support/serverdb.h"
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -18,29 +18,8 @@
 
 namespace {
 
-// The cluster, started once for every benchmark and stopped when the process ends.
-class Cluster {
-public:
-    Cluster() {
-        const QString script = QStringLiteral(KORVEX_SOURCE_DIR "/scripts/private-postgres.sh");
-        if (QProcess::execute(QStringLiteral("bash"),
-                              {script, QStringLiteral("start"), m_dir.path(),
-                               QString::number(QCoreApplication::applicationPid())}) != 0)
-            std::abort();
-        qputenv("KORVEX_TEST_PGHOST", QFile::encodeName(m_dir.path()));
-    }
-    ~Cluster() {
-        QProcess::execute(QStringLiteral("bash"),
-                          {QStringLiteral(KORVEX_SOURCE_DIR "/scripts/private-postgres.sh"),
-                           QStringLiteral("stop"), m_dir.path()});
-    }
-
-private:
-    QTemporaryDir m_dir{QStringLiteral("/tmp/korvex-bench-pg.XXXXXX")};
-};
-
 void startCluster() {
-    static Cluster cluster;
+    static PrivateCluster cluster; // stopped when the process ends
 }
 
 struct Files {
