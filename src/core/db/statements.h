@@ -107,6 +107,17 @@ inline QString InsertMeasurement() {
         "INSERT INTO Tabl_Izmer_Krv (Ind_kl, Ind_izmer, Ind_Toch, Base_Left, Base_Right) "
         "VALUES (?, ?, ?, 0, 0)");
 }
+// The rows of points 1..`points` in one statement (bound values: card, number for each row):
+// one round trip to a server instead of one per point.
+inline QString InsertMeasurements(int points) {
+    QString text = QStringLiteral(
+        "INSERT INTO Tabl_Izmer_Krv (Ind_kl, Ind_izmer, Ind_Toch, Base_Left, Base_Right) VALUES ");
+    for (int point = 1; point <= points; ++point)
+        text += QStringLiteral("%1(?, ?, %2, 0, 0)")
+                    .arg(point > 1 ? QStringLiteral(", ") : QString())
+                    .arg(point);
+    return text;
+}
 // The running diagnosis's Utest and its points' scores, written by the diagnosis's key
 // (bound values: the value, then card and number; for a score also the point).
 inline QString StoreDiagnosisUtest() {

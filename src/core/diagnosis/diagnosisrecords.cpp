@@ -75,8 +75,11 @@ int DiagnosisRecords::Create(qint64 card, const QDate& today) {
         number = LastNumber(card) + 1;
         m_connection->ExecutePrepared(statements::InsertDiagnosis(),
                                       {card, number, toStoredDate(today)});
+        static const QString measurements = statements::InsertMeasurements(PointCount);
+        QVariantList keys;
         for (int point = 1; point <= PointCount; ++point)
-            m_connection->ExecutePrepared(statements::InsertMeasurement(), {card, number, point});
+            keys << card << number;
+        m_connection->ExecutePrepared(measurements, keys);
         m_connection->Notify(changeOf(card));
         m_connection->CommitTrans();
     } catch (...) {
