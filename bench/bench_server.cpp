@@ -29,6 +29,7 @@
 #include "privatecluster.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSqlDatabase>
@@ -336,7 +337,50 @@ void BM_CardList(benchmark::State& state) {
     guarded(state, cardListRounds);
 }
 
+// A card stored on one workstation, seen by another: from the store's commit to the other
+// workstation being told (its event loop waiting, as the program's does), over 200 stores a
+// round; p50 and p99 of the delay. Reading the list again afterwards is BM_CardList.
+void refreshRounds(benchmark::State& state) {
+    const std::unique_ptr<ServerDb> server = serverCopyOf(QStringLiteral(KORVEX_APP_DIR "/etalon.ett"));
+    const QString cs = Connection::BuildServerConnectionString(server->address());
+    Connection storing, told;
+    for (Connection* c : {&storing, &told}) {
+        c->setConnectionString(cs);
+        c->Open();
+    }
+    QElapsedTimer since;
+    QVector<double> delays;
+    QObject::connect(&told, &Connection::ChangedElsewhere,
+                     [&] { delays << double(since.nsecsElapsed()) / 1e6; });
+    int number = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < 200; ++i) {
+            const qsizetype before = delays.size();
+            storing.BeginTrans();
+            storing.ExecutePrepared(QStringLiteral("INSERT INTO Card_Index (Number, Famili) VALUES (?, ?)"),
+                                    {++number, QStringLiteral("Orlova")});
+            storing.Notify(QStringLiteral("card_index"));
+            since.start();
+            storing.CommitTrans();
+            QElapsedTimer waited;
+            waited.start();
+            while (delays.size() == before && waited.elapsed() < 5000)
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+            if (delays.size() == before) throw std::runtime_error("a change was never told");
+        }
+    }
+    std::sort(delays.begin(), delays.end());
+    state.counters["p50_ms"] = delays[delays.size() / 2];
+    state.counters["p99_ms"] = delays[std::min(delays.size() - 1, delays.size() * 99 / 100)];
+    state.counters["changes"] = double(delays.size());
+}
+
+void BM_RefreshDelay(benchmark::State& state) {
+    guarded(state, refreshRounds);
+}
+
 BENCHMARK(BM_NewDiagnosis)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RefreshDelay)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_NewDiagnosisRowsAtOnce)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CardList)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
