@@ -30,8 +30,7 @@ namespace {
 QAtomicInt g_connectionCounter;
 
 QString engineMessage(const QSqlError& e) {
-    const QString db = e.databaseText().trimmed();
-    return db.isEmpty() ? e.text().trimmed() : db;
+    return EngineMessage(e);
 }
 
 quint32 bigEndian(const QByteArray& b, int at, int bytes) {
@@ -861,6 +860,15 @@ void Connection::attach(DataSet* ds) {
 
 void Connection::detach(DataSet* ds) {
     m_dataSets.removeAll(ds);
+}
+
+QString EngineMessage(const QSqlError& e) {
+    const QString db = e.databaseText().trimmed();
+    if (!db.isEmpty()) return db;
+    if (!e.text().trimmed().isEmpty()) return e.text().trimmed();
+    // Qt's server driver says nothing when the connection is gone.
+    return QCoreApplication::translate("Database",
+                                       "The database gave no answer: the connection to it is lost.");
 }
 
 // ---- dates ----

@@ -13,6 +13,7 @@
 #include <QObject>
 #include <QSet>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlDriver>
 #include <QSqlQuery>
 #include <QStringList>
@@ -234,7 +235,8 @@ private:
     void setUpServerSession(QSqlDatabase& db);
     // After a failed statement outside a transaction: when the server's connection is gone
     // (the server restarted, the network came back), connects again, with the cards held
-    // here held again; true when the statement can be run once more.
+    // here held again; true when the statement can be run once more. Throws KorvexError
+    // naming the server when it cannot be reached.
     bool reconnectIfLost();
     QSet<qint64> m_heldCards;
     // The connection's Qt database on `driver`, made anew when the last one was another engine.
@@ -288,6 +290,9 @@ private:
     Connection* m_conn;
     QString m_sql;
 };
+
+// The engine's message of an error (the server's own text where there is one), never empty.
+QString EngineMessage(const QSqlError& error);
 
 // Dates are stored as days since 1899-12-30 with the time as the fraction, so that
 // "ORDER BY -date" orders by the whole date.

@@ -14,8 +14,7 @@ constexpr char kServerProvider[] = "PostgreSQL";
 constexpr int kConnectTimeoutS = 5;
 
 QString engineMessage(const QSqlError& e) {
-    const QString db = e.databaseText().trimmed();
-    return db.isEmpty() ? e.text().trimmed() : db;
+    return EngineMessage(e);
 }
 
 QString quotedValue(const QString& v) {
@@ -113,11 +112,8 @@ bool Connection::reconnectIfLost() {
     }
     m_serverPrepared.clear();
     db.close();
-    try {
-        OpenServerDatabase(db, m_server, m_password);
-    } catch (const KorvexError&) {
-        return false; // still away: the caller says so, and the next statement tries again
-    }
+    // Still away: said as such; the next statement tries again.
+    OpenServerDatabase(db, m_server, m_password);
     setUpServerSession(db);
     QSqlQuery hold(db);
     for (qint64 card : std::as_const(m_heldCards)) {

@@ -1,5 +1,6 @@
 #include "db/enginecursors.h"
 #include "base/korvexerror.h"
+#include "db/connection.h"
 #include "db/nativevalues.h"
 
 #include <QSqlError>
@@ -66,7 +67,7 @@ public:
     QString declaredType(int) const override { return {}; }
     bool next() override {
         if (!m_q.next()) {
-            if (m_q.lastError().isValid()) throw KorvexError(engineMessage(m_q.lastError()));
+            if (m_q.lastError().isValid()) throw KorvexError(EngineMessage(m_q.lastError()));
             return false;
         }
         for (int i = 0; i < m_values.size(); ++i) {
@@ -102,10 +103,6 @@ public:
         if (m_texts[i].isNull()) m_texts[i] = m_values[i].toString().toUtf8();
         return m_texts[i];
     }
-    static QString engineMessage(const QSqlError& e) {
-        const QString db = e.databaseText().trimmed();
-        return db.isEmpty() ? e.text().trimmed() : db;
-    }
 
 private:
     QSqlQuery m_q;
@@ -140,11 +137,11 @@ std::unique_ptr<RowCursor> serverCursor(const QSqlDatabase& db, const QString& t
     // server and drops the rest of it when the next statement runs on the connection (the
     // current card is read while the card list is still being read).
     q.setForwardOnly(false);
-    if (!q.prepare(text)) throw KorvexError(ServerCursor::engineMessage(q.lastError()));
+    if (!q.prepare(text)) throw KorvexError(EngineMessage(q.lastError()));
     for (const QVariant& v : positional)
         q.addBindValue(v);
     for (auto it = named.cbegin(); it != named.cend(); ++it)
         if (text.contains(QLatin1Char(':') + it.key())) q.bindValue(QLatin1Char(':') + it.key(), it.value());
-    if (!q.exec()) throw KorvexError(ServerCursor::engineMessage(q.lastError()));
+    if (!q.exec()) throw KorvexError(EngineMessage(q.lastError()));
     return std::make_unique<ServerCursor>(std::move(q));
 }
