@@ -26,7 +26,7 @@
 
 #include "cardfiles.h"
 #include "fulldatabase.h"
-#include "privatecluster.h"
+#include "support/privatecluster.h"
 
 #include <QCoreApplication>
 #include <algorithm>

@@ -4,7 +4,7 @@
 // socket, with fsync off like the tests' one.
 #include "db/databasetransfer.h"
 #include "fulldatabase.h"
-#include "privatecluster.h"
+#include "support/privatecluster.h"
 #include "support/serverdb.h"
 
 #include <QCoreApplication>

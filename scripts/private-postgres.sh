@@ -8,11 +8,14 @@
 #                                 and removed; trust on the socket only), start the server
 #                                 on DIR/.s.PGSQL.5432; with OWNER (a process id) the server
 #                                 stops when that process ends, also when it dies without stop
-#   private-postgres.sh stop DIR  stop that server
+#   private-postgres.sh stop DIR  stop that server (at once, as a server that fails; its data
+#                                 stay)
+#   private-postgres.sh resume DIR
+#                                 start the stopped cluster of DIR again, with its data
 # Connect with host=DIR (the socket's folder), user postgres, database postgres.
 set -euo pipefail
 
-usage() { echo "usage: $0 start DIR [OWNER] | stop DIR" >&2; exit 2; }
+usage() { echo "usage: $0 start DIR [OWNER] | stop DIR | resume DIR" >&2; exit 2; }
 [ $# -ge 2 ] || usage
 cmd=$1
 dir=$(realpath -m "$2")
@@ -26,6 +29,12 @@ as_owner() {
 stop() {
   [ -f "$dir/data/postmaster.pid" ] || return 0
   as_owner "$bin/pg_ctl" -D "$dir/data" -m immediate -w stop >/dev/null 2>&1 || true
+}
+
+launch() {
+  as_owner "$bin/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w \
+    -o "-c listen_addresses='' -c unix_socket_directories='$dir' -c fsync=off" start >/dev/null \
+    || { cat "$dir/server.log" >&2; exit 1; }
 }
 
 case "$cmd" in
@@ -50,9 +59,7 @@ start)
   fi
   as_owner "$bin/initdb" -D "$dir/data" -U postgres --auth=trust -E UTF8 --locale=C.UTF-8 \
     >"$dir/initdb.log" 2>&1 || { cat "$dir/initdb.log" >&2; exit 1; }
-  as_owner "$bin/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w \
-    -o "-c listen_addresses='' -c unix_socket_directories='$dir' -c fsync=off" start >/dev/null \
-    || { cat "$dir/server.log" >&2; exit 1; }
+  launch
   if [ $# -ge 3 ]; then
     owner=$3
     # Stops the server once the owner is gone, however it ended.
@@ -60,5 +67,10 @@ start)
   fi
   ;;
 stop) stop ;;
+resume)
+  [ -d "$dir/data" ] || { echo "no cluster in $2" >&2; exit 1; }
+  [ -f "$dir/data/postmaster.pid" ] && exit 0
+  launch
+  ;;
 *) usage ;;
 esac

@@ -6,12 +6,12 @@
 #include "base/timeservice.h"
 #include "base/virtualtime.h"
 #include "db/connection.h"
-#include "diagnosis/diagnosislistmodel.h"
-#include "diagnosis/pointtablemodel.h"
 #include "device/framedecoder.h"
 #include "device/simulateddevicelink.h"
+#include "diagnosis/diagnosislistmodel.h"
 #include "diagnosis/diagnosisrecords.h"
 #include "diagnosis/diagnosissession.h"
+#include "diagnosis/pointtablemodel.h"
 #include "measure/measurementengine.h"
 #include "measure/recordingports.h"
 #include "support/clockdriver.h"
@@ -21,7 +21,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "support/privatecluster.h"
 #include "support/serverdb.h"
+#include <QScopeGuard>
 #include <memory>
 
 namespace {
@@ -65,6 +67,7 @@ struct Rig : SessionView {
     std::unique_ptr<MeasurementEngine> engine;
     QStringList events;
     QStringList attentions;
+    QStringList storeFailures; // what the doctor was told of each score not stored
     bool answerCancel = true;
 
     Rig() {
@@ -169,12 +172,11 @@ struct Rig : SessionView {
     void ShowCancelled() override { events << QStringLiteral("cancelled"); }
     void ShowDeviceLost(const QString&) override { events << QStringLiteral("lost"); }
     void ShowDeviceBack(const QString&) override { events << QStringLiteral("back"); }
-    void ShowTarget(int row) override {
-        points.setCurrentRow(row);
-    }
+    void ShowTarget(int row) override { points.setCurrentRow(row); }
     void ShowAttention(const QString& text) override { attentions << text; }
-    void ShowStoreFailed(int point, PointSide, const QString&, bool first) override {
+    void ShowStoreFailed(int point, PointSide, const QString& why, bool first) override {
         events << QStringLiteral("not stored %1%2").arg(point).arg(first ? " first" : "");
+        storeFailures << why;
     }
     void ShowStoredAgain() override { events << QStringLiteral("stored again"); }
     void ShowRouteComplete() override { events << QStringLiteral("complete"); }
@@ -228,6 +230,8 @@ private slots:
     void answerFoundAfterStandbyFrames();
     void silentDeviceFailsAfterThreeSeconds();
     void failedStoresAreSaidOnceAndTheRowWaits();
+    void serverStoppedAndBack_data();
+    void serverStoppedAndBack();
 };
 
 void TestSession::wholeDiagnosisThenNothingLeftArmed() {
@@ -486,13 +490,14 @@ void TestSession::failedStoresAreSaidOnceAndTheRowWaits() {
     Rig rig;
     QVERIFY(runTo(rig, Moment::Measuring));
     rig.touch(4);
-    rig.db->exec({QStringLiteral("CREATE TRIGGER disk_is_full BEFORE UPDATE ON Tabl_Izmer_Krv BEGIN "
-                                 "SELECT RAISE(ABORT, 'database or disk is full'); END")},
-                 {QStringLiteral("CREATE FUNCTION disk_full() RETURNS trigger LANGUAGE plpgsql "
-                                 "AS $$ BEGIN RAISE EXCEPTION 'could not extend file: No space "
-                                 "left on device'; END $$"),
-                  QStringLiteral("CREATE TRIGGER disk_is_full BEFORE UPDATE ON tabl_izmer_krv FOR EACH "
-                                 "ROW EXECUTE FUNCTION disk_full()")});
+    rig.db->exec(
+        {QStringLiteral("CREATE TRIGGER disk_is_full BEFORE UPDATE ON Tabl_Izmer_Krv BEGIN "
+                        "SELECT RAISE(ABORT, 'database or disk is full'); END")},
+        {QStringLiteral("CREATE FUNCTION disk_full() RETURNS trigger LANGUAGE plpgsql "
+                        "AS $$ BEGIN RAISE EXCEPTION 'could not extend file: No space "
+                        "left on device'; END $$"),
+         QStringLiteral("CREATE TRIGGER disk_is_full BEFORE UPDATE ON tabl_izmer_krv FOR EACH "
+                        "ROW EXECUTE FUNCTION disk_full()")});
     rig.touch(5);
     rig.touch(6);
     QCOMPARE(rig.events.filter(QStringLiteral("not stored")),
@@ -510,6 +515,76 @@ void TestSession::failedStoresAreSaidOnceAndTheRowWaits() {
     QCOMPARE(rig.score(3, 2).toInt(), 7);
     QVERIFY(rig.session->Save());
     QVERIFY(rig.reach(SessionState::Browsing));
+}
+
+// The server stops under a diagnosis (its machine restarted, say) and comes back, on a cluster
+// of the test's own: the doctor is told, naming the server; nothing half made is left; once the
+// server answers again the doctor starts anew, or the points go on into the same rows with the
+// card held against the other workstations again.
+void TestSession::serverStoppedAndBack_data() {
+    QTest::addColumn<Moment>("moment");
+    QTest::newRow("while the device answers") << Moment::AwaitingAnswer;
+    QTest::newRow("measuring") << Moment::Measuring;
+}
+
+void TestSession::serverStoppedAndBack() {
+    if (!OnServerBackend()) QSKIP("the server's own case");
+    QFETCH(Moment, moment);
+    PrivateCluster cluster;
+    QStringList errors;
+    CommandBoundary::SetErrorSink([&](const QString& message) { errors << message; });
+    const auto sinkBack = qScopeGuard([] { CommandBoundary::SetErrorSink(nullptr); });
+    Rig rig;
+    const QString before = rig.saved();
+    const QString server = rig.conn.displayName();
+    QVERIFY(runTo(rig, moment));
+    if (moment == Moment::Measuring) rig.touch(4);
+    cluster.stop();
+
+    if (moment == Moment::AwaitingAnswer) {
+        // The device answers, and the diagnosis cannot be made.
+        QVERIFY(rig.reach(SessionState::Browsing));
+        QCOMPARE(errors.size(), 1);
+        QVERIFY2(errors[0].contains(server), qPrintable(errors[0]));
+        QVERIFY(rig.events.contains(QStringLiteral("undo")));
+        QVERIFY(!rig.run.DiagnosisActive);
+    } else {
+        rig.touch(5);
+        rig.touch(6);
+        QCOMPARE(
+            rig.events.filter(QStringLiteral("not stored")),
+            (QStringList{QStringLiteral("not stored 2 first"), QStringLiteral("not stored 2")}));
+        QVERIFY2(rig.storeFailures[0].contains(server), qPrintable(rig.storeFailures[0]));
+        QCOMPARE(rig.session->State(), SessionState::Measuring);
+        QCOMPARE(rig.session->Store().Target().row, 1);
+    }
+
+    QVERIFY(cluster.resume());
+    if (moment == Moment::AwaitingAnswer) {
+        QCOMPARE(rig.diagnosisCount(), 2);
+        QCOMPARE(rig.value(QStringLiteral("SELECT count(*) FROM Tabl_Izmer_Krv")).toInt(), 2 * 87);
+        QVERIFY(rig.session->New(1));
+        QVERIFY(rig.measuring());
+        rig.touch(4);
+        rig.touch(7);
+    } else {
+        rig.touch(7);
+        QVERIFY(rig.events.contains(QStringLiteral("stored again")));
+        Connection other;
+        other.setConnectionString(rig.db->connectionString());
+        other.Open();
+        QCOMPARE(other.CardsHeldElsewhere({1}), QSet<qint64>{1});
+    }
+    QCOMPARE(rig.session->Number(), 3);
+    QCOMPARE(rig.score(3, 1).toInt(), 4);
+    QCOMPARE(rig.score(3, 2).toInt(), 7);
+    QVERIFY(rig.session->Save());
+    QVERIFY(rig.reach(SessionState::Browsing));
+    QCOMPARE(rig.diagnosisCount(), 3);
+    QCOMPARE(rig.value(QStringLiteral("SELECT count(*) FROM Tabl_Izmer_Krv WHERE Ind_izmer = 3"))
+                 .toInt(),
+             87);
+    QCOMPARE(rig.saved(), before);
 }
 
 QTEST_GUILESS_MAIN(TestSession)

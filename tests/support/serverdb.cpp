@@ -9,9 +9,9 @@
 #include <stdexcept>
 
 #include "db/connection.h"
-#include "fixtures.h"
 #include "db/databasetransfer.h"
 #include "db/serverschema.h"
+#include "fixtures.h"
 
 namespace {
 
@@ -75,7 +75,13 @@ ServerDb::~ServerDb() {
 }
 
 QSqlDatabase ServerDb::database() const {
-    return QSqlDatabase::database(m_name, false);
+    QSqlDatabase db = QSqlDatabase::database(m_name, false);
+    // A test may stop and start the server under its program: this connection died with it.
+    if (!QSqlQuery(db).exec(QStringLiteral("SELECT 1"))) {
+        db.close();
+        db.open();
+    }
+    return db;
 }
 
 QSqlDatabase ServerDb::openAnother(const QString& connectionName) {
@@ -126,7 +132,8 @@ void TestDatabase::exec(const QStringList& statements, const QStringList& onServ
     QSqlQuery q(m_server->database());
     for (const QString& sql : onServer.isEmpty() ? statements : onServer)
         if (!q.exec(sql))
-            throw std::runtime_error((sql + QStringLiteral(": ") + q.lastError().text()).toStdString());
+            throw std::runtime_error(
+                (sql + QStringLiteral(": ") + q.lastError().text()).toStdString());
 }
 
 QList<QVariantList> TestDatabase::rows(const QString& sql) const {

@@ -5,16 +5,16 @@
 // It speaks the program's connection strings
 //   "Provider=Microsoft.Jet.OLEDB.4.0;Data Source='<path>';Persist Security Info=False"
 // and takes the file from "Data Source"; a server's string names host, port, database and
-// user (BuildServerConnectionString), never the password. Opening refuses a missing file, a file that is not
-// a database or is cut short (SQLite would silently create, accept or half-read one), and,
-// when required tables are set, a database without them. Closing the connection closes the
+// user (BuildServerConnectionString), never the password. Opening refuses a missing file, a file
+// that is not a database or is cut short (SQLite would silently create, accept or half-read one),
+// and, when required tables are set, a database without them. Closing the connection closes the
 // data sets that work on it.
 #include <QHash>
 #include <QObject>
 #include <QSet>
 #include <QSqlDatabase>
-#include <QSqlError>
 #include <QSqlDriver>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
 #include <QVariant>
@@ -43,12 +43,11 @@ struct ColumnInfo {
     qint64 maxValue = 0;
 };
 
-
 // Rows of a database file that hold values out of range, found before the file is opened.
 struct OutOfRangeRow {
     QString table;
-    QString key;     // the table's autonumber column, or "row" for the engine's row number
-    qint64 row = 0;  // its value
+    QString key;    // the table's autonumber column, or "row" for the engine's row number
+    qint64 row = 0; // its value
     QStringList columns;
 };
 struct OutOfRangeValues {
@@ -185,7 +184,8 @@ public:
     // server, or nothing open). Only file tasks (backups, page checks) use it.
     sqlite3* nativeHandle() const;
     // A statement of the catalog in this connection's dialect, its text sorts collated.
-    TranslatedSql translate(const QString& catalogText, const QStringList& parameterNames = {}) const;
+    TranslatedSql translate(const QString& catalogText,
+                            const QStringList& parameterNames = {}) const;
     // Reads the rows of a statement: the engine's own text (as the file engine takes it, or
     // as translate gives it), "?" values bound in order from `positional`, ":Name" values from
     // `named`. Throws KorvexError with the engine's message.
@@ -238,6 +238,9 @@ private:
     // here held again; true when the statement can be run once more. Throws KorvexError
     // naming the server when it cannot be reached.
     bool reconnectIfLost();
+    // Runs a statement of the server's own on the server, connecting again first when its
+    // connection was lost (outside a transaction); throws KorvexError when it fails.
+    QSqlQuery serverQuery(const QString& text, const QVariantList& values);
     QSet<qint64> m_heldCards;
     // The connection's Qt database on `driver`, made anew when the last one was another engine.
     QSqlDatabase databaseOfDriver(const QString& driver);

@@ -36,8 +36,8 @@ QString Connection::BuildServerConnectionString(const ServerAddress& s) {
 }
 
 ServerAddress Connection::ServerOf(const QString& cs) {
-    if (ValueOf(cs, QStringLiteral("Provider")).compare(QLatin1String(kServerProvider),
-                                                          Qt::CaseInsensitive) != 0)
+    if (ValueOf(cs, QStringLiteral("Provider"))
+            .compare(QLatin1String(kServerProvider), Qt::CaseInsensitive) != 0)
         return {};
     ServerAddress s;
     s.host = ValueOf(cs, QStringLiteral("Host"));
@@ -125,6 +125,23 @@ bool Connection::reconnectIfLost() {
     return true;
 }
 
+QSqlQuery Connection::serverQuery(const QString& text, const QVariantList& values) {
+    const auto run = [&] {
+        QSqlQuery q(database());
+        if (!q.prepare(text)) throw KorvexError(engineMessage(q.lastError()));
+        for (const QVariant& v : values)
+            q.addBindValue(v);
+        if (!q.exec()) throw KorvexError(engineMessage(q.lastError()));
+        return q;
+    };
+    try {
+        return run();
+    } catch (const KorvexError&) {
+        if (!reconnectIfLost()) throw;
+    }
+    return run();
+}
+
 // The server's tables, in the order the program's schema makes them, with their columns as
 // the schema declares them (the server's types do not tell a yes/no or a date from a number).
 QHash<QString, QList<ColumnInfo>> Connection::readServerTables(QStringList& order) const {
@@ -151,12 +168,9 @@ void Connection::serverNotification(const QString&, QSqlDriver::NotificationSour
 
 bool Connection::HoldCard(qint64 card) {
     if (!m_open || m_backend != Backend::Server) return true;
-    QSqlQuery q(database());
-    q.prepare(QStringLiteral("SELECT pg_try_advisory_lock(?, ?)"));
-    q.addBindValue(kCardLease);
-    q.addBindValue(int(card));
-    if (!q.exec() || !q.next()) throw KorvexError(engineMessage(q.lastError()));
-    const bool held = q.value(0).toBool();
+    QSqlQuery q =
+        serverQuery(QStringLiteral("SELECT pg_try_advisory_lock(?, ?)"), {kCardLease, int(card)});
+    const bool held = q.next() && q.value(0).toBool();
     if (held) m_heldCards.insert(card);
     return held;
 }
@@ -177,15 +191,13 @@ QSet<qint64> Connection::CardsHeldElsewhere(const QList<qint64>& cards) {
     QStringList keys;
     for (qint64 c : cards)
         keys << QString::number(c);
-    QSqlQuery q(database());
-    q.prepare(QStringLiteral("SELECT objid FROM pg_locks WHERE locktype = 'advisory' AND "
-                             "classid = ? AND objsubid = 2 AND granted AND "
-                             "pid <> pg_backend_pid() AND database = (SELECT oid FROM "
-                             "pg_database WHERE datname = current_database()) AND "
-                             "objid::bigint = ANY (string_to_array(?, ',')::bigint[])"));
-    q.addBindValue(kCardLease);
-    q.addBindValue(keys.join(QLatin1Char(',')));
-    if (!q.exec()) throw KorvexError(engineMessage(q.lastError()));
+    QSqlQuery q =
+        serverQuery(QStringLiteral("SELECT objid FROM pg_locks WHERE locktype = 'advisory' AND "
+                                   "classid = ? AND objsubid = 2 AND granted AND "
+                                   "pid <> pg_backend_pid() AND database = (SELECT oid FROM "
+                                   "pg_database WHERE datname = current_database()) AND "
+                                   "objid::bigint = ANY (string_to_array(?, ',')::bigint[])"),
+                    {kCardLease, keys.join(QLatin1Char(','))});
     while (q.next())
         held.insert(q.value(0).toLongLong());
     return held;

@@ -1,9 +1,10 @@
 #pragma once
-// A throw-away PostgreSQL cluster of the benchmark process (scripts/private-postgres.sh): its
-// data, log and Unix socket in a temporary folder, fsync off like the tests' one. The script
-// is given this process as the cluster's owner, so the server stops also when the benchmark
-// dies without stopping it; stop() (or the destructor) stops it at once. makeDurable() turns
-// fsync on, as a clinic's server runs.
+// A throw-away PostgreSQL cluster of this process alone (scripts/private-postgres.sh), for a
+// benchmark, or a test that stops the server under the program: its data, log and Unix socket
+// in a temporary folder, fsync off like the tests' shared one. The script is given this process
+// as the cluster's owner, so the server stops also when the process dies without stopping it;
+// stop() (or the destructor) stops it at once, as a server that fails, and resume() starts it
+// again with its data. makeDurable() turns fsync on, as a clinic's server runs.
 #include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
@@ -17,10 +18,14 @@ public:
         if (run(QStringLiteral("start"), {QString::number(QCoreApplication::applicationPid())}) !=
             0)
             std::abort();
-        // Where ServerDb (tests/support) makes its databases.
+        // Where ServerDb (tests/support) makes its databases, until this cluster goes.
+        m_sharedHost = qgetenv("KORVEX_TEST_PGHOST");
         qputenv("KORVEX_TEST_PGHOST", QFile::encodeName(m_dir.path()));
     }
-    ~PrivateCluster() { stop(); }
+    ~PrivateCluster() {
+        stop();
+        qputenv("KORVEX_TEST_PGHOST", m_sharedHost);
+    }
     PrivateCluster(const PrivateCluster&) = delete;
     PrivateCluster& operator=(const PrivateCluster&) = delete;
 
@@ -45,15 +50,23 @@ public:
         m_stopped = true;
         run(QStringLiteral("stop"));
     }
+    // False when the server did not come back.
+    bool resume() {
+        if (!m_stopped) return true;
+        m_stopped = run(QStringLiteral("resume")) != 0;
+        return !m_stopped;
+    }
+    QString host() const { return m_dir.path(); }
 
 private:
     int run(const QString& command, const QStringList& more = {}) {
-        return QProcess::execute(QStringLiteral("bash"),
-                                 QStringList{QStringLiteral(KORVEX_SOURCE_DIR
-                                                            "/scripts/private-postgres.sh"),
-                                             command, m_dir.path()} +
-                                     more);
+        return QProcess::execute(
+            QStringLiteral("bash"),
+            QStringList{QStringLiteral(KORVEX_SOURCE_DIR "/scripts/private-postgres.sh"), command,
+                        m_dir.path()} +
+                more);
     }
     QTemporaryDir m_dir{QStringLiteral("/tmp/korvex-bench-pg.XXXXXX")};
     bool m_stopped = false;
+    QByteArray m_sharedHost;
 };
