@@ -66,7 +66,7 @@ private:
                         m_dir.path()} +
                 more);
     }
-    QTemporaryDir m_dir{QStringLiteral("/tmp/korvex-bench-pg.XXXXXX")};
+    QTemporaryDir m_dir{QStringLiteral("/tmp/korvex-pg.XXXXXX")};
     bool m_stopped = false;
     QByteArray m_sharedHost;
 };
