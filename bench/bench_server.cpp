@@ -29,13 +29,13 @@
 #include "support/privatecluster.h"
 
 #include <QCoreApplication>
-#include <algorithm>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QUuid>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <memory>
 #include <unistd.h>
@@ -85,14 +85,14 @@ double backendCpuMs(qint64 pid) {
 qint64 backendPid(Connection& connection) {
     QSqlQuery q(connection.database());
     return q.exec(QStringLiteral("SELECT pg_backend_pid()")) && q.next() ? q.value(0).toLongLong()
-                                                                          : 0;
+                                                                         : 0;
 }
 
 // A setting of the server session, as it is in force.
 QString serverSetting(Connection& connection, const QString& name) {
     QSqlQuery q(connection.database());
     return q.exec(QStringLiteral("SHOW ") + name) && q.next() ? q.value(0).toString()
-                                                             : QStringLiteral("?");
+                                                              : QStringLiteral("?");
 }
 
 // The time one side spends over the rounds.
@@ -136,17 +136,16 @@ QString makePractice() {
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
     sqlite3* db = nullptr;
     sqlite3_open(QFile::encodeName(path).constData(), &db);
-    const QByteArray sql =
-        "ATTACH '" + QFile::encodeName(full) +
-        "' AS full; BEGIN; "
-        "INSERT INTO Card_Index SELECT * FROM full.Card_Index; "
-        "INSERT INTO Table_Date_Krv SELECT * FROM full.Table_Date_Krv; "
-        "INSERT INTO Tabl_Izmer_Krv SELECT * FROM full.Tabl_Izmer_Krv; "
-        "DELETE FROM Tabl_Izmer_Krv WHERE Ind_kl = " +
-        QByteArray::number(kCard) +
-        " AND Ind_izmer = 10; "
-        "DELETE FROM Table_Date_Krv WHERE Ind_Kl = " +
-        QByteArray::number(kCard) + " AND Nomer_Izm = 10; COMMIT; DETACH full";
+    const QByteArray sql = "ATTACH '" + QFile::encodeName(full) +
+                           "' AS full; BEGIN; "
+                           "INSERT INTO Card_Index SELECT * FROM full.Card_Index; "
+                           "INSERT INTO Table_Date_Krv SELECT * FROM full.Table_Date_Krv; "
+                           "INSERT INTO Tabl_Izmer_Krv SELECT * FROM full.Tabl_Izmer_Krv; "
+                           "DELETE FROM Tabl_Izmer_Krv WHERE Ind_kl = " +
+                           QByteArray::number(kCard) +
+                           " AND Ind_izmer = 10; "
+                           "DELETE FROM Table_Date_Krv WHERE Ind_Kl = " +
+                           QByteArray::number(kCard) + " AND Nomer_Izm = 10; COMMIT; DETACH full";
     fulldatabase::exec(db, sql.constData());
     sqlite3_close(db);
     QFile::remove(full);
@@ -239,13 +238,13 @@ template <class Round> void diagnosisRounds(benchmark::State& state, Round&& rou
             .exec(QStringLiteral("SET synchronous_commit = off"));
     }
     // The label shows the server's settings in force for the run.
-    state.SetLabel(QStringLiteral("%1 (server fsync=%2, synchronous_commit=%3)")
-                       .arg(unsynced ? QStringLiteral("commits without disk sync")
-                                     : QStringLiteral("commits synced to disk"),
-                            serverSetting(p.onServer.connection, QStringLiteral("fsync")),
-                            serverSetting(p.onServer.connection,
-                                          QStringLiteral("synchronous_commit")))
-                       .toStdString());
+    state.SetLabel(
+        QStringLiteral("%1 (server fsync=%2, synchronous_commit=%3)")
+            .arg(unsynced ? QStringLiteral("commits without disk sync")
+                          : QStringLiteral("commits synced to disk"),
+                 serverSetting(p.onServer.connection, QStringLiteral("fsync")),
+                 serverSetting(p.onServer.connection, QStringLiteral("synchronous_commit")))
+            .toStdString());
     Side file, server, fileReread, serverReread;
     server.pid = serverReread.pid = backendPid(p.onServer.connection);
     for (auto _ : state) {
@@ -298,8 +297,8 @@ struct CardList {
 };
 
 struct Cards {
-    QString path = cardfiles::cardFile(files()->filePath(QStringLiteral("cards.ett")), kListCards,
-                                       200);
+    QString path =
+        cardfiles::cardFile(files()->filePath(QStringLiteral("cards.ett")), kListCards, 200);
     std::unique_ptr<ServerDb> server = serverCopyOf(path);
     CardList file{Connection::BuildConnectionString(path)};
     CardList onServer{Connection::BuildServerConnectionString(server->address())};
@@ -337,42 +336,58 @@ void BM_CardList(benchmark::State& state) {
     guarded(state, cardListRounds);
 }
 
-// A card stored on one workstation, seen by another: from the store's commit to the other
-// workstation being told (its event loop waiting, as the program's does), over 200 stores a
-// round; p50 and p99 of the delay. Reading the list again afterwards is BM_CardList.
+// A card stored on one workstation, seen by another that shows the list of 10,000 cards newest
+// first: from the store's commit to the other workstation being told (its event loop waiting,
+// as the program's does), and to its list read again with the new card at the top (what the
+// program does when told and idle), over 200 stores a round; p50 and p99 of both delays.
 void refreshRounds(benchmark::State& state) {
-    const std::unique_ptr<ServerDb> server = serverCopyOf(QStringLiteral(KORVEX_APP_DIR "/etalon.ett"));
+    if (!g_cards) g_cards = std::make_unique<Cards>();
+    const std::unique_ptr<ServerDb> server = serverCopyOf(g_cards->path);
     const QString cs = Connection::BuildServerConnectionString(server->address());
-    Connection storing, told;
-    for (Connection* c : {&storing, &told}) {
-        c->setConnectionString(cs);
-        c->Open();
-    }
+    Connection storing;
+    storing.setConnectionString(cs);
+    storing.Open();
+    CardList other(cs);
+    other.list.setStatement(statements::CardsByDate());
+    other.list.open();
     QElapsedTimer since;
-    QVector<double> delays;
-    QObject::connect(&told, &Connection::ChangedElsewhere,
-                     [&] { delays << double(since.nsecsElapsed()) / 1e6; });
-    int number = 0;
+    QVector<double> told, shown;
+    int number = kListCards;
+    bool wrongTop = false;
+    QObject::connect(&other.connection, &Connection::ChangedElsewhere, [&] {
+        told << double(since.nsecsElapsed()) / 1e6;
+        other.list.requery();
+        wrongTop |= other.list.index(0, CardListModel::Number).data().toInt() != number;
+        shown << double(since.nsecsElapsed()) / 1e6;
+    });
     for (auto _ : state) {
         for (int i = 0; i < 200; ++i) {
-            const qsizetype before = delays.size();
+            const qsizetype before = told.size();
             storing.BeginTrans();
-            storing.ExecutePrepared(QStringLiteral("INSERT INTO Card_Index (Number, Famili) VALUES (?, ?)"),
-                                    {++number, QStringLiteral("Orlova")});
+            ++number;
+            storing.ExecutePrepared(
+                QStringLiteral("INSERT INTO Card_Index (Number, Famili, Date) VALUES (?, ?, ?)"),
+                {number, QStringLiteral("Orlova"), 90000 + number});
             storing.Notify(QStringLiteral("card_index"));
             since.start();
             storing.CommitTrans();
             QElapsedTimer waited;
             waited.start();
-            while (delays.size() == before && waited.elapsed() < 5000)
+            while (told.size() == before && waited.elapsed() < 5000)
                 QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-            if (delays.size() == before) throw std::runtime_error("a change was never told");
+            if (told.size() == before) throw std::runtime_error("a change was never told");
         }
     }
-    std::sort(delays.begin(), delays.end());
-    state.counters["p50_ms"] = delays[delays.size() / 2];
-    state.counters["p99_ms"] = delays[std::min(delays.size() - 1, delays.size() * 99 / 100)];
-    state.counters["changes"] = double(delays.size());
+    if (wrongTop) throw std::runtime_error("a new card was not at the top of the list");
+    const auto percentile = [](QVector<double> v, int p) {
+        std::sort(v.begin(), v.end());
+        return v[std::min(v.size() - 1, v.size() * p / 100)];
+    };
+    state.counters["told_p50_ms"] = percentile(told, 50);
+    state.counters["told_p99_ms"] = percentile(told, 99);
+    state.counters["shown_p50_ms"] = percentile(shown, 50);
+    state.counters["shown_p99_ms"] = percentile(shown, 99);
+    state.counters["changes"] = double(told.size());
 }
 
 void BM_RefreshDelay(benchmark::State& state) {
