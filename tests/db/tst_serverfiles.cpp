@@ -6,17 +6,23 @@
 #include "db/connection.h"
 #include "db/databasefiles.h"
 #include "db/dataset.h"
+#include "diagnosis/diagnosislistmodel.h"
+#include "diagnosis/diagnosisrecords.h"
+#include "diagnosis/pointtablemodel.h"
 #include "support/serverdb.h"
 #include "support/windowfixture.h"
 #include "support/windowparts.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSqlError>
-#include <QSqlRecord>
 #include <QLabel>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
+#include <QStandardPaths>
 #include <QTest>
 #include <QUuid>
 
@@ -48,8 +54,8 @@ QStringList rowsOfFile(const QString& file, const QString& sql) {
     return out;
 }
 
-const QString kCards = QStringLiteral(
-    "SELECT Number, Famili, Name, Date, Pol FROM Card_Index ORDER BY Number");
+const QString kCards =
+    QStringLiteral("SELECT Number, Famili, Name, Date, Pol FROM Card_Index ORDER BY Number");
 
 ServerLogin loginTo(const ServerDb& server, const QString& password = {}) {
     ServerLogin l;
@@ -172,6 +178,66 @@ private slots:
         QCOMPARE(db->CardList->rowCount(), 1);
         db->ADODataSet1->Cancel();
         QTRY_COMPARE(db->CardList->rowCount(), 2);
+    }
+
+    // A diagnosis measured on another workstation shows as in progress here while it runs,
+    // and free again once it has ended: saved there, or its workstation dead (its lease lapses
+    // on the server, and nobody is left to say so).
+    void aDiagnosisElsewhereShowsInProgressUntilItEnds_data() {
+        QTest::addColumn<bool>("dies");
+        QTest::newRow("saved there") << false;
+        QTest::newRow("its workstation died") << true;
+    }
+    void aDiagnosisElsewhereShowsInProgressUntilItEnds() {
+        QFETCH(bool, dies);
+        const QString psql = QStandardPaths::findExecutable(QStringLiteral("psql"));
+        if (dies && psql.isEmpty()) QSKIP("psql is not installed");
+        ServerDb server;
+        QSqlQuery(server.database())
+            .exec("INSERT INTO card_index (number, famili) VALUES (1, 'Orlova')");
+        DatabaseFiles::leaseCheckMs = 200;
+        const auto checkBack =
+            qScopeGuard([] { DatabaseFiles::leaseCheckMs = DatabaseFiles::kLeaseCheckMs; });
+        WindowFixture f;
+        DatabaseFiles* db = files(f.w);
+        f.prompts.logins << loginTo(server);
+        db->NServerClick();
+        QCOMPARE(db->CurrentCardIndex(), 1);
+        const auto shown = [&] {
+            return db->ADODataSet2->count() == 1 &&
+                   db->ADODataSet2->index(0, DiagnosisListModel::Utest).data().toString() ==
+                       QStringLiteral("in progress");
+        };
+        Connection room1;
+        room1.setConnectionString(Connection::BuildServerConnectionString(server.address()));
+        room1.Open();
+        DiagnosisListModel list1(&room1);
+        PointTableModel points1(&room1);
+        DiagnosisRecords records1(&room1, &list1, &points1);
+        QProcess holder;
+        if (dies) {
+            // A workstation of its own process: it stores the diagnosis's row and holds the
+            // card, as a diagnosis's start does, then waits for its doctor.
+            holder.start(psql, {QStringLiteral("-h"), ServerDb::host(), QStringLiteral("-U"),
+                                QStringLiteral("postgres"), QStringLiteral("-d"), server.name()});
+            QVERIFY(holder.waitForStarted());
+            holder.write(QStringLiteral("SELECT pg_advisory_lock(%1, 1);\n"
+                                        "INSERT INTO table_date_krv (nomer_izm, ind_kl) VALUES "
+                                        "(1, 1);\nSELECT pg_notify('%2', 'table_date_krv:1');\n")
+                             .arg(Connection::kCardLease)
+                             .arg(QLatin1String(Connection::kChangesChannel))
+                             .toUtf8());
+        } else {
+            records1.Create(1, QDate(2027, 1, 3));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(shown(), 10000);
+        if (dies) {
+            holder.kill(); // kill -9
+            holder.waitForFinished();
+        } else {
+            records1.Release(1);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!shown() && db->ADODataSet2->count() == 1, 10000);
     }
 
     // The server cannot be reached at start: the doctor is told which server and why, and

@@ -13,6 +13,8 @@
 
 #include "db/currentrowmodel.h"
 
+#include <algorithm>
+
 class Connection;
 
 class DiagnosisListModel : public CurrentRowModel {
@@ -20,11 +22,11 @@ class DiagnosisListModel : public CurrentRowModel {
 public:
     enum Column { Number, Date, Utest, ColumnCount };
     struct Diagnosis {
-        qint64 key = 0;  // "index"
-        int number = 0;  // Nomer_Izm
-        QDateTime date;  // Data_Izmer; invalid when empty
-        QVariant utest;  // Utest in volts; null when empty
-        QString memo;    // Memo, as stored
+        qint64 key = 0; // "index"
+        int number = 0; // Nomer_Izm
+        QDateTime date; // Data_Izmer; invalid when empty
+        QVariant utest; // Utest in volts; null when empty
+        QString memo;   // Memo, as stored
         // Being measured on another workstation now (the card's newest diagnosis while
         // another workstation holds the card).
         bool inProgress = false;
@@ -55,6 +57,11 @@ public:
     void setCurrentRow(int row) override;
     // The current diagnosis's number; 0 with an empty list.
     int currentNumber() const;
+    // A diagnosis of the list is being measured on another workstation.
+    bool anyInProgress() const {
+        return std::any_of(m_rows.cbegin(), m_rows.cend(),
+                           [](const Diagnosis& d) { return d.inProgress; });
+    }
     // Makes diagnosis `number` current; false (nothing changed) when the list lacks it.
     bool setCurrentNumber(int number);
 

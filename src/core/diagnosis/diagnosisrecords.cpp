@@ -1,11 +1,11 @@
 #include "diagnosis/diagnosisrecords.h"
 #include "base/korvexerror.h"
 
-#include <QCoreApplication>
 #include "db/connection.h"
 #include "db/statements.h"
 #include "diagnosis/diagnosislistmodel.h"
 #include "diagnosis/pointtablemodel.h"
+#include <QCoreApplication>
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -33,6 +33,8 @@ int DiagnosisRecords::PointNumberAt(int row) const {
 
 void DiagnosisRecords::Release(qint64 card) {
     m_connection->ReleaseCard(card);
+    // The other workstations show the diagnosis in progress until they read the list again.
+    m_connection->Notify(changeOf(card));
 }
 
 QString DiagnosisRecords::changeOf(qint64 card) {

@@ -2,17 +2,17 @@
 // Each file command ends with the connection open again on the current file, unless that file
 // itself cannot be opened (its error is then shown and the connection stays closed).
 #include "db/databasefiles.h"
-#include "cards/cardlistmodel.h"
 #include "base/commandboundary.h"
 #include "base/korvexerror.h"
 #include "base/programfolder.h"
 #include "base/settingsstore.h"
+#include "cards/cardlistmodel.h"
 #include "db/connection.h"
 #include "db/databasebackup.h"
-#include "db/integritycheck.h"
-#include "db/passwordstore.h"
 #include "db/dataset.h"
 #include "db/filecompress.h"
+#include "db/integritycheck.h"
+#include "db/passwordstore.h"
 #include "db/restoredialog.h"
 #include "db/statements.h"
 #include "db/templatecopy.h"
@@ -31,8 +31,8 @@
 #include <QScopedValueRollback>
 #include <QThread>
 #include <QTimer>
-#include <memory>
 #include <QtDebug>
+#include <memory>
 #include <utility>
 
 namespace {
@@ -124,10 +124,9 @@ void DatabaseFiles::StartPageCheck() {
     if (file == m_soundFile || Damaged()) return;
     m_stopPageCheck = false;
     auto result = std::make_shared<pagecheck::Result>();
-    QThread* thread = QThread::create(
-        [file, result, stop = &m_stopPageCheck] {
-            *result = pagecheck::CheckPages(file, stop, pagecheck::Depth::PagesAndValues);
-        });
+    QThread* thread = QThread::create([file, result, stop = &m_stopPageCheck] {
+        *result = pagecheck::CheckPages(file, stop, pagecheck::Depth::PagesAndValues);
+    });
     thread->setParent(this);
     m_pageCheck = thread;
     connect(thread, &QThread::finished, this, [this, thread, result] {
@@ -171,14 +170,14 @@ void DatabaseFiles::refuseWrites(const pagecheck::Result& r) {
     const QString file = QDir::toNativeSeparators(r.file);
     ADOConnection1->setWritesRefused(
         tr("The database %1 is damaged; nothing is written to it. Restore it "
-                       "with File > Restore from backup..., or copy what can be read to a "
-                       "new file with File > Save as.")
+           "with File > Restore from backup..., or copy what can be read to a "
+           "new file with File > Save as.")
             .arg(file));
     qWarning().noquote() << r.describe();
     ShowNotice(tr("The database %1 is damaged:\n%2\n\nThe program writes nothing "
-                              "more to this file. Restore it from a backup with File > Restore "
-                              "from backup..., or copy what can still be read to a new file "
-                              "with File > Save as, and open that.")
+                  "more to this file. Restore it from a backup with File > Restore "
+                  "from backup..., or copy what can still be read to a new file "
+                  "with File > Save as, and open that.")
                    .arg(file, r.damages.isEmpty() ? r.error : r.damages.join(QLatin1Char('\n'))),
                m_frame.Window());
 }
@@ -227,6 +226,15 @@ void DatabaseFiles::createDataSets() {
     // of the current card, so the list follows the card wherever that changes.
     ADODataSet2 = new DiagnosisListModel(ADOConnection1, this);
     ADODataSet2->setObjectName(QStringLiteral("ADODataSet2"));
+    m_leaseCheck = new QTimer(this);
+    m_leaseCheck->setSingleShot(true);
+    CommandBoundary::Connect(m_leaseCheck, &QTimer::timeout, this, [this] { checkLease(); });
+    connect(ADODataSet2, &QAbstractItemModel::modelReset, this, [this] {
+        if (ADODataSet2->anyInProgress())
+            m_leaseCheck->start(leaseCheckMs);
+        else
+            m_leaseCheck->stop();
+    });
 
     CommandBoundary::Connect(CardList, &CardListModel::currentChanged, this, [this] {
         // The open reads the list itself, once, after the card list; a list being closed
@@ -293,6 +301,16 @@ void DatabaseFiles::changedElsewhere(const QString& what) {
     else
         return;
     refreshWhenIdle();
+}
+
+void DatabaseFiles::checkLease() {
+    if (!ADODataSet2->isOpen() || !ADODataSet2->anyInProgress()) return;
+    if (ADOConnection1->CardsHeldElsewhere({ADODataSet2->card()}).isEmpty()) {
+        m_staleDiagnoses = true;
+        refreshWhenIdle();
+    } else {
+        m_leaseCheck->start(leaseCheckMs);
+    }
 }
 
 void DatabaseFiles::refreshWhenIdle() {
@@ -691,9 +709,8 @@ void DatabaseFiles::BackupAtClose() {
         }
     }
     if (Damaged()) {
-        const QString message =
-            tr("No backup was made: the database %1 is damaged.")
-                .arg(QDir::toNativeSeparators(file));
+        const QString message = tr("No backup was made: the database %1 is damaged.")
+                                    .arg(QDir::toNativeSeparators(file));
         qWarning().noquote() << message;
         m_frame.SetStatus(0, message);
         return;
@@ -743,8 +760,8 @@ void DatabaseFiles::NRestoreClick() {
     const QString made = chosen.made.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     if (!AskDestructive(applicationTitle(),
                         tr("Replace the database \"%1\" with its copy of %2 "
-                                       "(%3 cards)?\nThe database as it is now is kept as a "
-                                       "copy first.")
+                           "(%3 cards)?\nThe database as it is now is kept as a "
+                           "copy first.")
                             .arg(QDir::toNativeSeparators(file), made)
                             .arg(chosen.cards),
                         m_frame.Window()))
@@ -775,12 +792,11 @@ void DatabaseFiles::NRestoreClick() {
         ShowMessage(tr("The database was restored from its copy of %1.").arg(made) +
                         (kept.isEmpty() ? QString()
                                         : tr("\nThe database as it was before is "
-                                                         "kept as\n%1")
+                                             "kept as\n%1")
                                               .arg(QDir::toNativeSeparators(kept))),
                     m_frame.Window());
     else
-        ShowMessage(tr("The database was not restored and was left as it was.\n%1")
-                        .arg(failure),
+        ShowMessage(tr("The database was not restored and was left as it was.\n%1").arg(failure),
                     m_frame.Window());
 
     if (isOpen) {

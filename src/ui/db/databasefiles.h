@@ -10,7 +10,9 @@
 
 #include "db/connection.h"
 
-namespace pagecheck { struct Result; }
+namespace pagecheck {
+struct Result;
+}
 class QThread;
 class QTimer;
 
@@ -32,14 +34,18 @@ public:
     DatabaseFiles(Frame& frame, SettingsStore& reg, const QString& programDir, QObject* parent);
     ~DatabaseFiles() override;
 
+    // How often a diagnosis shown in progress elsewhere is looked at again (tests shorten it).
+    static constexpr int kLeaseCheckMs = 10000;
+    static inline int leaseCheckMs = kLeaseCheckMs;
+
     Connection* ADOConnection1 = nullptr;
-    DataSet* ADODataSet1 = nullptr; // the current card, all of its fields
-    CardListModel* CardList = nullptr; // the cards, as the card page lists them
+    DataSet* ADODataSet1 = nullptr;            // the current card, all of its fields
+    CardListModel* CardList = nullptr;         // the cards, as the card page lists them
     DiagnosisListModel* ADODataSet2 = nullptr; // diagnoses of the current card
-    DataSet* ADODataSet3 = nullptr; // points (the route editor)
-    PointTableModel* ADODataSet4 = nullptr; // the shown point set of the current diagnosis
-    DataSet* ADODataSet5 = nullptr; // other measurements
-    Command* ADOCommand1 = nullptr; // DELETE of a diagnosis's measurement rows
+    DataSet* ADODataSet3 = nullptr;            // points (the route editor)
+    PointTableModel* ADODataSet4 = nullptr;    // the shown point set of the current diagnosis
+    DataSet* ADODataSet5 = nullptr;            // other measurements
+    Command* ADOCommand1 = nullptr;            // DELETE of a diagnosis's measurement rows
 
     // The database file in use, as the settings name it.
     QString Db_Path = QStringLiteral("data.vlm");
@@ -97,7 +103,7 @@ private:
     void rememberChecked(const QString& file);
     QThread* m_pageCheck = nullptr;
     std::atomic_bool m_stopPageCheck{false};
-    QString m_soundFile; // found sound by the page check in this session
+    QString m_soundFile;   // found sound by the page check in this session
     QString m_inRangeFile; // every value found in range in this session
     int m_pageChecksDone = 0;
 
@@ -105,13 +111,12 @@ private:
     void afterConnect();
     // ADODataSet2 read again for the current card (none: empty), its first diagnosis current.
     void readDiagnosesOfCurrentCard();
-    bool m_connecting = false; // inside afterConnect
+    bool m_connecting = false;   // inside afterConnect
     qint64 m_diagnosesCard = -1; // the card whose diagnoses ADODataSet2 holds
     // The start on default.vlm of the program's folder when the configured database is missing
     // (`reason` empty) or cannot be used (`reason` says why); the message comes first.
     // `server`: `configured` is a server that could not be reached.
-    void openDefaultDatabase(const QString& configured, const QString& reason,
-                             bool server = false);
+    void openDefaultDatabase(const QString& configured, const QString& reason, bool server = false);
     QString programFolder();
     QString templateFile();
 
@@ -123,6 +128,10 @@ private:
     bool m_staleCards = false;
     bool m_staleDiagnoses = false;
     QTimer* m_refreshLater = nullptr;
+    // While the list shows a diagnosis in progress elsewhere, whether its workstation still
+    // holds the card is looked at every leaseCheckMs: a workstation that died tells nobody.
+    QTimer* m_leaseCheck = nullptr;
+    void checkLease();
 
     // The server side of the file commands (serverfiles.cpp).
     QString m_password; // of Server, in memory only
