@@ -240,9 +240,20 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!shown() && db->ADODataSet2->count() == 1, 10000);
     }
 
+    // The file the workstation used before it went onto the server: another file, or the
+    // default.vlm the fallback opens (a workstation that started on it), with cards of its own.
+    void unreachableServerAtStartFallsBackToDefault_data() {
+        QTest::addColumn<QString>("lastFile");
+        QTest::addColumn<int>("defaultCards");
+        QTest::newRow("data.vlm before") << QStringLiteral("data.vlm") << 0;
+        QTest::newRow("default.vlm before") << QStringLiteral("default.vlm") << 3;
+    }
+
     // The server cannot be reached at start: the doctor is told which server and why, and
     // works on default.vlm; the setting stays for the next start.
     void unreachableServerAtStartFallsBackToDefault() {
+        QFETCH(QString, lastFile);
+        QFETCH(int, defaultCards);
         ServerAddress nowhere;
         nowhere.host = QDir::temp().filePath(QStringLiteral("no-server-here"));
         nowhere.database = QStringLiteral("clinic");
@@ -255,6 +266,10 @@ private slots:
             s.WriteFirstStartDefaults();
             s.OpenKey(SettingsStore::MainKey, true);
             s.WriteString(QStringLiteral("Server"), setting);
+            s.WriteString(QStringLiteral("Path"), lastFile);
+            if (defaultCards > 0)
+                fixtures::makeDatabase(fixture.file(QStringLiteral("default.vlm")),
+                                       WindowFixture::threeCards());
         });
         f.prompts.onMessage = {};
         // Said once, naming the server, the reason and the file the program works on instead.
@@ -267,6 +282,7 @@ private slots:
         QVERIFY(!db->OnServer());
         QVERIFY(db->ADOConnection1->Connected());
         QCOMPARE(QFileInfo(db->ADOConnection1->filePath()).fileName(), QString("default.vlm"));
+        QCOMPARE(db->CardList->rowCount(), defaultCards);
         QCOMPARE(f.setting("Server"), setting);
     }
 };

@@ -439,7 +439,9 @@ void DatabaseFiles::openDefaultDatabase(const QString& configured, const QString
     // start on it. The template is copied only when there is none.
     const bool defaultExists = QFileInfo::exists(defaultFile);
 
-    if (!reason.isEmpty() && defaultExists &&
+    // default.vlm itself being the file that failed; an unreachable server leaves Db_Path at
+    // the file used before the server, often this very default.vlm, which is sound.
+    if (!server && !reason.isEmpty() && defaultExists &&
         QFileInfo(Db_Path).canonicalFilePath() == QFileInfo(defaultFile).canonicalFilePath())
         throw KorvexError(tr("The database %1 cannot be opened:\n%2\n\nThe file was left as it "
                              "is. Move it out of the program's folder to start with a new, "
