@@ -23,6 +23,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStandardPaths>
+#include <QTabWidget>
 #include <QTest>
 #include <QUuid>
 
@@ -247,6 +248,43 @@ private slots:
         QTest::addColumn<int>("defaultCards");
         QTest::newRow("data.vlm before") << QStringLiteral("data.vlm") << 0;
         QTest::newRow("default.vlm before") << QStringLiteral("default.vlm") << 3;
+    }
+
+    // The first card stored elsewhere into an empty list makes the card commands and the
+    // patient's pages available on the card page at once; the last one deleted elsewhere
+    // takes them away.
+    void cardCommandsFollowTheOtherWorkstations() {
+        ServerDb server;
+        WindowFixture f(QStringList{});
+        DatabaseFiles* db = files(f.w);
+        f.prompts.logins << loginTo(server);
+        db->NServerClick();
+        QVERIFY(shell(f.w)->IsCurrent(Page::Cards));
+        QTabWidget* pages = tabs(f.w);
+        const auto available = [&] {
+            QList<bool> out{button(f.w, "ToolButton16")->isEnabled(),
+                            button(f.w, "ToolButton17")->isEnabled()};
+            for (Page page : {Page::Diagnosis, Page::Stats, Page::History})
+                out << pages->isTabVisible(pages->indexOf(shell(f.w)->PageWidget(page)));
+            return out;
+        };
+        const QList<bool> none(5, false), all(5, true);
+        QCOMPARE(available(), none);
+        Connection other;
+        other.setConnectionString(Connection::BuildServerConnectionString(server.address()));
+        other.Open();
+        const auto change = [&](const QString& sql) {
+            other.BeginTrans();
+            other.ExecutePrepared(sql, {});
+            other.Notify(QStringLiteral("card_index"));
+            other.CommitTrans();
+        };
+        change(QStringLiteral("INSERT INTO Card_Index (Number, Famili) VALUES (1, 'Orlova')"));
+        QTRY_COMPARE(db->CardList->rowCount(), 1);
+        QCOMPARE(available(), all);
+        change(QStringLiteral("DELETE FROM Card_Index"));
+        QTRY_COMPARE(db->CardList->rowCount(), 0);
+        QCOMPARE(available(), none);
     }
 
     // The server cannot be reached at start: the doctor is told which server and why, and

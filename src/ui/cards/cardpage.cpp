@@ -136,6 +136,11 @@ CardPage::CardPage(Frame& frame, DatabaseFiles& database, DeviceLine& line, QWid
     // The data set's events run inside its calls (Emit): an error here ends the call.
     CommandBoundary::Connect(m_cards, &DataSet::AfterInsert, this, [this] { AfterInsert(); });
     CommandBoundary::Connect(m_cards, &DataSet::AfterPost, this, [this] { AfterPost(); });
+    // The list read again while the page is shown (another workstation stored or deleted a
+    // card): the first card that arrives, or the last that goes, changes what may be done.
+    CommandBoundary::Connect(m_list, &CardListModel::currentChanged, this, [this] {
+        if (m_frame.IsCurrent(Page::Cards)) updateCardCommands();
+    });
 }
 
 void CardPage::SetDialogs(TForm2* newCard, TForm3* deleteCard, TForm4* search, TForm5* editCard) {
@@ -149,7 +154,11 @@ void CardPage::Show() {
     m_line.Send('R');
     m_frame.SetCaption(tr("Velmora PC KORVEX - ") + m_database.ShownName());
     if (m_line.State().NoFrameSinceStart()) m_frame.SetStatus(0, DeviceLine::NoConnectionText());
+    updateCardCommands();
+    m_frame.ShowToolBar(m_toolBar);
+}
 
+void CardPage::updateCardCommands() {
     const bool any = hasCards(m_cards);
     for (Page page : {Page::Diagnosis, Page::Stats, Page::History})
         m_frame.SetPageVisible(page, any);
@@ -159,8 +168,6 @@ void CardPage::Show() {
     N13->setEnabled(any);
     for (const char* name : {"N17", "N19", "N25"})
         setNamedEnabled(m_frame.Window(), name, any);
-
-    m_frame.ShowToolBar(m_toolBar);
 }
 
 void CardPage::PrepareCardList() {

@@ -78,6 +78,9 @@ public:
     QToolButton* ToolButton21 = nullptr;
 
 private:
+    // The pages and commands that need a card, as the list has one or not.
+    void updateCardCommands();
+
     Frame& m_frame;
     DatabaseFiles& m_database;
     DeviceLine& m_line;
