@@ -91,9 +91,16 @@ int DiagnosisRecords::Create(qint64 card, const QDate& today) {
     }
     // Another copy of the program may have added a diagnosis of this card since: the new
     // one is found by its number, not as the last row.
-    OpenList(card);
-    if (!SelectNumber(number) && Count() > 0) m_list->setCurrentRow(Count() - 1);
-    ShowCurrent(card);
+    try {
+        OpenList(card);
+        if (!SelectNumber(number) && Count() > 0) m_list->setCurrentRow(Count() - 1);
+        ShowCurrent(card);
+    } catch (...) {
+        // The diagnosis is stored, but none is started here: the card is not kept from the
+        // other workstations (nor held again when the connection is made anew).
+        Release(card);
+        throw;
+    }
     return number;
 }
 

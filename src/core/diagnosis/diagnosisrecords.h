@@ -42,7 +42,8 @@ public:
     // 1..PointCount, as one change; the list is read again with the new diagnosis current (it
     // has the highest number, so it is the last row). Returns its number. The card is held
     // (Connection::HoldCard) until Release; throws KorvexError when another workstation is
-    // measuring a diagnosis of it.
+    // measuring a diagnosis of it. After a throw the card is not held, also when the new
+    // diagnosis was stored and only reading it back failed.
     int Create(qint64 card, const QDate& today);
 
     // Stores what is still being edited: the notes of the list's current diagnosis.
