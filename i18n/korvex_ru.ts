@@ -438,6 +438,10 @@ They are shown blank and are left in the file as they are. Everything else in th
         <source>Cannot commit the copy: %1</source>
         <translation>Не удаётся завершить копирование: %1</translation>
     </message>
+    <message>
+        <source>The database gave no answer: the connection to it is lost.</source>
+        <translation>База данных не отвечает: связь с ней потеряна.</translation>
+    </message>
 </context>
 <context>
     <name>DatabaseFiles</name>
@@ -793,20 +797,6 @@ On Linux the serial ports belong to the group &quot;dialout&quot;: add your user
         <translation>   Точка %1 (%2) не сохранена: %3</translation>
     </message>
     <message>
-        <source>Point %1 (%2 auricle) could not be stored in
-%3
-
-%4
-
-The points stored before are kept and the diagnosis stays open. Make room on the disk: the next points are stored as soon as that is possible, and Save stores the diagnosis.</source>
-        <translation>Точку %1 (%2 ушная раковина) не удалось сохранить в
-%3
-
-%4
-
-Точки, сохранённые ранее, не потеряны, диагностика остаётся открытой. Освободите место на диске: следующие точки будут сохранены, как только это станет возможно, а «Сохранить» сохранит диагностику.</translation>
-    </message>
-    <message>
         <source>   All points of the route are measured: press Save (F2)</source>
         <translation>   Все точки маршрута измерены: нажмите «Сохранить» (F2)</translation>
     </message>
@@ -837,6 +827,28 @@ Diagnosis %1 of %2</source>
     <message>
         <source>Diagnosis saved successfully</source>
         <translation>Диагностика успешно сохранена</translation>
+    </message>
+    <message>
+        <source>The points stored before are kept and the diagnosis stays open. The next points are stored as soon as the server can be reached again, and Save stores the diagnosis.</source>
+        <translation>Точки, сохранённые ранее, не потеряны, диагностика остаётся открытой. Следующие точки будут сохранены, как только сервер снова станет доступен, а «Сохранить» сохранит диагностику.</translation>
+    </message>
+    <message>
+        <source>The points stored before are kept and the diagnosis stays open. Make room on the disk: the next points are stored as soon as that is possible, and Save stores the diagnosis.</source>
+        <translation>Точки, сохранённые ранее, не потеряны, диагностика остаётся открытой. Освободите место на диске: следующие точки будут сохранены, как только это станет возможно, а «Сохранить» сохранит диагностику.</translation>
+    </message>
+    <message>
+        <source>Point %1 (%2 auricle) could not be stored in
+%3
+
+%4
+
+%5</source>
+        <translation>Точку %1 (%2 ушная раковина) не удалось сохранить в
+%3
+
+%4
+
+%5</translation>
     </message>
 </context>
 <context>

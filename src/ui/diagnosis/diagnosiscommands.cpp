@@ -10,8 +10,8 @@
 #include "db/dataset.h"
 #include "device/deviceline.h"
 #include "diagnosis/auriclemap.h"
-#include "diagnosis/diagnosispage.h"
 #include "diagnosis/diagnosislistmodel.h"
+#include "diagnosis/diagnosispage.h"
 #include "diagnosis/diagnosisrecords.h"
 #include "diagnosis/fieldgrid.h"
 #include "diagnosis/pointsound.h"
@@ -456,13 +456,19 @@ void DiagnosisCommands::ShowStoreFailed(int point, PointSide side, const QString
     const QString sideText = side == PointSide::Left ? tr("left") : tr("right");
     m_frame.SetStatus(0, tr("   Point %1 (%2) not stored: %3").arg(point).arg(sideText, reason));
     if (!first) return;
-    // Said once, without a modal wait: the device's frames go on arriving meanwhile.
-    ShowNotice(tr("Point %1 (%2 auricle) could not be stored in\n%3\n\n%4\n\n"
-                  "The points stored before are kept and the diagnosis stays "
-                  "open. Make room on the disk: the next points are stored as "
-                  "soon as that is possible, and Save stores the diagnosis.")
+    // Said once, without a modal wait: the device's frames go on arriving meanwhile. A file
+    // fails for want of room; a server that cannot be reached is the doctor's to bring back.
+    const QString advice =
+        m_database.OnServer()
+            ? tr("The points stored before are kept and the diagnosis stays open. The next "
+                 "points are stored as soon as the server can be reached again, and Save "
+                 "stores the diagnosis.")
+            : tr("The points stored before are kept and the diagnosis stays "
+                 "open. Make room on the disk: the next points are stored as "
+                 "soon as that is possible, and Save stores the diagnosis.");
+    ShowNotice(tr("Point %1 (%2 auricle) could not be stored in\n%3\n\n%4\n\n%5")
                    .arg(point)
-                   .arg(sideText, QDir::toNativeSeparators(m_database.ShownName()), reason),
+                   .arg(sideText, QDir::toNativeSeparators(m_database.ShownName()), reason, advice),
                m_frame.Window());
 }
 
