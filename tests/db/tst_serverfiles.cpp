@@ -9,6 +9,7 @@
 #include "diagnosis/diagnosislistmodel.h"
 #include "diagnosis/diagnosisrecords.h"
 #include "diagnosis/pointtablemodel.h"
+#include "support/privatecluster.h"
 #include "support/serverdb.h"
 #include "support/windowfixture.h"
 #include "support/windowparts.h"
@@ -26,6 +27,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QUuid>
+#include <optional>
 
 namespace {
 // Rows of a table on a database, in key order, as text.
@@ -54,6 +56,9 @@ QStringList rowsOfFile(const QString& file, const QString& sql) {
     QSqlDatabase::removeDatabase(name);
     return out;
 }
+
+// How a diagnosis measured on another workstation ends.
+enum class Ending { Saved, Died, SavedAfterServerAway };
 
 const QString kCards =
     QStringLiteral("SELECT Number, Famili, Name, Date, Pol FROM Card_Index ORDER BY Number");
@@ -183,16 +188,22 @@ private slots:
 
     // A diagnosis measured on another workstation shows as in progress here while it runs,
     // and free again once it has ended: saved there, or its workstation dead (its lease lapses
-    // on the server, and nobody is left to say so).
+    // on the server, and nobody is left to say so), or saved after the server was away for a
+    // while (the looks at it meanwhile fail without a message to answer, and what was told
+    // while this workstation's connection was away is read once it is made again).
     void aDiagnosisElsewhereShowsInProgressUntilItEnds_data() {
-        QTest::addColumn<bool>("dies");
-        QTest::newRow("saved there") << false;
-        QTest::newRow("its workstation died") << true;
+        QTest::addColumn<Ending>("ending");
+        QTest::newRow("saved there") << Ending::Saved;
+        QTest::newRow("its workstation died") << Ending::Died;
+        QTest::newRow("saved there after the server was away") << Ending::SavedAfterServerAway;
     }
     void aDiagnosisElsewhereShowsInProgressUntilItEnds() {
-        QFETCH(bool, dies);
+        QFETCH(Ending, ending);
         const QString psql = QStandardPaths::findExecutable(QStringLiteral("psql"));
-        if (dies && psql.isEmpty()) QSKIP("psql is not installed");
+        if (ending == Ending::Died && psql.isEmpty()) QSKIP("psql is not installed");
+        // The server is stopped under the workstations: a cluster of this test alone.
+        std::optional<PrivateCluster> cluster;
+        if (ending == Ending::SavedAfterServerAway) cluster.emplace();
         ServerDb server;
         QSqlQuery(server.database())
             .exec("INSERT INTO card_index (number, famili) VALUES (1, 'Orlova')");
@@ -216,7 +227,7 @@ private slots:
         PointTableModel points1(&room1);
         DiagnosisRecords records1(&room1, &list1, &points1);
         QProcess holder;
-        if (dies) {
+        if (ending == Ending::Died) {
             // A workstation of its own process: it stores the diagnosis's row and holds the
             // card, as a diagnosis's start does, then waits for its doctor.
             holder.start(psql, {QStringLiteral("-h"), ServerDb::host(), QStringLiteral("-U"),
@@ -232,13 +243,38 @@ private slots:
             records1.Create(1, QDate(2027, 1, 3));
         }
         QTRY_VERIFY_WITH_TIMEOUT(shown(), 10000);
-        if (dies) {
+        f.prompts.messages.clear();
+        switch (ending) {
+        case Ending::Saved:
+            records1.Release(1);
+            break;
+        case Ending::Died:
             holder.kill(); // kill -9
             holder.waitForFinished();
-        } else {
+            break;
+        case Ending::SavedAfterServerAway: {
+            cluster->stop();
+            // Several looks at the diagnosis fail meanwhile; the status bar says why.
+            QTRY_VERIFY_WITH_TIMEOUT(
+                statusPanels(f.w)->panelText(0).contains(server.address().display()), 10000);
+            QTest::qWait(5 * DatabaseFiles::leaseCheckMs);
+            QVERIFY(cluster->resume());
+            // A card stored before this workstation has connected again: it is told to nobody
+            // here, and shows once the connection is made again.
+            QVERIFY(QSqlQuery(server.database())
+                        .exec(QStringLiteral("INSERT INTO card_index (number, famili) VALUES (2, "
+                                             "'Petrov')")));
+            room1.Notify(QStringLiteral("card_index"));
+            QTRY_COMPARE_WITH_TIMEOUT(db->CardList->rowCount(), 2, 10000);
+            // The diagnosis's workstation connects again, holds the card again, and saves.
+            records1.OpenList(1);
+            QTRY_VERIFY_WITH_TIMEOUT(shown(), 10000);
             records1.Release(1);
+            break;
+        }
         }
         QTRY_VERIFY_WITH_TIMEOUT(!shown() && db->ADODataSet2->count() == 1, 10000);
+        QCOMPARE(f.messageTexts(), QStringList());
     }
 
     // The file the workstation used before it went onto the server: another file, or the

@@ -225,7 +225,8 @@ signals:
     // Before the connection closes, while its statements can still be finished.
     void BeforeDisconnect();
     void AfterDisconnect();
-    // Another workstation stored a change (what it named in Notify).
+    // Another workstation stored a change (what it named in Notify); empty: anything may have
+    // changed (the connection was made anew, and what was told meanwhile is lost).
     void ChangedElsewhere(const QString& what);
 
 private:

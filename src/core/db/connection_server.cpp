@@ -121,7 +121,14 @@ bool Connection::reconnectIfLost() {
         hold.addBindValue(kCardLease);
         hold.addBindValue(int(card));
         hold.exec();
+        // The others saw the card free while this connection was away: they read its
+        // diagnoses again (the name under which a diagnosis's change is told).
+        Notify(QStringLiteral("table_date_krv:%1").arg(card));
     }
+    // The others' changes told while the connection was away never arrive: the lists are read
+    // again, once the statement under way has ended.
+    QMetaObject::invokeMethod(
+        this, [this] { emit ChangedElsewhere(QString()); }, Qt::QueuedConnection);
     return true;
 }
 

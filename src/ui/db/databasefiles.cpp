@@ -293,7 +293,9 @@ void DatabaseFiles::afterConnect() {
 }
 
 void DatabaseFiles::changedElsewhere(const QString& what) {
-    if (what.startsWith(QLatin1String("card_index")))
+    if (what.isEmpty())
+        m_staleCards = m_staleDiagnoses = true;
+    else if (what.startsWith(QLatin1String("card_index")))
         m_staleCards = true;
     else if (what.startsWith(QLatin1String("table_date_krv:")) &&
              what.section(QLatin1Char(':'), 1).toLongLong() == m_diagnosesCard)
@@ -305,7 +307,16 @@ void DatabaseFiles::changedElsewhere(const QString& what) {
 
 void DatabaseFiles::checkLease() {
     if (!ADODataSet2->isOpen() || !ADODataSet2->anyInProgress()) return;
-    if (ADOConnection1->CardsHeldElsewhere({ADODataSet2->card()}).isEmpty()) {
+    bool free = false;
+    try {
+        free = ADOConnection1->CardsHeldElsewhere({ADODataSet2->card()}).isEmpty();
+    } catch (const KorvexError& e) {
+        // Nobody here asked: the server being away is said in the status bar, not in a
+        // message to be answered, and the look is tried again.
+        qWarning().noquote() << e.message();
+        m_frame.SetStatus(0, e.message());
+    }
+    if (free) {
         m_staleDiagnoses = true;
         refreshWhenIdle();
     } else {
@@ -322,8 +333,16 @@ void DatabaseFiles::refreshWhenIdle() {
         return;
     }
     // The same card and diagnosis stay current when they are still there.
-    if (m_staleCards) CardList->requery();
-    if (m_staleCards || m_staleDiagnoses) ADODataSet2->requery();
+    try {
+        if (m_staleCards) CardList->requery();
+        if (m_staleCards || m_staleDiagnoses) ADODataSet2->requery();
+    } catch (const KorvexError& e) {
+        // The server went away meanwhile: said in the status bar (nobody here asked), and the
+        // lists are read once the connection is made again (ChangedElsewhere with no name).
+        qWarning().noquote() << e.message();
+        m_frame.SetStatus(0, e.message());
+        return;
+    }
     m_staleCards = m_staleDiagnoses = false;
 }
 
