@@ -6,6 +6,7 @@
 #include "db/sqldialect.h"
 #include "db/statements.h"
 #include "dbfixture.h"
+#include "reports/reportstatements.h"
 #include "support/serverdb.h"
 
 #include <QTemporaryDir>
@@ -105,44 +106,20 @@ void TestDialect::statements_data() {
            "Nomer_Toch "
         << "Base_Left" << QStringList{"8", "9"};
     QTest::newRow("report A: points by system")
-        << "select TT.Nomer_Toch, TT.Name_Toch, TT.Sys_Nomer, TS.Name_Sys from Table_Toch_Krv "
-           "TT, Table_Sys_Krv TS WHERE ( TS.Nomer_Sys = TT.Sys_Nomer ) ORDER BY TT.Sys_Nomer, "
-           "TT.Nomer_Toch"
-        << "Nomer_Toch" << QStringList{"4", "1", "3", "2"};
+        << statements::ReportAllPointsBySystem() << "Nomer_Toch" << QStringList{"4", "1", "3", "2"};
     QTest::newRow("report B: measured points by system")
-        << "select TT.Name_Toch, TI.Base_Left, TI.Base_Right, TT.Sys_Nomer, TS.Name_Sys from "
-           "Table_Toch_Krv TT, Tabl_Izmer_Krv TI, Table_Sys_Krv TS WHERE ( ti.Ind_kl = Id_Klient "
-           ") AND ( TI.Ind_izmer = N_Diag  ) AND ( TT.Nomer_Toch = TI.Ind_Toch ) AND ( "
-           "TS.Nomer_Sys = TT.Sys_Nomer ) AND ( TI.Base_Left+TI.Base_Right <> 0 ) ORDER BY "
-           "TT.Sys_Nomer, TT.Nomer_Toch"
-        << "Name_Toch" << QStringList{"Shen Men", "Heart", "Lung"};
+        << statements::ReportMeasuredBySystem() << "Name_Toch"
+        << QStringList{"Shen Men", "Heart", "Lung"};
     QTest::newRow("report C: express points")
-        << "select TT.Nomer_Toch, TT.Name_Toch, TT.Sys_Nomer, TS.Name_Sys from Table_Toch_Krv "
-           "TT, Table_Sys_Krv TS WHERE ( TS.Nomer_Sys = TT.Sys_Nomer ) AND ( TT.Express = true) "
-           "ORDER BY TS.Nomer_Sys, TT.Nomer_Toch"
-        << "Nomer_Toch" << QStringList{"1", "3"};
+        << statements::ReportExpressPointsBySystem() << "Nomer_Toch" << QStringList{"1", "3"};
     QTest::newRow("report D: measured express points")
-        << "select TT.Nomer_Toch, TT.Name_Toch, TI.Base_Left, TI.Base_Right, TT.Sys_Nomer, "
-           "TS.Name_Sys from Table_Toch_Krv TT, Tabl_Izmer_Krv TI, Table_Sys_Krv TS WHERE ( "
-           "ti.Ind_kl = Id_Klient ) AND ( TI.Ind_izmer = N_Diag  ) AND ( TT.Nomer_Toch = "
-           "TI.Ind_Toch ) AND ( TS.Nomer_Sys = TT.Sys_Nomer ) AND ( TI.Base_Left+TI.Base_Right "
-           "<> 0) AND ( TT.Express = true) order by TS.Nomer_Sys, TT.Nomer_Toch"
-        << "Base_Right" << QStringList{"6", "51"};
+        << statements::ReportMeasuredExpressBySystem() << "Base_Right" << QStringList{"6", "51"};
     QTest::newRow("report E: all points, constant system")
-        << "select TT.Nomer_Toch, TT.Name_Toch, (0) as Sys_Nomer, ('') as Name_Sys from "
-           "Table_Toch_Krv TT order by TT.Nomer_Toch"
-        << "Sys_Nomer" << QStringList{"0", "0", "0", "0"};
+        << statements::ReportAllPoints() << "Sys_Nomer" << QStringList{"0", "0", "0", "0"};
     QTest::newRow("report F: measured points, constant system")
-        << "select TT.Nomer_Toch, TT.Name_Toch, TI.Base_Left, TI.Base_Right, (0) as Sys_Nomer, "
-           "('') as Name_Sys from Table_Toch_Krv TT, Tabl_Izmer_Krv TI WHERE ( TI.Ind_kl = "
-           "Id_Klient ) AND ( TI.Ind_izmer = N_Diag  ) AND ( TT.Nomer_Toch = TI.Ind_Toch ) AND ( "
-           "TI.Base_Left+TI.Base_Right <> 0 ) ORDER BY TT.Nomer_Toch"
-        << "Nomer_Toch" << QStringList{"1", "2", "3"};
+        << statements::ReportMeasured() << "Nomer_Toch" << QStringList{"1", "2", "3"};
     QTest::newRow("report: patient and diagnosis")
-        << "select TN.Famili, TN.Name, TN.Otches, TN.God,  TD.Data_Izmer, TD.Utest, TN.Pol, "
-           "TN.Anam, TN.Recom, TN.Zakl from Card_Index  TN, Table_Date_Krv TD WHERE ( TN.index = "
-           "Id_Klient ) AND ((TD.Ind_Kl = TN.index) AND (TD.Nomer_Izm = N_Diag))"
-        << "Utest" << QStringList{"3.5"};
+        << statements::ReportPatientAndDiagnosis() << "Utest" << QStringList{"3.5"};
     QTest::newRow("statistics report G")
         << "select TT.Nomer_Toch, TI.Ind_Izmer, TT.Name_Toch, TI.Base_Left, TI.Base_Right, "
            "TT.Sys_Nomer, TS.Name_Sys from Table_Toch_Krv TT, Tabl_Izmer_Krv TI, Table_Sys_Krv "
@@ -163,9 +140,7 @@ void TestDialect::statements_data() {
            "TI.Ind_Izmer"
         << "Nomer_Toch" << QStringList{"1", "1", "2", "2", "3", "4"};
     QTest::newRow("statistics report: patient")
-        << "select TN.Famili, TN.Name, TN.Otches, TN.God,  TN.Pol, TN.Anam, TN.Recom from "
-           "Card_Index TN WHERE ( TN.index = Id_Klient )"
-        << "Famili" << QStringList{"Borisov"};
+        << statements::StatisticsPatient() << "Famili" << QStringList{"Borisov"};
 }
 
 void TestDialect::statements() {
@@ -222,9 +197,10 @@ void TestDialect::translation_data() {
     QTest::newRow("qualified Index") << "where TI.Index = 1"
                                      << "where TI.\"Index\" = 1"
                                      << "where TI.\"index\" = 1";
-    QTest::newRow("quoted names") << "UPDATE T SET a = ? WHERE \"Index\" = ? AND [Ind_Kl] = `X`"
-                                  << "UPDATE T SET a = ? WHERE \"Index\" = ? AND [Ind_Kl] = `X`"
-                                  << "UPDATE T SET a = ? WHERE \"index\" = ? AND \"ind_kl\" = \"x\"";
+    QTest::newRow("quoted names")
+        << "UPDATE T SET a = ? WHERE \"Index\" = ? AND [Ind_Kl] = `X`"
+        << "UPDATE T SET a = ? WHERE \"Index\" = ? AND [Ind_Kl] = `X`"
+        << "UPDATE T SET a = ? WHERE \"index\" = ? AND \"ind_kl\" = \"x\"";
     QTest::newRow("literal untouched") << "where Name = 'index Id_Klient TRUE \"Q\"'"
                                        << "where Name = 'index Id_Klient TRUE \"Q\"'"
                                        << "where Name = 'index Id_Klient TRUE \"Q\"'";

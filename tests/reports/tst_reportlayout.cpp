@@ -9,11 +9,12 @@
 #include "reports/bandengine.h"
 #include "reports/diagnosisreportlayout.h"
 #include "reports/layoutfonts.h"
-#include "reports/statisticsreportlayout.h"
 #include "reports/pagepainter.h"
+#include "reports/statisticsreportlayout.h"
+#include "support/serverdb.h"
 
-#include <QGuiApplication>
 #include <QFontInfo>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPdfDocument>
 #include <QRegularExpression>
@@ -123,11 +124,11 @@ bool anyTextContains(const Document& doc, const QString& part) {
     return false;
 }
 
-
 // Where a text is drawn across the page: from its box's left, centre or right by its width.
 QPair<double, double> drawnSpan(const TextItem& t) {
     const double w = textWidth(t.font, t.text);
-    if (t.align & Qt::AlignHCenter) return {t.rect.center().x() - w / 2, t.rect.center().x() + w / 2};
+    if (t.align & Qt::AlignHCenter)
+        return {t.rect.center().x() - w / 2, t.rect.center().x() + w / 2};
     if (t.align & Qt::AlignRight) return {t.rect.right() - w, t.rect.right()};
     return {t.rect.left(), t.rect.left() + w};
 }
@@ -164,7 +165,8 @@ QStringList headingsLeftAlone(const Document& doc) {
                 followed |= system && o.font.points == 8 && o.rect.left() == 4 &&
                             o.rect.top() > t.rect.top() && o.rect.top() < t.rect.top() + 40;
             for (const FrameItem& f : p.frames) // the block's box right below its heading
-                followed |= block && f.rect.top() > t.rect.top() && f.rect.top() < t.rect.top() + 40;
+                followed |=
+                    block && f.rect.top() > t.rect.top() && f.rect.top() < t.rect.top() + 40;
             if (!followed) out << QStringLiteral("%1: %2").arg(p.number).arg(t.text);
         }
     return out;
@@ -175,6 +177,7 @@ class ReportLayoutTest : public QObject {
     Q_OBJECT
     QTemporaryDir m_dir;
     QString m_db;
+    std::unique_ptr<TestDatabase> m_testDb; // the file, or a server database with its rows
     Connection m_conn;
 
     Document run(DiagnosisReport& report, int patient, int diagnosis, int kind,
@@ -194,7 +197,8 @@ private slots:
     void initTestCase() {
         m_db = reportdata::makeReportDatabase(m_dir.filePath(QStringLiteral("report.vlm")));
         QVERIFY(!m_db.isEmpty());
-        m_conn.setConnectionString(Connection::BuildConnectionString(m_db));
+        m_testDb = std::make_unique<TestDatabase>(m_db);
+        m_conn.setConnectionString(m_testDb->connectionString());
         m_conn.Open();
     }
 
@@ -508,7 +512,7 @@ private slots:
             "VALUES (2, 3, 1, NULL, 7), (2, 3, 6, 51, NULL), (2, 3, 12, NULL, NULL)")));
 
         DiagnosisReport report;
-        const QStringList bySystem = {"S:Other", "P:Ear Center", "S:Nervous system",
+        const QStringList bySystem = {"S:Other",       "P:Ear Center",      "S:Nervous system",
                                       "P:Sympathetic", "S:Immunity system", "P:Ear Apex"};
         QCOMPARE(tableOf(run(report, 2, 2, 1)), bySystem);
         QCOMPARE(tableOf(run(report, 2, 2, 3)), bySystem); // all three are express points
@@ -740,8 +744,9 @@ private slots:
         const QString db = reportdata::makeReportDatabase(
             dir.filePath(QStringLiteral("long.vlm")), lines.join(QLatin1Char('\n')),
             QStringLiteral("Conclusion ").repeated(400));
+        const TestDatabase onEngine(db);
         Connection conn;
-        conn.setConnectionString(Connection::BuildConnectionString(db));
+        conn.setConnectionString(onEngine.connectionString());
         conn.Open();
         DiagnosisReport report;
         DiagnosisReportRequest r;

@@ -6,6 +6,7 @@
 #include "reports/pagepainter.h"
 #include "reports/statisticsreportlayout.h"
 #include "statsdata.h"
+#include "support/serverdb.h"
 
 #include <QGuiApplication>
 #include <QHash>
@@ -143,6 +144,7 @@ QList<int> barNumbers(int count) {
 class StatsReportTest : public QObject {
     Q_OBJECT
     QTemporaryDir m_dir;
+    std::unique_ptr<TestDatabase> m_testDb; // the file, or a server database with its rows
     Connection m_conn;
     QHash<QString, int> m_pointNumbers; // Name_Toch -> Nomer_Toch
 
@@ -185,7 +187,8 @@ private slots:
     void initTestCase() {
         const QString db = statsdata::makeStatsDatabase(m_dir.filePath(QStringLiteral("s.vlm")));
         QVERIFY(!db.isEmpty());
-        m_conn.setConnectionString(Connection::BuildConnectionString(db));
+        m_testDb = std::make_unique<TestDatabase>(db);
+        m_conn.setConnectionString(m_testDb->connectionString());
         m_conn.Open();
         QSqlQuery q(m_conn.database());
         QVERIFY(q.exec(QStringLiteral("SELECT Name_Toch, Nomer_Toch FROM Table_Toch_Krv")));

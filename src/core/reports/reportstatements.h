@@ -23,7 +23,8 @@ inline QString ReportMeasuredBySystem() {
         "select TT.Name_Toch, TI.Base_Left, TI.Base_Right, TT.Sys_Nomer, TS.Name_Sys from "
         "Table_Toch_Krv TT, Tabl_Izmer_Krv TI, Table_Sys_Krv TS WHERE ( ti.Ind_kl = Id_Klient ) "
         "AND ( TI.Ind_izmer = N_Diag  ) AND ( TT.Nomer_Toch = TI.Ind_Toch ) AND ( TS.Nomer_Sys = "
-        "TT.Sys_Nomer ) AND ( ifnull(TI.Base_Left,0)+ifnull(TI.Base_Right,0) <> 0 ) ORDER BY TT.Sys_Nomer, "
+        "TT.Sys_Nomer ) AND ( coalesce(TI.Base_Left,0)+coalesce(TI.Base_Right,0) <> 0 ) ORDER BY "
+        "TT.Sys_Nomer, "
         "TT.Nomer_Toch");
 }
 // Kind 2: the express points, grouped by system.
@@ -39,7 +40,8 @@ inline QString ReportMeasuredExpressBySystem() {
         "select TT.Nomer_Toch, TT.Name_Toch, TI.Base_Left, TI.Base_Right, TT.Sys_Nomer, "
         "TS.Name_Sys from Table_Toch_Krv TT, Tabl_Izmer_Krv TI, Table_Sys_Krv TS WHERE ( "
         "ti.Ind_kl = Id_Klient ) AND ( TI.Ind_izmer = N_Diag  ) AND ( TT.Nomer_Toch = "
-        "TI.Ind_Toch ) AND ( TS.Nomer_Sys = TT.Sys_Nomer ) AND ( ifnull(TI.Base_Left,0)+ifnull(TI.Base_Right,0) <> "
+        "TI.Ind_Toch ) AND ( TS.Nomer_Sys = TT.Sys_Nomer ) AND ( "
+        "coalesce(TI.Base_Left,0)+coalesce(TI.Base_Right,0) <> "
         "0) AND ( TT.Express = true) order by TS.Nomer_Sys, TT.Nomer_Toch");
 }
 // Kind 4: every point in point order.
@@ -53,7 +55,7 @@ inline QString ReportMeasured() {
         "select TT.Nomer_Toch, TT.Name_Toch, TI.Base_Left, TI.Base_Right, (0) as Sys_Nomer, ('') "
         "as Name_Sys from Table_Toch_Krv TT, Tabl_Izmer_Krv TI WHERE ( TI.Ind_kl = Id_Klient ) "
         "AND ( TI.Ind_izmer = N_Diag  ) AND ( TT.Nomer_Toch = TI.Ind_Toch ) AND ( "
-        "ifnull(TI.Base_Left,0)+ifnull(TI.Base_Right,0) <> 0 ) ORDER BY TT.Nomer_Toch");
+        "coalesce(TI.Base_Left,0)+coalesce(TI.Base_Right,0) <> 0 ) ORDER BY TT.Nomer_Toch");
 }
 // The patient and the diagnosis (data kinds).
 inline QString ReportPatientAndDiagnosis() {
