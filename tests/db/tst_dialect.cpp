@@ -26,6 +26,7 @@ private slots:
     void statements_data();
     void statements();
     void deleteOfDiagnosisRows();
+    void countsAndLastNumbers();
     void parametersAreBoundNeverPasted();
     void translation_data();
     void translation();
@@ -70,21 +71,21 @@ void TestDialect::statements_data() {
     QTest::newRow("all points") << statements::PointsAtLoad() << "Nomer_Toch"
                                 << QStringList{"1", "2", "3", "4"};
     QTest::newRow("point set at load (any order)")
-        << "select TI.*, TT.Name_Toch,Nomer_Toch,Place, Sys_Nomer, Mar1,Mar2,Mar3,Mar4,Mar5,X1,Y1, "
-           "Sys_Nomer_Grup from Tabl_Izmer_Krv TI, Table_Toch_Krv TT WHERE (TI.Ind_kl =  1 ) AND "
-           "(TT.Nomer_Toch=TI.Ind_Toch)  "
-        << "Ind_Toch" << QStringList{"1", "1", "2", "2", "3", "4"};
+        << statements::PointSetAtLoad() << "Ind_Toch" << QStringList{"1", "1", "2", "2", "3", "4"};
     QTest::newRow("statistics rows at load (any order)")
         << "select TI.*, TT.Name_Toch,Nomer_Toch,Place, Sys_Nomer, Sys_Nomer_Grup from "
            "Tabl_Izmer_Krv TI, Table_Toch_Krv TT WHERE (TI.Ind_kl =  2 ) AND "
            "(TT.Nomer_Toch=TI.Ind_Toch)  "
         << "Base_Left" << QStringList{"4"};
+    QTest::newRow("other measurements at load (any order)")
+        << statements::OtherMeasurementsAtLoad() << "Ind_Toch"
+        << QStringList{"1", "1", "2", "2", "3", "4"};
+    QTest::newRow("current card") << statements::CurrentCard() << "Famili"
+                                  << QStringList{"Borisov"};
     QTest::newRow("diagnoses of a card")
-        << "select *from Table_Date_Krv WHERE (Table_Date_Krv.Ind_Kl= 1) ORDER BY "
-           "Table_Date_Krv.Nomer_Izm"
-        << "Nomer_Izm" << QStringList{"1", "2"};
-    QTest::newRow("points of a diagnosis") << kJoin4 + " ORDER BY Nomer_Toch "
-                                           << "Nomer_Toch" << QStringList{"1", "2", "3", "4"};
+        << statements::DiagnosesOfCard(1) << "Nomer_Izm" << QStringList{"1", "2"};
+    QTest::newRow("points of a diagnosis")
+        << statements::PointSetOfDiagnosis(1, 1) << "Nomer_Toch" << QStringList{"1", "2", "3", "4"};
     QTest::newRow("route: by systems")
         << "select TI.*, TT.Name_Toch,Nomer_Toch,Sys_Nomer,Sys_Nomer_Grup,X1,Y1 from "
            "Tabl_Izmer_Krv TI, Table_Toch_Krv TT WHERE (TI.Ind_kl = 1)AND "
@@ -151,6 +152,7 @@ void TestDialect::statements() {
     ds.setCommandText(sql);
     ds.setParameter("Id_Klient", 1);
     ds.setParameter("N_Diag", 1);
+    ds.setParameter("Card", 1);
     ds.Open();
     QStringList got;
     for (ds.First(); !ds.Eof(); ds.Next())
@@ -158,6 +160,19 @@ void TestDialect::statements() {
     // The statements without ORDER BY promise no order: compare their rows as a set.
     if (QString(QTest::currentDataTag()).endsWith("(any order)")) got.sort();
     QCOMPARE(got, expected);
+}
+
+// The counts and highest numbers that new cards and diagnoses are numbered from.
+void TestDialect::countsAndLastNumbers() {
+    const auto scalar = [&](const QString& sql, const QVariantList& values) {
+        const auto rows = m_conn->select(m_conn->translate(sql).text, values);
+        return rows->next() ? rows->value(0).toLongLong() : -1;
+    };
+    QCOMPARE(scalar(statements::DiagnosisCountOfCard(), {1}), 2);
+    QCOMPARE(scalar(statements::DiagnosisCountOfCard(), {3}), 0);
+    QCOMPARE(scalar(statements::LastCardNumber(), {}), 9);
+    QCOMPARE(scalar(statements::LastDiagnosisNumber(), {1}), 2);
+    QCOMPARE(scalar(statements::LastDiagnosisNumber(), {2}), 1);
 }
 
 void TestDialect::deleteOfDiagnosisRows() {
