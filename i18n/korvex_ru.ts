@@ -713,6 +713,10 @@ Replace them?</source>
         <source>Cancelled: no file was written.</source>
         <translation>Отменено: файл не записан.</translation>
     </message>
+    <message>
+        <source>A diagnosis is being measured on another workstation. The server&apos;s cards can be replaced once it has been saved or cancelled.</source>
+        <translation>На другом рабочем месте идёт диагностика. Карточки на сервере можно заменить, когда она будет сохранена или отменена.</translation>
+    </message>
 </context>
 <context>
     <name>Device</name>

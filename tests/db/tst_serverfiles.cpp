@@ -150,6 +150,21 @@ private slots:
         db->N4Click();
         QCOMPARE(rowsOf(server.database(), kCards).size(), 2);
 
+        // Refused, before the question, while another workstation measures a diagnosis.
+        {
+            Connection room2;
+            room2.setConnectionString(Connection::BuildServerConnectionString(server.address()));
+            room2.Open();
+            QVERIFY(room2.HoldCard(1));
+            f.prompts.files << f.file("data.vlm");
+            f.prompts.messages.clear();
+            db->N4Click();
+            QCOMPARE(rowsOf(server.database(), kCards).size(), 2);
+            QCOMPARE(f.prompts.messages.size(), 1);
+            QVERIFY2(f.messageTexts().constFirst().contains("another workstation"),
+                     qPrintable(f.messageTexts().constFirst()));
+        }
+
         f.prompts.files << f.file("copy.vlm");
         db->N5Click();
         QCOMPARE(rowsOfFile(f.file("copy.vlm"), kCards), original.mid(0, 2));

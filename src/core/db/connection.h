@@ -209,6 +209,8 @@ public:
     void ReleaseCard(qint64 card);
     // The cards of `cards` that another workstation holds now.
     QSet<qint64> CardsHeldElsewhere(const QList<qint64>& cards);
+    // Any card of the database held by another workstation (a diagnosis measured there).
+    bool AnyCardHeldElsewhere();
 
     // Tells the other workstations on the server what changed (`what`: a table's lower-case
     // name, with ":<card>" for one card's rows). Inside a transaction it goes out with the

@@ -210,6 +210,17 @@ QSet<qint64> Connection::CardsHeldElsewhere(const QList<qint64>& cards) {
     return held;
 }
 
+bool Connection::AnyCardHeldElsewhere() {
+    if (!m_open || m_backend != Backend::Server) return false;
+    QSqlQuery q = serverQuery(
+        QStringLiteral("SELECT EXISTS (SELECT 1 FROM pg_locks WHERE locktype = 'advisory' AND "
+                       "classid = ? AND objsubid = 2 AND granted AND pid <> pg_backend_pid() "
+                       "AND database = (SELECT oid FROM pg_database WHERE datname = "
+                       "current_database()))"),
+        {kCardLease});
+    return q.next() && q.value(0).toBool();
+}
+
 void Connection::Notify(const QString& what) {
     if (!m_open || m_backend != Backend::Server) return;
     QSqlQuery q(database());

@@ -223,6 +223,14 @@ void DatabaseFiles::importIntoServer() {
     openFile(file, chosen);
     OwnDatabase server(QStringLiteral("QPSQL"));
     Connection::OpenServerDatabase(server.db(), Server, m_password);
+    // Replacing the cards under a diagnosis being measured would lose it, and its points would
+    // be stored on another patient's card.
+    if (ADOConnection1->AnyCardHeldElsewhere()) {
+        ShowMessage(tr("A diagnosis is being measured on another workstation. The server's "
+                       "cards can be replaced once it has been saved or cancelled."),
+                    m_frame.Window());
+        return;
+    }
     if (!AskDestructive(applicationTitle(),
                         tr("The cards on the server %1 (%2) are replaced by those of the file "
                            "%3 (%4), on every workstation.\nReplace them?")
@@ -278,10 +286,9 @@ void DatabaseFiles::exportFromServer() {
         return;
     }
     QFile::remove(chosen); // it did not exist before: whatever is there is ours
-    ShowMessage(failure.isEmpty()
-                    ? tr("Cancelled: no file was written.")
-                    : tr("The database was not saved as \"%1\".\n%2")
-                          .arg(QDir::toNativeSeparators(chosen), failure),
+    ShowMessage(failure.isEmpty() ? tr("Cancelled: no file was written.")
+                                  : tr("The database was not saved as \"%1\".\n%2")
+                                        .arg(QDir::toNativeSeparators(chosen), failure),
                 m_frame.Window());
 }
 
