@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QProcess>
 #include <QScopeGuard>
+#include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -136,10 +137,16 @@ private slots:
         QVERIFY(db->OnServer());
         QCOMPARE(db->CardList->rowCount(), 0);
 
+        Connection room2; // another workstation, told that everything may have changed
+        room2.setConnectionString(Connection::BuildServerConnectionString(server.address()));
+        room2.Open();
+        QSignalSpy told(&room2, &Connection::ChangedElsewhere);
         f.prompts.files << f.file("data.vlm");
         f.prompts.answers << QMessageBox::Yes; // replace the server's cards
         db->N4Click();
         QCOMPARE(db->CardList->rowCount(), 3);
+        QTRY_COMPARE(told.size(), 1);
+        QCOMPARE(told.takeFirst().at(0).toString(), QString());
         const QStringList original = rowsOfFile(f.file("data.vlm"), kCards);
         QCOMPARE(rowsOf(server.database(), kCards), original);
 

@@ -256,8 +256,11 @@ void DatabaseFiles::importIntoServer() {
                     m_frame.Window());
     else if (!done)
         ShowMessage(tr("Cancelled: the server's cards were left as they were."), m_frame.Window());
-    else
+    else {
+        // Every list of the other workstations is read again: no name, all may have changed.
+        ADOConnection1->Notify(QString());
         ShowMessage(tr("The cards of the file are on the server now."), m_frame.Window());
+    }
 }
 
 void DatabaseFiles::exportFromServer() {
