@@ -1,5 +1,5 @@
 // The card index, the card dialogs and the history page, driven through the real main window
-// on a database file of our own.
+// on a database of our own: data.vlm, or a server database as tst_cards_server.
 #include "base/korvexerror.h"
 #include "base/settingsstore.h"
 #include "cards/cardgrid.h"
@@ -17,7 +17,8 @@
 #include "shell/splash.h"
 #include "support/fixtures.h"
 #include "support/modal.h"
-#include "support/sandbox.h"
+#include "support/serverdb.h"
+#include "support/windowfixture.h"
 #include "support/windowparts.h"
 
 #include <QApplication>
@@ -30,15 +31,11 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
-#include <QSettings>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
-#include <QUuid>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -74,21 +71,6 @@ QStringList diagnosisRows(int card, int number) {
     return s;
 }
 
-// One value read straight from the file, past the program's layers.
-QVariant scalar(const QString& file, const QString& sql) {
-    const QString name = QUuid::createUuid().toString();
-    QVariant v;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(file);
-        db.open();
-        QSqlQuery q(db);
-        if (q.exec(sql) && q.next()) v = q.value(0);
-    }
-    QSqlDatabase::removeDatabase(name);
-    return v;
-}
-
 QList<int> numbersInListOrder(CardListModel* cards) {
     QList<int> n;
     for (const QVariant& v : listColumn(cards, CardListModel::Number))
@@ -107,9 +89,10 @@ QStringList surnamesInListOrder(CardListModel* cards) {
 
 // The test binary started as another copy of the program:
 //   tst_cards --add-cards <database> <count> <tag>
-// It starts the program in a folder of its own with `Path` naming the shared database, says
-// "ready", waits for "go" on its input, then stores <count> new cards through the New card
-// window. Exit code 0 when every card was stored without a message.
+// It starts the program in a folder of its own on the shared database (a file's path, or a
+// server's connection string), says "ready", waits for "go" on its input, then stores <count>
+// new cards through the New card window. Exit code 0 when every card was stored without a
+// message.
 int addCardsAsAnotherProgram(const QString& database, int count, const QString& tag) {
     QTemporaryDir folder;
     QDir::setCurrent(folder.path());
@@ -118,7 +101,8 @@ int addCardsAsAnotherProgram(const QString& database, int count, const QString& 
         SettingsStore store;
         store.WriteFirstStartDefaults();
         store.OpenKey(SettingsStore::MainKey, true);
-        store.WriteString(QStringLiteral("Path"), database);
+        const bool server = Connection::ServerOf(database).isValid();
+        store.WriteString(server ? QStringLiteral("Server") : QStringLiteral("Path"), database);
     }
     for (int n = 1; n <= 8; ++n)
         portmap::setDevicePath(n, folder.filePath(QStringLiteral("no-port-%1").arg(n)));
@@ -158,37 +142,34 @@ int addCardsAsAnotherProgram(const QString& database, int count, const QString& 
 class CardsTest : public QObject {
     Q_OBJECT
 
-    Sandbox* m_dir = nullptr;
-    ScriptedPrompts m_prompts;
-    QString m_db;
+    std::unique_ptr<WindowFixture> m_f; // the program folder and the database of the case
 
     QMainWindow* form() const { return forms().Form1; }
     DataSet* cards() const { return currentCard(forms().Form1); }
     CardListModel* list() const { return cardList(forms().Form1); }
+    QList<Prompts::Message>& messages() const { return m_f->prompts.messages; }
+    // The database the program works on: data.vlm, or the server's when run on the server.
+    const TestDatabase& db() const { return *m_f->db; }
+    QVariant scalar(const QString& sql) const { return db().value(sql); }
 
     // A fresh program folder with `sql` run on its database, and the program started there
-    // (its window not shown when `shown` is false).
-    void start(const QStringList& sql = {}, bool shown = true) {
+    // (its window not shown when `shown` is false). `beforeWindows` runs once the database is
+    // in place.
+    void start(const QStringList& sql = {}, bool shown = true,
+               const std::function<void(WindowFixture&)>& beforeWindows = {}) {
         stop();
-        delete m_dir;
-        m_dir = new Sandbox; // no serial port of this machine takes part
-        m_dir->enter();
-        SettingsStore::setDefaultFile(m_dir->filePath(QStringLiteral("korvex.ini")));
-        {
-            SettingsStore store;
-            store.WriteFirstStartDefaults();
-        }
-        m_db = fixtures::makeDatabase(m_dir->filePath(QStringLiteral("data.vlm")), sql);
-        launch(shown);
+        m_f.reset();
+        m_f = std::make_unique<WindowFixture>(sql, [&](WindowFixture& f) {
+            SettingsStore().WriteFirstStartDefaults(); // a program used before
+            if (beforeWindows) beforeWindows(f);
+        });
+        if (shown) show();
     }
-    void launch(bool shown = true) {
-        m_dir->enter();
-        CreateForms();
-        if (!shown) return;
+    void show() {
         form()->show();
         QApplication::setActiveWindow(form());
         // Start-up's own messages (no serial port on this machine) are not the cards'.
-        m_prompts.messages.clear();
+        messages().clear();
     }
     void stop() {
         if (!forms().Form1) return;
@@ -197,21 +178,16 @@ class CardsTest : public QObject {
     }
     void restart() {
         stop();
-        launch();
+        m_f->dir.enter();
+        m_f->w = CreateForms();
+        show();
     }
-    QString setting(const QString& name) const {
-        QSettings s(m_dir->filePath(QStringLiteral("korvex.ini")), QSettings::IniFormat);
-        for (const QString& k : s.allKeys())
-            if (k.endsWith(QLatin1Char('/') + name) && !k.contains(QLatin1String("Doctor")) &&
-                !k.contains(QLatin1String("Krv")))
-                return s.value(k).toString();
-        return {};
-    }
+    QString setting(const QString& name) const { return m_f->setting(name); }
     bool tabVisible(QWidget* page) const {
         return tabs(form())->isTabVisible(tabs(form())->indexOf(page));
     }
     int count(const QString& table) const {
-        return scalar(m_db, QStringLiteral("select count(*) from ") + table).toInt();
+        return scalar(QStringLiteral("select count(*) from ") + table).toInt();
     }
     // Fills the new card window and presses Ok; returns whether the window stayed open.
     bool newCard(const QString& surname, const QString& year, bool male = true) {
@@ -230,14 +206,9 @@ class CardsTest : public QObject {
     }
 
 private slots:
-    void initTestCase() {
-        TForm9::displayMs = 1;
-        Prompts::install(&m_prompts);
-    }
     void cleanupTestCase() {
         stop();
-        delete m_dir;
-        Prompts::install(nullptr);
+        m_f.reset();
     }
 
     void numbering_data() {
@@ -256,14 +227,13 @@ private slots:
         invoke(form(), "ToolButton18Click"); // alphabetical, remembered
 
         QVERIFY(!newCard(QStringLiteral("Zorina"), QStringLiteral("1985"), false));
-        QVERIFY(m_prompts.messages.isEmpty());
+        QVERIFY(messages().isEmpty());
         const QString where = QStringLiteral(" from Card_Index where Famili = 'Zorina'");
-        QCOMPARE(scalar(m_db, QStringLiteral("select Number") + where).toInt(), expected);
-        QCOMPARE(scalar(m_db, QStringLiteral("select God") + where).toInt(), 1985);
-        QCOMPARE(scalar(m_db, QStringLiteral("select Pol") + where).toInt(), 0);
-        QCOMPARE(scalar(m_db, QStringLiteral("select Name") + where).toString(),
-                 QStringLiteral("Anna"));
-        QCOMPARE(scalar(m_db, QStringLiteral("select Date") + where).toDouble(),
+        QCOMPARE(scalar(QStringLiteral("select Number") + where).toInt(), expected);
+        QCOMPARE(scalar(QStringLiteral("select God") + where).toInt(), 1985);
+        QCOMPARE(scalar(QStringLiteral("select Pol") + where).toInt(), 0);
+        QCOMPARE(scalar(QStringLiteral("select Name") + where).toString(), QStringLiteral("Anna"));
+        QCOMPARE(scalar(QStringLiteral("select Date") + where).toDouble(),
                  toStoredDate(QDate::currentDate()));
         // Newest first afterwards, the new card current; the remembered order is unchanged.
         QCOMPARE(list()->statement(), statements::CardsByDate());
@@ -275,30 +245,32 @@ private slots:
         QVERIFY(forms().Form2->Edit4->text().isEmpty());
     }
 
-    // Two copies of the program on one database file of a working size, each storing cards
-    // as fast as it can: every card gets a number of its own, following on from the numbers
+    // Two copies of the program on one database of a working size, each storing cards as
+    // fast as it can: every card gets a number of its own, following on from the numbers
     // already there.
     void twoProgramsNumberCardsApart() {
         constexpr int kExisting = 1000;
         constexpr int kEach = 150;
         QTemporaryDir dir;
-        const QString shared = fixtures::makeDatabase(
+        const QString file = fixtures::makeDatabase(
             dir.filePath(QStringLiteral("shared.vlm")),
             {QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
                             "WHERE i < %1) INSERT INTO Card_Index (Number, Famili, Name, God, "
                             "Date, Pol, Anam) SELECT i, 'Old' || i, 'Ivan', 1970, 40000 + i, 1, "
                             "'Complains of headaches since childhood.' FROM n")
                  .arg(kExisting)});
+        const TestDatabase shared(file);
+        const QString database = shared.server() ? shared.connectionString() : file;
 
         QProcess writers[2];
         for (int i = 0; i < 2; ++i) {
             writers[i].setProgram(QCoreApplication::applicationFilePath());
-            writers[i].setArguments({QStringLiteral("--add-cards"), shared, QString::number(kEach),
-                                     QStringLiteral("Writer%1").arg(i)});
+            writers[i].setArguments({QStringLiteral("--add-cards"), database,
+                                     QString::number(kEach), QStringLiteral("Writer%1").arg(i)});
             writers[i].start();
             QVERIFY(writers[i].waitForStarted());
         }
-        // Both are started and on the file before either stores a card.
+        // Both are started and on the database before either stores a card.
         for (QProcess& w : writers) {
             while (!w.canReadLine())
                 QVERIFY2(w.waitForReadyRead(60000), w.readAllStandardError().constData());
@@ -317,17 +289,17 @@ private slots:
         }
 
         const int total = kExisting + 2 * kEach;
-        QCOMPARE(scalar(shared, QStringLiteral("select count(*) from Card_Index")).toInt(), total);
+        QCOMPARE(shared.value(QStringLiteral("select count(*) from Card_Index")).toInt(), total);
         QCOMPARE(
-            scalar(shared, QStringLiteral("select count(distinct Number) from Card_Index")).toInt(),
+            shared.value(QStringLiteral("select count(distinct Number) from Card_Index")).toInt(),
             total);
-        QCOMPARE(scalar(shared, QStringLiteral("select min(Number) from Card_Index")).toInt(), 1);
-        QCOMPARE(scalar(shared, QStringLiteral("select max(Number) from Card_Index")).toInt(),
-                 total);
+        QCOMPARE(shared.value(QStringLiteral("select min(Number) from Card_Index")).toInt(), 1);
+        QCOMPARE(shared.value(QStringLiteral("select max(Number) from Card_Index")).toInt(), total);
         for (int i = 0; i < 2; ++i)
-            QCOMPARE(scalar(shared, QStringLiteral("select count(*) from Card_Index where Famili "
-                                                   "like 'Writer%1-%'")
-                                        .arg(i))
+            QCOMPARE(shared
+                         .value(QStringLiteral("select count(*) from Card_Index where Famili "
+                                               "like 'Writer%1-%'")
+                                    .arg(i))
                          .toInt(),
                      kEach);
     }
@@ -484,15 +456,15 @@ private slots:
                   });
         if (message.isEmpty()) {
             QVERIFY(!stayedOpen);
-            QVERIFY(m_prompts.messages.isEmpty());
+            QVERIFY(messages().isEmpty());
             QCOMPARE(count(QStringLiteral("Card_Index")), 2);
             return;
         }
         QVERIFY(stayedOpen);
-        QCOMPARE(m_prompts.messages.size(), 1);
-        QCOMPARE(m_prompts.messages[0].text, message);
-        QCOMPARE(m_prompts.messages[0].caption, QStringLiteral("Attention"));
-        QCOMPARE(m_prompts.messages[0].kind, Prompts::Kind::Error);
+        QCOMPARE(messages().size(), 1);
+        QCOMPARE(messages()[0].text, message);
+        QCOMPARE(messages()[0].caption, QStringLiteral("Attention"));
+        QCOMPARE(messages()[0].kind, Prompts::Kind::Error);
         QCOMPARE(yearLeft, yearAfter);
         QCOMPARE(count(QStringLiteral("Card_Index")), 1);
         // The list stays in card number order after a failed check.
@@ -542,15 +514,15 @@ private slots:
         QVERIFY(shown);
         QCOMPARE(shownNumber, QStringLiteral("4"));
         QVERIFY(stayedOpen);
-        QCOMPARE(m_prompts.messages.size(), 1);
-        QCOMPARE(m_prompts.messages[0].text, message);
-        QCOMPARE(int(m_prompts.messages[0].kind), kind);
+        QCOMPARE(messages().size(), 1);
+        QCOMPARE(messages()[0].text, message);
+        QCOMPARE(int(messages()[0].kind), kind);
         // A later store of the card list writes nothing that Cancel threw away.
         history(form())->TabSheet4Exit();
-        QCOMPARE(scalar(m_db, QStringLiteral("select Name from Card_Index")).toString(),
+        QCOMPARE(scalar(QStringLiteral("select Name from Card_Index")).toString(),
                  QStringLiteral("Ivan"));
-        QCOMPARE(scalar(m_db, QStringLiteral("select Pol from Card_Index")).toInt(), 1);
-        QCOMPARE(scalar(m_db, QStringLiteral("select God from Card_Index")).toInt(), 1960);
+        QCOMPARE(scalar(QStringLiteral("select Pol from Card_Index")).toInt(), 1);
+        QCOMPARE(scalar(QStringLiteral("select God from Card_Index")).toInt(), 1960);
     }
 
     void editCardStores() {
@@ -565,8 +537,8 @@ private slots:
                       f->Button1->click();
                   });
         QVERIFY(!forms().Form5->isVisible());
-        QCOMPARE(scalar(m_db, QStringLiteral("select Famili || God || Prof || Pol from "
-                                             "Card_Index"))
+        QCOMPARE(scalar(QStringLiteral("select Famili || God || Prof || Pol from "
+                                       "Card_Index"))
                      .toString(),
                  QStringLiteral("Petrova1961Teacher0"));
     }
@@ -823,7 +795,9 @@ private slots:
         sql << diagnosisRows(1, 1) << diagnosisRows(2, 1) << diagnosisRows(2, 2);
         start(sql);
         QMainWindow* f = form();
-        QCOMPARE(f->windowTitle(), QStringLiteral("Velmora PC KORVEX - ") + files(f)->Db_Path);
+        const QString database =
+            db().server() ? db().server()->address().display() : files(f)->Db_Path;
+        QCOMPARE(f->windowTitle(), QStringLiteral("Velmora PC KORVEX - ") + database);
         QCOMPARE(statusPanels(f)->panelText(0), QStringLiteral("   No connection with the device"));
         QVERIFY(toolBar(f, 2)->isVisible());
         QVERIFY(!toolBar(f, 3)->isVisible());
@@ -865,10 +839,16 @@ private slots:
     // A failure inside the deletion leaves the card, its diagnoses and its measurements.
     void deleteIsAllOrNothing() {
         QStringList sql{cardRow(1, QStringLiteral("Petrov"), QDate(2020, 1, 1))};
-        sql << diagnosisRows(1, 1)
-            << QStringLiteral("CREATE TRIGGER keep_cards BEFORE DELETE ON Card_Index BEGIN "
-                              "SELECT RAISE(ABORT, 'card is locked'); END");
-        start(sql);
+        sql << diagnosisRows(1, 1);
+        start(sql, true, [](WindowFixture& f) {
+            f.db->exec({QStringLiteral("CREATE TRIGGER keep_cards BEFORE DELETE ON Card_Index "
+                                       "BEGIN SELECT RAISE(ABORT, 'card is locked'); END")},
+                       {QStringLiteral("CREATE FUNCTION keep_cards() RETURNS trigger LANGUAGE "
+                                       "plpgsql AS $$BEGIN RAISE EXCEPTION 'card is locked'; "
+                                       "END$$"),
+                        QStringLiteral("CREATE TRIGGER keep_cards BEFORE DELETE ON Card_Index "
+                                       "FOR EACH ROW EXECUTE FUNCTION keep_cards()")});
+        });
         QVERIFY_THROWS_EXCEPTION(KorvexError, ::cards(form())->DeleteCurrentCard());
         QCOMPARE(count(QStringLiteral("Card_Index")), 1);
         QCOMPARE(count(QStringLiteral("Table_Date_Krv")), 1);
@@ -898,16 +878,14 @@ private slots:
         QTest::keyClicks(history(f)->DBMemo4, QStringLiteral("Healthy"));
         if (leavePage) {
             tabs(f)->setCurrentWidget(sheet(f, 1));
-            QCOMPARE(scalar(m_db, QStringLiteral("select Zakl from Card_Index where Number = 1"))
-                         .toString(),
-                     QStringLiteral("Healthy"));
+            QCOMPARE(
+                scalar(QStringLiteral("select Zakl from Card_Index where Number = 1")).toString(),
+                QStringLiteral("Healthy"));
         }
         restart();
-        QCOMPARE(
-            scalar(m_db, QStringLiteral("select Zakl from Card_Index where Number = 1")).toString(),
-            QStringLiteral("Healthy"));
-        QVERIFY(
-            scalar(m_db, QStringLiteral("select Zakl from Card_Index where Number = 2")).isNull());
+        QCOMPARE(scalar(QStringLiteral("select Zakl from Card_Index where Number = 1")).toString(),
+                 QStringLiteral("Healthy"));
+        QVERIFY(scalar(QStringLiteral("select Zakl from Card_Index where Number = 2")).isNull());
         ::cards(form())->DBGrid4->selectRow(1);
         tabs(form())->setCurrentWidget(sheet(form(), 4));
         QCOMPARE(history(form())->DBMemo4->toPlainText(), QStringLiteral("Healthy"));

@@ -1,9 +1,11 @@
-// The diagnosis list of the main window (ADODataSet2) on a file with several patients'
-// diagnoses: what the open of the file reads into it, and how it follows the current card.
+// The diagnosis list of the main window (ADODataSet2) on a database with several patients'
+// diagnoses: what the open of the database reads into it, and how it follows the current card.
+// Run as tst_diagnosislist_server, the same on a server database.
 #include "cards/dbcontrols.h"
 #include "diagnosis/diagnosislistmodel.h"
 #include "diagnosis/fieldgrid.h"
 #include "support/fixtures.h"
+#include "support/serverdb.h"
 #include "support/windowfixture.h"
 #include "support/windowparts.h"
 
@@ -64,8 +66,7 @@ private slots:
         QTest::addColumn<QStringList>("rows");
         QTest::newRow("two diagnoses") << QList<int>{1} << QStringList{"1/1", "1/2"};
         QTest::newRow("none") << QList<int>{2} << QStringList{};
-        QTest::newRow("none, then back")
-            << QList<int>{2, 3} << QStringList{"3/1", "3/2", "3/3"};
+        QTest::newRow("none, then back") << QList<int>{2, 3} << QStringList{"3/1", "3/2", "3/3"};
     }
     void listFollowsTheCurrentCard() {
         QFETCH(QList<int>, cards);
@@ -92,6 +93,7 @@ private slots:
 
     // A file opened in place of the current one brings its own current card's diagnoses.
     void openedFileBringsItsCurrentCardsDiagnoses() {
+        if (OnServerBackend()) QSKIP("opens another .vlm file in place of the current one");
         WindowFixture f(patientsWithDiagnoses());
         const QString other = fixtures::makeDatabase(
             f.file(QStringLiteral("other.vlm")),
@@ -109,10 +111,10 @@ private slots:
 class TestDiagnosisNotes : public QObject {
     Q_OBJECT
     static QString storedNotes(WindowFixture& f, int number) {
-        return fixtures::queryValue(f.file(QStringLiteral("data.vlm")),
-                                    QStringLiteral("SELECT Memo FROM Table_Date_Krv WHERE Ind_Kl "
-                                                   "= 3 AND Nomer_Izm = %1")
-                                        .arg(number))
+        return f.db
+            ->value(QStringLiteral("SELECT Memo FROM Table_Date_Krv WHERE Ind_Kl = 3 AND "
+                                   "Nomer_Izm = %1")
+                        .arg(number))
             .toString();
     }
     static void type(WindowFixture& f, const QString& text) {
@@ -136,6 +138,8 @@ private slots:
     }
     void notesAreStoredBeforeTheyLeave() {
         QFETCH(QString, how);
+        if (how == QLatin1String("file") && OnServerBackend())
+            QSKIP("opens another .vlm file in place of the current one");
         WindowFixture f(patientsWithDiagnoses());
         f.w->show();
         QVERIFY(QTest::qWaitForWindowExposed(f.w));
@@ -210,11 +214,11 @@ private slots:
         QCOMPARE(removedRows.size(), 1);
         QCOMPARE(list->currentNumber(), after);
         QCOMPARE(list->count(), 2);
-        const QVariant kept = fixtures::queryValue(
-            f.file(QStringLiteral("data.vlm")),
+        const QVariant kept = f.db->value(
             QStringLiteral("SELECT Memo FROM Table_Date_Krv WHERE Ind_Kl = 3 AND Nomer_Izm = %1")
                 .arg(current));
-        QCOMPARE(kept.toString(), removed == current ? QString() : QStringLiteral("notes of %1").arg(current));
+        QCOMPARE(kept.toString(),
+                 removed == current ? QString() : QStringLiteral("notes of %1").arg(current));
         if (removed != current) QVERIFY(!list->hasPendingMemo());
     }
 };
