@@ -1,7 +1,8 @@
 #pragma once
 // A database file made from the built template with one card, its diagnoses and the 87
 // measurement rows of its last diagnosis, opened with the two models the point store works on
-// (the point set and the diagnosis list, with the statements of the diagnosis page).
+// (the point set and the diagnosis list, with the statements of the diagnosis page). Run as
+// <name>_server, the models work on a server database made from that file.
 #include "db/connection.h"
 #include "db/statements.h"
 #include "diagnosis/diagnosislistmodel.h"
@@ -9,16 +10,19 @@
 #include "diagnosis/diagnosisrecords.h"
 #include "diagnosis/pointtablemodel.h"
 #include "support/fixtures.h"
+#include "support/serverdb.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVariant>
+#include <memory>
 #include <optional>
 
 struct MeasureDb {
     QTemporaryDir dir;
     QString path;
+    std::unique_ptr<TestDatabase> database; // the file, or a server database with its rows
     Connection conn;
     PointTableModel points{&conn};
     DiagnosisListModel diagnoses{&conn};
@@ -46,22 +50,24 @@ struct MeasureDb {
         sql << QStringLiteral("COMMIT");
         fixtures::execSql(path, sql);
 
-        conn.setConnectionString(Connection::BuildConnectionString(path));
+        database = std::make_unique<TestDatabase>(path);
+        conn.setConnectionString(database->connectionString());
         conn.Open();
         diagnoses.read(1);
         points.show(statements::PointSetOfDiagnosis(1, diagnosisCount));
         store.Begin(1, diagnosisCount, true);
     }
 
-    // What the file holds, read on a connection of its own.
-    QVariant fileValue(const QString& sql) const { return fixtures::queryValue(path, sql); }
+    // What the database holds, read on a connection of its own.
+    QVariant storedValue(const QString& sql) const { return database->value(sql); }
     // Base_Left or Base_Right of point `k` of the last diagnosis; nullopt for NULL.
     std::optional<int> score(int k, bool left) const {
-        const QVariant v = fileValue(QStringLiteral("SELECT %1 FROM Tabl_Izmer_Krv WHERE Ind_Toch "
-                                                    "= %2 AND Ind_izmer = (SELECT max(Ind_izmer) "
-                                                    "FROM Tabl_Izmer_Krv)")
-                                         .arg(left ? "Base_Left" : "Base_Right")
-                                         .arg(k));
+        const QVariant v =
+            storedValue(QStringLiteral("SELECT %1 FROM Tabl_Izmer_Krv WHERE Ind_Toch "
+                                       "= %2 AND Ind_izmer = (SELECT max(Ind_izmer) "
+                                       "FROM Tabl_Izmer_Krv)")
+                            .arg(left ? "Base_Left" : "Base_Right")
+                            .arg(k));
         if (v.isNull()) return std::nullopt;
         return v.toInt();
     }

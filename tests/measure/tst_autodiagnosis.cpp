@@ -92,7 +92,8 @@ void TestAutoDiagnosis::wholeDiagnosis() {
     // The sweep: Utest is determined and stored, the device is told to measure points.
     clock.advance(3000);
     QVERIFY(run.PointPhase);
-    QCOMPARE(db.fileValue("SELECT Utest FROM Table_Date_Krv WHERE Nomer_Izm = 1").toDouble(), 2.35);
+    QCOMPARE(db.storedValue("SELECT Utest FROM Table_Date_Krv WHERE Nomer_Izm = 1").toDouble(),
+             2.35);
     QCOMPARE(run.UtestWhole, 2);
     QCOMPARE(link.Written(), QByteArray("BRI"));
     clock.advance(MeasurementEngine::kSettleMs);

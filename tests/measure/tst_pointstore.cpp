@@ -1,6 +1,7 @@
-// The running diagnosis's point store, on a real file made from the built template: scores go
-// to the target (row, side) of the running diagnosis by its key, Utest to that diagnosis's row
-// whatever the list shows, and nothing is stored before Utest is known.
+// The running diagnosis's point store, on a real file made from the built template (as
+// tst_pointstore_server on a server database with its rows): scores go to the target (row,
+// side) of the running diagnosis by its key, Utest to that diagnosis's row whatever the list
+// shows, and nothing is stored before Utest is known.
 #include "measuredb.h"
 
 #include <QTest>
@@ -83,18 +84,20 @@ void TestPointStore::utestGoesToTheRunningDiagnosisByKey() {
     db.store.Begin(1, 2);
     db.diagnoses.setCurrentRow(0);
     db.store.StoreUtest(2.1f);
-    QCOMPARE(db.fileValue("SELECT Utest FROM Table_Date_Krv WHERE Nomer_Izm = 2").toDouble(), 2.1);
-    QVERIFY(db.fileValue("SELECT Utest FROM Table_Date_Krv WHERE Nomer_Izm = 3").isNull());
-    QVERIFY(db.fileValue("SELECT Utest FROM Table_Date_Krv WHERE Nomer_Izm = 1").isNull());
+    QCOMPARE(db.storedValue("SELECT Utest FROM Table_Date_Krv WHERE Nomer_Izm = 2").toDouble(),
+             2.1);
+    QVERIFY(db.storedValue("SELECT Utest FROM Table_Date_Krv WHERE Nomer_Izm = 3").isNull());
+    QVERIFY(db.storedValue("SELECT Utest FROM Table_Date_Krv WHERE Nomer_Izm = 1").isNull());
     QCOMPARE(db.diagnoses.currentNumber(), 2);
     db.store.StoreUtest(0.1f);
-    QCOMPARE(db.fileValue("SELECT Utest FROM Table_Date_Krv WHERE Nomer_Izm = 2").toDouble(), 0.1);
+    QCOMPARE(db.storedValue("SELECT Utest FROM Table_Date_Krv WHERE Nomer_Izm = 2").toDouble(),
+             0.1);
 }
 
 void TestPointStore::nothingStoredBeforeUtestOrIntoAnotherDiagnosis() {
     MeasureDb db(2);
     const auto stored = [&] {
-        return db.fileValue("SELECT count(*) FROM Tabl_Izmer_Krv WHERE Base_Left IS NOT NULL")
+        return db.storedValue("SELECT count(*) FROM Tabl_Izmer_Krv WHERE Base_Left IS NOT NULL")
             .toInt();
     };
     // Utest not known yet: the sweep's currents and point ends store nothing.
@@ -110,7 +113,7 @@ void TestPointStore::nothingStoredBeforeUtestOrIntoAnotherDiagnosis() {
     // No diagnosis at all.
     db.store.End();
     db.store.StoreUtest(2.0f);
-    QVERIFY(db.fileValue("SELECT count(*) FROM Table_Date_Krv WHERE Utest IS NOT NULL").toInt() ==
+    QVERIFY(db.storedValue("SELECT count(*) FROM Table_Date_Krv WHERE Utest IS NOT NULL").toInt() ==
             0);
 }
 
@@ -120,7 +123,8 @@ void TestPointStore::emptyPointSetStoresNothing() {
     db.store.StorePoint(db.store.Target(), 7);
     db.store.HoldPoint(db.store.Target(), 50);
     QCOMPARE(
-        db.fileValue("SELECT count(*) FROM Tabl_Izmer_Krv WHERE Base_Left IS NOT NULL").toInt(), 0);
+        db.storedValue("SELECT count(*) FROM Tabl_Izmer_Krv WHERE Base_Left IS NOT NULL").toInt(),
+        0);
 }
 
 QTEST_GUILESS_MAIN(TestPointStore)
