@@ -90,7 +90,7 @@ void TestDialect::statements_data() {
         << "select TI.*, TT.Name_Toch,Nomer_Toch,Sys_Nomer,Sys_Nomer_Grup,X1,Y1 from "
            "Tabl_Izmer_Krv TI, Table_Toch_Krv TT WHERE (TI.Ind_kl = 1)AND "
            "(TT.Nomer_Toch=TI.Ind_Toch) AND (TI.Ind_Izmer = 1)AND( (Sys_Nomer = 1) OR "
-           "(Sys_Nomer = 2)) ORDER BY Sys_Nomer"
+           "(Sys_Nomer = 2)) ORDER BY Sys_Nomer, Nomer_Toch"
         << "Sys_Nomer" << QStringList{"1", "1", "2"};
     QTest::newRow("route: express") << kJoin4 + "  AND (TT.Express = true) ORDER BY Nomer_Toch "
                                     << "Nomer_Toch" << QStringList{"1", "3"};

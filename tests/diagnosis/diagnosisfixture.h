@@ -1,6 +1,7 @@
 #pragma once
 // The main window on the virtual clock with an in-process simulated device, over a copy of the
-// built template (all 87 points) with the given cards and diagnoses.
+// built template (all 87 points) with the given cards and diagnoses. Run as <name>_server, the
+// program works on a server database made from that copy instead (`database`).
 #include "base/settingsstore.h"
 #include "base/timeservice.h"
 #include "base/virtualtime.h"
@@ -15,6 +16,7 @@
 #include "support/clockdriver.h"
 #include "support/fixtures.h"
 #include "support/sandbox.h"
+#include "support/serverdb.h"
 #include "support/windowparts.h"
 
 #include <QApplication>
@@ -26,11 +28,13 @@
 #include <QTimer>
 #include <QToolButton>
 #include <functional>
+#include <memory>
 
 struct DiagnosisFixture {
     VirtualTime clock;
     TimeServiceScope scope{clock};
     Sandbox dir;
+    std::unique_ptr<TestDatabase> database; // data.vlm, or the server database made from it
     ScriptedPrompts prompts;
     SimulatedDeviceLink* link = nullptr;
     QMainWindow* w = nullptr;
@@ -43,6 +47,7 @@ struct DiagnosisFixture {
         QFile::copy(QStringLiteral(KORVEX_APP_DIR "/etalon.ett"), db);
         QFile(db).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
         if (!sql.isEmpty()) fixtures::execSql(db, sql);
+        database = std::make_unique<TestDatabase>(db);
         const QString ini = dir.filePath(QStringLiteral("settings.ini"));
         SettingsStore::setDefaultFile(ini);
         {
@@ -52,6 +57,9 @@ struct DiagnosisFixture {
             store.WriteString(QStringLiteral("Path"), db);
             store.WriteString(QStringLiteral("WorkDir"), dir.path() + QLatin1Char('/'));
             store.WriteString(QStringLiteral("Com_Port"), QStringLiteral("1"));
+            if (const ServerDb* server = database->server())
+                store.WriteString(QStringLiteral("Server"),
+                                  Connection::BuildServerConnectionString(server->address()));
         }
         TForm9::displayMs = 0;
         Prompts::install(&prompts);
@@ -63,6 +71,10 @@ struct DiagnosisFixture {
             });
         }
         w = forms().Form1;
+        // A program fallen back to default.vlm would leave every check on the server pointless.
+        if (database->server() && !files(w)->OnServer())
+            qFatal("the program did not start on the server database: %s",
+                   qPrintable(messageTexts().join(QLatin1Char('\n'))));
         w->resize(1200, 800);
         w->show();
         prompts.messages.clear();
@@ -94,8 +106,8 @@ struct DiagnosisFixture {
     }
 
     QString file() const { return dir.filePath(QStringLiteral("data.vlm")); }
-    // One value of the file, read with a connection of the test's own.
-    QVariant query(const QString& sql) const { return fixtures::queryValue(file(), sql); }
+    // One value of the database, read with a connection of the test's own.
+    QVariant query(const QString& sql) const { return database->value(sql); }
     QStringList messageTexts() const {
         QStringList out;
         for (const auto& m : prompts.messages)

@@ -76,18 +76,8 @@ QList<int> pointOrder(const PointTableModel* points) {
 
 QList<int> numbersOf(const DiagnosisFixture& f, const QString& sql) {
     QList<int> out;
-    auto db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("order-check"));
-    db.setDatabaseName(f.file());
-    db.open();
-    {
-        QSqlQuery q(db);
-        q.exec(sql);
-        while (q.next())
-            out << q.value(0).toInt();
-    }
-    db.close();
-    db = QSqlDatabase();
-    QSqlDatabase::removeDatabase(QStringLiteral("order-check"));
+    for (const QVariantList& row : f.database->rows(sql))
+        out << row.value(0).toInt();
     return out;
 }
 

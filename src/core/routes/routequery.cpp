@@ -26,7 +26,9 @@ PointSet build(const Choice& choice, qint64 card, int number) {
         }
         // Without a tick this takes away the "AND(" itself: the whole diagnosis, no order.
         s.chop(4);
-        if (any) s += QStringLiteral(")) ORDER BY Sys_Nomer");
+        // Within a system by point number: a server gives rows of one system in no order of
+        // their own (the file happened to give them so).
+        if (any) s += QStringLiteral(")) ORDER BY Sys_Nomer, Nomer_Toch");
         return {s, QCoreApplication::translate("Routes", "KORVEX diagnosis (by system)")};
     }
     case Kind::Express:
