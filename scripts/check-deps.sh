@@ -63,6 +63,9 @@ dpkg-query -W -f='${db:Status-Abbrev}\t${Package}\t${Essential}\t${Provides}\t${
   fi
 } | sort -u | while IFS= read -r f; do
   case "$f" in "$ROOT"/* | "$BUILD"/* | /tmp/*) continue ;; esac
+  # Login and name-service modules (runuser starting the tests' PostgreSQL as its user) are
+  # the ones this machine's /etc/pam.d and /etc/nsswitch.conf name, not the project's.
+  case "$f" in */security/pam_*.so | */libnss_*.so*) continue ;; esac
   if [ -f "$f" ]; then realpath -s "$f"; fi
 done | sort -u >"$tmp/files"
 
