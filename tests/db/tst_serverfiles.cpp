@@ -299,6 +299,39 @@ private slots:
         QCOMPARE(f.messageTexts(), QStringList());
     }
 
+    // The server restarted while this workstation had nothing to do: the connection is made
+    // again by itself, what was told meanwhile is read, and the status bar, which said the
+    // server was away, says again what it said before.
+    void anIdleWorkstationHearsAgainAfterTheServerRestarts() {
+        PrivateCluster cluster;
+        ServerDb server;
+        QSqlQuery(server.database())
+            .exec("INSERT INTO card_index (number, famili) VALUES (1, 'Orlova')");
+        DatabaseFiles::connectionWatchMs = 200;
+        const auto checkBack = qScopeGuard(
+            [] { DatabaseFiles::connectionWatchMs = DatabaseFiles::kConnectionWatchMs; });
+        WindowFixture f;
+        DatabaseFiles* db = files(f.w);
+        f.prompts.logins << loginTo(server);
+        db->NServerClick();
+        QCOMPARE(db->CardList->rowCount(), 1);
+        const QString before = statusPanels(f.w)->panelText(0);
+
+        cluster.stop();
+        QTRY_VERIFY_WITH_TIMEOUT(
+            statusPanels(f.w)->panelText(0).contains(server.address().display()), 10000);
+        QVERIFY(cluster.resume());
+        // Stored and told before this workstation is connected again: it hears nothing.
+        QVERIFY(QSqlQuery(server.database())
+                    .exec("INSERT INTO card_index (number, famili) VALUES (2, 'Petrov')"));
+        QVERIFY(QSqlQuery(server.database())
+                    .exec(QStringLiteral("SELECT pg_notify('%1', 'card_index')")
+                              .arg(QLatin1String(Connection::kChangesChannel))));
+        QTRY_COMPARE_WITH_TIMEOUT(db->CardList->rowCount(), 2, 10000);
+        QCOMPARE(statusPanels(f.w)->panelText(0), before);
+        QCOMPARE(f.messageTexts(), QStringList());
+    }
+
     // The file the workstation used before it went onto the server: another file, or the
     // default.vlm the fallback opens (a workstation that started on it), with cards of its own.
     void unreachableServerAtStartFallsBackToDefault_data() {

@@ -211,6 +211,9 @@ public:
     QSet<qint64> CardsHeldElsewhere(const QList<qint64>& cards);
     // Any card of the database held by another workstation (a diagnosis measured there).
     bool AnyCardHeldElsewhere();
+    // A statement that asks the server nothing: a connection lost meanwhile is made again
+    // (ChangedElsewhere tells with no name). Throws KorvexError while the server is away.
+    void Probe();
 
     // Tells the other workstations on the server what changed (`what`: a table's lower-case
     // name, with ":<card>" for one card's rows). Inside a transaction it goes out with the

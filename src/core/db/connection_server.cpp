@@ -210,6 +210,11 @@ QSet<qint64> Connection::CardsHeldElsewhere(const QList<qint64>& cards) {
     return held;
 }
 
+void Connection::Probe() {
+    if (!m_open || m_backend != Backend::Server) return;
+    serverQuery(QStringLiteral("SELECT 1"), {});
+}
+
 bool Connection::AnyCardHeldElsewhere() {
     if (!m_open || m_backend != Backend::Server) return false;
     QSqlQuery q = serverQuery(

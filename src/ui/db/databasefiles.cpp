@@ -229,6 +229,13 @@ void DatabaseFiles::createDataSets() {
     m_leaseCheck = new QTimer(this);
     m_leaseCheck->setSingleShot(true);
     CommandBoundary::Connect(m_leaseCheck, &QTimer::timeout, this, [this] { checkLease(); });
+    // The server tells of the others' changes only over a connection that stands; one lost
+    // while this workstation is idle (the server restarted) is made again by the next
+    // statement, and a look every connectionWatchMs is that statement.
+    m_connectionWatch = new QTimer(this);
+    CommandBoundary::Connect(m_connectionWatch, &QTimer::timeout, this,
+                             [this] { watchConnection(); });
+    m_connectionWatch->start(connectionWatchMs);
     connect(ADODataSet2, &QAbstractItemModel::modelReset, this, [this] {
         if (ADODataSet2->anyInProgress())
             m_leaseCheck->start(leaseCheckMs);
@@ -293,9 +300,10 @@ void DatabaseFiles::afterConnect() {
 }
 
 void DatabaseFiles::changedElsewhere(const QString& what) {
-    if (what.isEmpty())
+    if (what.isEmpty()) {
         m_staleCards = m_staleDiagnoses = true;
-    else if (what.startsWith(QLatin1String("card_index")))
+        serverBack();
+    } else if (what.startsWith(QLatin1String("card_index")))
         m_staleCards = true;
     else if (what.startsWith(QLatin1String("table_date_krv:")) &&
              what.section(QLatin1Char(':'), 1).toLongLong() == m_diagnosesCard)
@@ -303,6 +311,29 @@ void DatabaseFiles::changedElsewhere(const QString& what) {
     else
         return;
     refreshWhenIdle();
+}
+
+void DatabaseFiles::watchConnection() {
+    if (!OnServer() || !ADOConnection1->Connected() || ADOConnection1->InTransaction()) return;
+    try {
+        ADOConnection1->Probe();
+    } catch (const KorvexError& e) {
+        showServerAway(e.message());
+    }
+}
+
+void DatabaseFiles::showServerAway(const QString& message) {
+    qWarning().noquote() << message;
+    if (m_serverAwayText.isEmpty()) m_statusBeforeServerAway = m_frame.Status(0);
+    m_serverAwayText = message;
+    m_frame.SetStatus(0, message);
+}
+
+void DatabaseFiles::serverBack() {
+    if (m_serverAwayText.isEmpty()) return;
+    // What the panel said before, unless something else has been said there since.
+    if (m_frame.Status(0) == m_serverAwayText) m_frame.SetStatus(0, m_statusBeforeServerAway);
+    m_serverAwayText.clear();
 }
 
 void DatabaseFiles::checkLease() {
@@ -313,8 +344,7 @@ void DatabaseFiles::checkLease() {
     } catch (const KorvexError& e) {
         // Nobody here asked: the server being away is said in the status bar, not in a
         // message to be answered, and the look is tried again.
-        qWarning().noquote() << e.message();
-        m_frame.SetStatus(0, e.message());
+        showServerAway(e.message());
     }
     if (free) {
         m_staleDiagnoses = true;
@@ -339,8 +369,7 @@ void DatabaseFiles::refreshWhenIdle() {
     } catch (const KorvexError& e) {
         // The server went away meanwhile: said in the status bar (nobody here asked), and the
         // lists are read once the connection is made again (ChangedElsewhere with no name).
-        qWarning().noquote() << e.message();
-        m_frame.SetStatus(0, e.message());
+        showServerAway(e.message());
         return;
     }
     m_staleCards = m_staleDiagnoses = false;

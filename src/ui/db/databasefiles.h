@@ -37,6 +37,9 @@ public:
     // How often a diagnosis shown in progress elsewhere is looked at again (tests shorten it).
     static constexpr int kLeaseCheckMs = 10000;
     static inline int leaseCheckMs = kLeaseCheckMs;
+    // How often the connection to a server is looked at while nothing else uses it.
+    static constexpr int kConnectionWatchMs = 30000;
+    static inline int connectionWatchMs = kConnectionWatchMs;
 
     Connection* ADOConnection1 = nullptr;
     DataSet* ADODataSet1 = nullptr;            // the current card, all of its fields
@@ -132,6 +135,14 @@ private:
     // holds the card is looked at every leaseCheckMs: a workstation that died tells nobody.
     QTimer* m_leaseCheck = nullptr;
     void checkLease();
+    QTimer* m_connectionWatch = nullptr;
+    void watchConnection();
+    // The server away, said in the status bar's first panel (nobody here asked), and what the
+    // panel said before, given back once the connection is made again.
+    void showServerAway(const QString& message);
+    void serverBack();
+    QString m_serverAwayText;
+    QString m_statusBeforeServerAway;
 
     // The server side of the file commands (serverfiles.cpp).
     QString m_password; // of Server, in memory only
