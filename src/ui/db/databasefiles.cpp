@@ -325,8 +325,9 @@ void DatabaseFiles::watchConnection() {
 void DatabaseFiles::showServerAway(const QString& message) {
     qWarning().noquote() << message;
     if (m_serverAwayText.isEmpty()) m_statusBeforeServerAway = m_frame.Status(0);
-    m_serverAwayText = message;
-    m_frame.SetStatus(0, message);
+    // One line: the driver's texts break theirs.
+    m_serverAwayText = message.simplified();
+    m_frame.SetStatus(0, m_serverAwayText);
 }
 
 void DatabaseFiles::serverBack() {
