@@ -219,6 +219,10 @@ public:
     // name, with ":<card>" for one card's rows). Inside a transaction it goes out with the
     // commit, and not at all on a rollback. Nothing on a file.
     void Notify(const QString& what);
+    // What Notify names for a change of one card's diagnoses.
+    static QString DiagnosesChangeOf(qint64 card) {
+        return QStringLiteral("table_date_krv:%1").arg(card);
+    }
 
     static FieldKind kindOfDeclaredType(const QString& declared, bool primaryKey, int* maxLength);
 

@@ -122,8 +122,8 @@ bool Connection::reconnectIfLost() {
         hold.addBindValue(int(card));
         hold.exec();
         // The others saw the card free while this connection was away: they read its
-        // diagnoses again (the name under which a diagnosis's change is told).
-        Notify(QStringLiteral("table_date_krv:%1").arg(card));
+        // diagnoses again.
+        Notify(DiagnosesChangeOf(card));
     }
     // The others' changes told while the connection was away never arrive: the lists are read
     // again, once the statement under way has ended.
@@ -173,6 +173,14 @@ void Connection::serverNotification(const QString&, QSqlDriver::NotificationSour
     if (source == QSqlDriver::OtherSource) emit ChangedElsewhere(payload.toString());
 }
 
+// The cards' leases that other sessions on this database hold: the FROM and WHERE of a
+// statement whose one bound value is kCardLease.
+static QString leasesElsewhere() {
+    return QStringLiteral("pg_locks WHERE locktype = 'advisory' AND classid = ? AND objsubid = 2 "
+                          "AND granted AND pid <> pg_backend_pid() AND database = (SELECT oid "
+                          "FROM pg_database WHERE datname = current_database())");
+}
+
 bool Connection::HoldCard(qint64 card) {
     if (!m_open || m_backend != Backend::Server) return true;
     QSqlQuery q =
@@ -198,13 +206,11 @@ QSet<qint64> Connection::CardsHeldElsewhere(const QList<qint64>& cards) {
     QStringList keys;
     for (qint64 c : cards)
         keys << QString::number(c);
-    QSqlQuery q =
-        serverQuery(QStringLiteral("SELECT objid FROM pg_locks WHERE locktype = 'advisory' AND "
-                                   "classid = ? AND objsubid = 2 AND granted AND "
-                                   "pid <> pg_backend_pid() AND database = (SELECT oid FROM "
-                                   "pg_database WHERE datname = current_database()) AND "
-                                   "objid::bigint = ANY (string_to_array(?, ',')::bigint[])"),
-                    {kCardLease, keys.join(QLatin1Char(','))});
+    QSqlQuery q = serverQuery(
+        QStringLiteral("SELECT objid FROM %1 AND objid::bigint = ANY (string_to_array(?, "
+                       "',')::bigint[])")
+            .arg(leasesElsewhere()),
+        {kCardLease, keys.join(QLatin1Char(','))});
     while (q.next())
         held.insert(q.value(0).toLongLong());
     return held;
@@ -218,11 +224,7 @@ void Connection::Probe() {
 bool Connection::AnyCardHeldElsewhere() {
     if (!m_open || m_backend != Backend::Server) return false;
     QSqlQuery q = serverQuery(
-        QStringLiteral("SELECT EXISTS (SELECT 1 FROM pg_locks WHERE locktype = 'advisory' AND "
-                       "classid = ? AND objsubid = 2 AND granted AND pid <> pg_backend_pid() "
-                       "AND database = (SELECT oid FROM pg_database WHERE datname = "
-                       "current_database()))"),
-        {kCardLease});
+        QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1)").arg(leasesElsewhere()), {kCardLease});
     return q.next() && q.value(0).toBool();
 }
 

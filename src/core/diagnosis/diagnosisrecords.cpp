@@ -34,11 +34,7 @@ int DiagnosisRecords::PointNumberAt(int row) const {
 void DiagnosisRecords::Release(qint64 card) {
     m_connection->ReleaseCard(card);
     // The other workstations show the diagnosis in progress until they read the list again.
-    m_connection->Notify(changeOf(card));
-}
-
-QString DiagnosisRecords::changeOf(qint64 card) {
-    return QStringLiteral("table_date_krv:%1").arg(card);
+    m_connection->Notify(Connection::DiagnosesChangeOf(card));
 }
 
 int DiagnosisRecords::CurrentNumber() const {
@@ -82,7 +78,7 @@ int DiagnosisRecords::Create(qint64 card, const QDate& today) {
         for (int point = 1; point <= PointCount; ++point)
             keys << card << number;
         m_connection->ExecutePrepared(measurements, keys);
-        m_connection->Notify(changeOf(card));
+        m_connection->Notify(Connection::DiagnosesChangeOf(card));
         m_connection->CommitTrans();
     } catch (...) {
         m_connection->RollbackTrans();
@@ -119,7 +115,7 @@ bool DiagnosisRecords::SelectNumber(int number) {
 
 void DiagnosisRecords::StoreUtest(qint64 card, int number, double utest) {
     m_connection->ExecutePrepared(statements::StoreDiagnosisUtest(), {utest, card, number});
-    m_connection->Notify(changeOf(card));
+    m_connection->Notify(Connection::DiagnosesChangeOf(card));
     // The list shows what the file holds, with the diagnosis still current.
     if (m_list->isOpen() && m_list->card() == card) {
         m_list->requery();
@@ -143,7 +139,7 @@ void DiagnosisRecords::Remove(qint64 card, int number) {
     try {
         m_connection->Execute(statements::DeleteDiagnosisMeasurements(number, card));
         m_connection->ExecutePrepared(statements::DeleteDiagnosisRow(), {card, number});
-        m_connection->Notify(changeOf(card));
+        m_connection->Notify(Connection::DiagnosesChangeOf(card));
         m_connection->CommitTrans();
     } catch (...) {
         // All or nothing: the diagnosis is back with all its rows.

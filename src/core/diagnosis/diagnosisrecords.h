@@ -73,9 +73,6 @@ public:
     // The highest diagnosis number of `card` in the file; 0 when it has none.
     int LastNumber(qint64 card) const;
 
-    // What Connection::Notify tells the other workstations when a diagnosis of `card` changes.
-    static QString changeOf(qint64 card);
-
 private:
     Connection* m_connection;
     DiagnosisListModel* m_list;

@@ -24,8 +24,7 @@ inline QString ReportMeasuredBySystem() {
         "Table_Toch_Krv TT, Tabl_Izmer_Krv TI, Table_Sys_Krv TS WHERE ( ti.Ind_kl = Id_Klient ) "
         "AND ( TI.Ind_izmer = N_Diag  ) AND ( TT.Nomer_Toch = TI.Ind_Toch ) AND ( TS.Nomer_Sys = "
         "TT.Sys_Nomer ) AND ( coalesce(TI.Base_Left,0)+coalesce(TI.Base_Right,0) <> 0 ) ORDER BY "
-        "TT.Sys_Nomer, "
-        "TT.Nomer_Toch");
+        "TT.Sys_Nomer, TT.Nomer_Toch");
 }
 // Kind 2: the express points, grouped by system.
 inline QString ReportExpressPointsBySystem() {
@@ -41,8 +40,8 @@ inline QString ReportMeasuredExpressBySystem() {
         "TS.Name_Sys from Table_Toch_Krv TT, Tabl_Izmer_Krv TI, Table_Sys_Krv TS WHERE ( "
         "ti.Ind_kl = Id_Klient ) AND ( TI.Ind_izmer = N_Diag  ) AND ( TT.Nomer_Toch = "
         "TI.Ind_Toch ) AND ( TS.Nomer_Sys = TT.Sys_Nomer ) AND ( "
-        "coalesce(TI.Base_Left,0)+coalesce(TI.Base_Right,0) <> "
-        "0) AND ( TT.Express = true) order by TS.Nomer_Sys, TT.Nomer_Toch");
+        "coalesce(TI.Base_Left,0)+coalesce(TI.Base_Right,0) <> 0) AND ( TT.Express = true) "
+        "order by TS.Nomer_Sys, TT.Nomer_Toch");
 }
 // Kind 4: every point in point order.
 inline QString ReportAllPoints() {

@@ -305,8 +305,7 @@ void DatabaseFiles::changedElsewhere(const QString& what) {
         serverBack();
     } else if (what.startsWith(QLatin1String("card_index")))
         m_staleCards = true;
-    else if (what.startsWith(QLatin1String("table_date_krv:")) &&
-             what.section(QLatin1Char(':'), 1).toLongLong() == m_diagnosesCard)
+    else if (what == Connection::DiagnosesChangeOf(m_diagnosesCard))
         m_staleDiagnoses = true;
     else
         return;
